@@ -1,0 +1,203 @@
+#include "processor/OlvantoAudioProcessor.h"
+
+#include "processor/HostBuses.h"
+#include "processor/ParameterIds.h"
+
+namespace
+{
+constexpr int minimumInputBufferBytes = 4096;
+}
+
+OlvantoAudioProcessor::OlvantoAudioProcessor()
+    : juce::AudioProcessor (makeBusesProperties (juce::PluginHostType::getHostPath())),
+      parameters (*this, nullptr, juce::Identifier ("Olvanto"), createParameterLayout())
+{
+    samplerRandom.setSeedRandomly();
+    velocityRandom.setSeedRandomly();
+
+    lookUpCachedParameters();
+
+    // The groove seed: first draw the high 32 bits, then the low 32 bits.
+    juce::Random seedSource;
+    seedSource.setSeedRandomly();
+    grooveSeed.exchange (seedSource.nextInt64());
+
+    inputBuffer.ensureSize (minimumInputBufferBytes);
+}
+
+juce::AudioProcessor::BusesProperties OlvantoAudioProcessor::makeBusesProperties (const juce::String& hostPath)
+{
+    BusesProperties properties;
+    if (hostWantsMidiBuses (hostPath))
+    {
+        properties.addBus (true, "MIDI Input", juce::AudioChannelSet(), false);
+        properties.addBus (false, "MIDI Output", juce::AudioChannelSet(), false);
+    }
+    return properties;
+}
+
+OlvantoAudioProcessor::~OlvantoAudioProcessor()
+{
+    cancelPendingUpdate();
+}
+
+void OlvantoAudioProcessor::lookUpCachedParameters()
+{
+    auto lookUp = [this] (const juce::String& id) { return parameters.getParameter (id); };
+    auto& c = cachedParameters;
+
+    c.model = lookUp (ParameterIds::model);
+    c.velocitylo = lookUp (ParameterIds::velocitylo);
+    c.velocitymid = lookUp (ParameterIds::velocitymid);
+    c.velocityhi = lookUp (ParameterIds::velocityhi);
+    c.continuity = lookUp (ParameterIds::continuity);
+    c.minduration = lookUp (ParameterIds::minduration);
+    c.maxduration = lookUp (ParameterIds::maxduration);
+    c.temperature = lookUp (ParameterIds::temperature);
+    c.topp = lookUp (ParameterIds::topp);
+    c.variation = lookUp (ParameterIds::variation);
+    c.barboundary = lookUp (ParameterIds::barboundary);
+    c.keepbars = lookUp (ParameterIds::keepbars);
+    c.drumkit = lookUp (ParameterIds::drumkit);
+    c.lock = lookUp (ParameterIds::lock);
+    c.repeat = lookUp (ParameterIds::repeat);
+
+    c.minnote = lookUp (ParameterIds::minnote);
+    c.maxnote = lookUp (ParameterIds::maxnote);
+    c.density = lookUp (ParameterIds::density);
+    for (size_t i = 0; i < c.minvel.size(); ++i)
+        c.minvel[i] = lookUp (juce::String (ParameterIds::minvelPrefix) + drumClassIds[i]);
+    for (size_t i = 0; i < c.note.size(); ++i)
+        c.note[i] = lookUp (juce::String (ParameterIds::notePrefix) + drumLaneIds[i]);
+    c.maxpoly = lookUp (ParameterIds::maxpoly);
+    c.inversion = lookUp (ParameterIds::inversion);
+    c.chordhold = lookUp (ParameterIds::chordhold);
+    c.norest = lookUp (ParameterIds::norest);
+    c.fourfloor = lookUp (ParameterIds::fourfloor);
+    c.fourstyle = lookUp (ParameterIds::fourstyle);
+    c.acidstyle = lookUp (ParameterIds::acidstyle);
+    c.playeverybar = lookUp (ParameterIds::playeverybar);
+    c.shiftbar = lookUp (ParameterIds::shiftbar);
+    c.exportbars = lookUp (ParameterIds::exportbars);
+    c.scalemode = lookUp (ParameterIds::scalemode);
+    c.learnchannel = lookUp (ParameterIds::learnchannel);
+    c.learnmode = lookUp (ParameterIds::learnmode);
+    c.scaleroot = lookUp (ParameterIds::scaleroot);
+    c.scale = lookUp (ParameterIds::scale);
+}
+
+//==============================================================================
+const juce::String OlvantoAudioProcessor::getName() const
+{
+    return "Vorn Olvanto";
+}
+
+void OlvantoAudioProcessor::prepareToPlay (double /*sampleRate*/, int maximumExpectedSamplesPerBlock)
+{
+    // The block code reads getSampleRate() itself, so the rate is not stored here.
+    inputBuffer.ensureSize (static_cast<size_t> (juce::jmax (minimumInputBufferBytes, maximumExpectedSamplesPerBlock)));
+    wasPlaying = false;
+}
+
+void OlvantoAudioProcessor::releaseResources()
+{
+    currentStep = -1;
+    wasPlaying = false;
+    if (transportPlaying.exchange (false))
+        transportBroadcaster.sendChangeMessage();
+}
+
+void OlvantoAudioProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midiMessages)
+{
+    buffer.clear();
+    processMidi (midiMessages);
+}
+
+void OlvantoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
+{
+    buffer.clear();
+    processMidi (midiMessages);
+}
+
+void OlvantoAudioProcessor::processMidi (juce::MidiBuffer& midiMessages)
+{
+    // Incoming MIDI is consumed, never passed through.
+    midiMessages.clear();
+}
+
+double OlvantoAudioProcessor::getTailLengthSeconds() const
+{
+    return 0.0;
+}
+
+bool OlvantoAudioProcessor::acceptsMidi() const
+{
+    return true;
+}
+
+bool OlvantoAudioProcessor::producesMidi() const
+{
+    return true;
+}
+
+bool OlvantoAudioProcessor::isMidiEffect() const
+{
+    return false;
+}
+
+juce::AudioProcessorEditor* OlvantoAudioProcessor::createEditor()
+{
+    // The web editor is not part of this build yet; hosts show their generic controls.
+    return nullptr;
+}
+
+bool OlvantoAudioProcessor::hasEditor() const
+{
+    return false;
+}
+
+int OlvantoAudioProcessor::getNumPrograms()
+{
+    return 1;
+}
+
+int OlvantoAudioProcessor::getCurrentProgram()
+{
+    return 0;
+}
+
+void OlvantoAudioProcessor::setCurrentProgram (int /*index*/)
+{
+}
+
+const juce::String OlvantoAudioProcessor::getProgramName (int /*index*/)
+{
+    return {};
+}
+
+void OlvantoAudioProcessor::changeProgramName (int /*index*/, const juce::String& /*newName*/)
+{
+}
+
+void OlvantoAudioProcessor::getStateInformation (juce::MemoryBlock& /*destData*/)
+{
+}
+
+void OlvantoAudioProcessor::setStateInformation (const void* /*data*/, int /*sizeInBytes*/)
+{
+}
+
+bool OlvantoAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    return layouts.getMainInputChannelSet().size() == 0;
+}
+
+void OlvantoAudioProcessor::handleAsyncUpdate()
+{
+}
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new OlvantoAudioProcessor();
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+namespace olvanto::host
+{
+/** Loads the VST3 bundle or VST2 file at path and prepares it for playback. Message thread.
+    Answers null and sets error when the file is missing or does not load. */
+std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::File& path, double sampleRate, int blockSize,
+                                                       juce::String& error);
+
+/** What a host sees of a plug-in: identity, MIDI, buses and the parameter list, one item a line. */
+juce::String describePlugin (juce::AudioPluginInstance& plugin);
+} // namespace olvanto::host
