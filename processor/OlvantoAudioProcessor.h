@@ -51,6 +51,13 @@ public:
     /** The fifty parameters in host order. Reads the model catalog; no side effect. */
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout() const;
 
+    /** Sets a parameter by ID to a plain value, snapped to its range, notifying the host; an unknown
+        ID does nothing. Message thread. */
+    void setParameterPlainValue (const juce::String& parameterId, float plainValue);
+
+    /** Writes the settings a model's output voice starts from through the parameters. Message thread. */
+    void applyModelDefaults (const ModelInfo& entry);
+
     //==============================================================================
     // Cross-thread requests and flags
     std::atomic<int> pendingRestoredModelIndex { -1 };
