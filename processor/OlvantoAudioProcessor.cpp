@@ -97,6 +97,7 @@ void OlvantoAudioProcessor::prepareToPlay (double /*sampleRate*/, int maximumExp
     // The block code reads getSampleRate() itself, so the rate is not stored here.
     inputBuffer.ensureSize (static_cast<size_t> (juce::jmax (minimumInputBufferBytes, maximumExpectedSamplesPerBlock)));
     wasPlaying = false;
+    pendingEvents.clear();
 }
 
 void OlvantoAudioProcessor::releaseResources()

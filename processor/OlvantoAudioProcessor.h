@@ -1,7 +1,9 @@
 #pragma once
 
 #include "processor/CachedParameters.h"
+#include "processor/MidiUtils.h"
 #include "processor/ModelInfo.h"
+#include "processor/NoteHistory.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -12,10 +14,10 @@
 /** The plug-in processor: one per plug-in instance, the owner of every piece of engine state.
 
     The step driver, the generator, scale tracking, the control-change map, the note histories and the
-    output queue all work on members of this class; their method definitions live in one source file
+    output queue (the vorn::MidiUtils base) all work on members of this class; their method definitions live in one source file
     per concern. Members are declared in groups whose order fixes construction and destruction.
 */
-class OlvantoAudioProcessor : public juce::AudioProcessor, public juce::AsyncUpdater
+class OlvantoAudioProcessor : public juce::AudioProcessor, public vorn::MidiUtils, public juce::AsyncUpdater
 {
 public:
     /** Message thread. */
@@ -97,6 +99,10 @@ public:
     std::atomic<int> currentStep { -1 };
     std::atomic<bool> transportPlaying { false };
     juce::ChangeBroadcaster transportBroadcaster;
+
+    // Note histories: every note sent and every note received, for the live view and the MIDI export
+    NoteHistory generatedNotes;
+    NoteHistory inputNotes;
 
 private:
     void processMidi (juce::MidiBuffer& midiMessages);

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+namespace vorn
+{
+
+/** MIDI timing on the host timeline: the queue of output events that are not due yet, and the arithmetic
+    that maps sample positions onto note-grid units (a bar is four beats; N units per bar gives units of
+    4 / N beats).
+
+    Queue time stamps are absolute sample positions on the host timeline. Without a play-head position the
+    block starts at sample 0; without a host tempo the tempo is 120 BPM.
+
+    Everything here runs on the audio thread; the queue has no lock and no other thread touches it.
+*/
+class MidiUtils
+{
+public:
+    /** Where the next grid boundary lies inside a block; both fields -1 when none lies in it. */
+    struct StepBoundary
+    {
+        int sampleOffset = -1;
+        int stepInBar = -1;
+    };
+
+    using Position = juce::Optional<juce::AudioPlayHead::PositionInfo>;
+
+    /** Length of one grid unit in samples. No side effect. */
+    static double samplesPerStep (double sampleRate, const Position& position, int unitsPerBar);
+
+    /** The first grid boundary inside the block of numSamples samples that starts at the position's time.
+        A boundary exactly on the first sample of a block belongs to the block before (at its last sample),
+        except at time 0 and when the host gives no time, where every block reports {0, 0}.
+        stepInBar keeps the sign of the step, so a negative host time gives a negative value. No side effect. */
+    static StepBoundary nextStepBoundary (double sampleRate, int numSamples, const Position& position,
+                                          int unitsPerBar);
+
+    /** Plays a note of lengthInUnits grid units whose note-on lies sampleOffset samples into the block,
+        delayed by delayInUnits units. An undelayed note-on goes straight into midiOut; a delayed one is
+        queued. The note-off is always queued, five samples before the end of the note's last unit.
+        Channels are clamped to 1..16, notes reduced to 7 bits, velocity bytes capped at 127.
+        Allocates one queue entry per queued event. Audio thread. */
+    void scheduleNote (int channel, int note, int velocity, const Position& position, juce::MidiBuffer& midiOut,
+                       int sampleOffset, int unitsPerBar, int lengthInUnits, double sampleRate, double delayInUnits);
+
+    /** Moves every queued event due before the end of the block into midiOut at its nearest sample,
+        clamped into the block (late events go out at sample 0, in queue order). Audio thread. */
+    void emitDueEvents (int numSamples, const Position& position, juce::MidiBuffer& midiOut);
+
+    /** Sends every queued note-off (including note-ons of velocity 0) at sample 0, then empties the queue,
+        dropping queued note-ons. Audio thread. */
+    void flushNoteOffs (juce::MidiBuffer& midiOut);
+
+    /** Queued output events, sorted by absolute sample time; an event goes after queued events of the same
+        time. Audio thread only. */
+    juce::MidiMessageSequence pendingEvents;
+};
+
+} // namespace vorn
