@@ -60,6 +60,10 @@ public:
     /** Writes the settings a model's output voice starts from through the parameters. Message thread. */
     void applyModelDefaults (const ModelInfo& entry);
 
+    /** Writes the last "exportbars" bars of generated notes to the export MIDI file and answers its path;
+        empty when nothing was played yet or the file could not be written. Message thread. */
+    juce::String exportMidiToTempFile();
+
     //==============================================================================
     // Cross-thread requests and flags
     std::atomic<int> pendingRestoredModelIndex { -1 };
