@@ -1,10 +1,12 @@
 #pragma once
 
 #include "processor/CachedParameters.h"
+#include "processor/MidiCcMap.h"
 #include "processor/ModelInfo.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <vector>
@@ -58,6 +60,15 @@ public:
     /** Writes the settings a model's output voice starts from through the parameters. Message thread. */
     void applyModelDefaults (const ModelInfo& entry);
 
+    /** Fills the built-in control-change map. Constructor only: the audio thread reads the map without a
+        lock, so it must not change once blocks are processed. */
+    void setupMidiCcMap();
+
+    /** Applies every control change of the block's incoming MIDI, any channel, in buffer order: sets the
+        bound parameters (notifying the host) and runs the trigger actions. Audio thread; allocates nothing
+        of its own and never waits. Called once per block by block processing. */
+    void applyMidiCcMap (const juce::MidiBuffer& midi);
+
     //==============================================================================
     // Cross-thread requests and flags
     std::atomic<int> pendingRestoredModelIndex { -1 };
@@ -98,7 +109,15 @@ public:
     std::atomic<bool> transportPlaying { false };
     juce::ChangeBroadcaster transportBroadcaster;
 
+    // Control-change map: indexed by controller number, filled in the constructor, then immutable apart from
+    // each entry's lastHigh (audio thread only). Declared before the parameter listeners, so they go first.
+    std::array<MidiCcBinding, numMidiCcNumbers> ccBindings;
+
 private:
+    void bindCc (int controllerNumber, const char* parameterId, int mode);
+    /** Control change 89: asks the next block for a new groove. Audio thread; one atomic exchange. */
+    void regenerateAction();
+
     void processMidi (juce::MidiBuffer& midiMessages);
     void lookUpCachedParameters();
 
