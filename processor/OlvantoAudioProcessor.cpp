@@ -22,6 +22,9 @@ OlvantoAudioProcessor::OlvantoAudioProcessor()
     seedSource.setSeedRandomly();
     grooveSeed.exchange (seedSource.nextInt64());
 
+    // Before any block can run: the audio thread reads the map without a lock.
+    setupMidiCcMap();
+
     inputBuffer.ensureSize (minimumInputBufferBytes);
 }
 

@@ -2,11 +2,13 @@
 
 #include "processor/CachedParameters.h"
 #include "processor/MidiUtils.h"
+#include "processor/MidiCcMap.h"
 #include "processor/ModelInfo.h"
 #include "processor/NoteHistory.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <vector>
@@ -63,6 +65,14 @@ public:
     /** Writes the last "exportbars" bars of generated notes to the export MIDI file and answers its path;
         empty when nothing was played yet or the file could not be written. Message thread. */
     juce::String exportMidiToTempFile();
+    /** Fills the built-in control-change map. Constructor only: the audio thread reads the map without a
+        lock, so it must not change once blocks are processed. */
+    void setupMidiCcMap();
+
+    /** Applies every control change of the block's incoming MIDI, any channel, in buffer order: sets the
+        bound parameters (notifying the host) and runs the trigger actions. Audio thread; allocates nothing
+        of its own and never waits. Called once per block by block processing. */
+    void applyMidiCcMap (const juce::MidiBuffer& midi);
 
     //==============================================================================
     // Cross-thread requests and flags
@@ -107,8 +117,15 @@ public:
     // Note histories: every note sent and every note received, for the live view and the MIDI export
     NoteHistory generatedNotes;
     NoteHistory inputNotes;
+    // Control-change map: indexed by controller number, filled in the constructor, then immutable apart from
+    // each entry's lastHigh (audio thread only). Declared before the parameter listeners, so they go first.
+    std::array<MidiCcBinding, numMidiCcNumbers> ccBindings;
 
 private:
+    void bindCc (int controllerNumber, const char* parameterId, int mode);
+    /** Control change 89: asks the next block for a new groove. Audio thread; one atomic exchange. */
+    void regenerateAction();
+
     void processMidi (juce::MidiBuffer& midiMessages);
     void lookUpCachedParameters();
 
