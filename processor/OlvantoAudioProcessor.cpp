@@ -1,7 +1,9 @@
 #include "processor/OlvantoAudioProcessor.h"
 
 #include "processor/HostBuses.h"
+#include "processor/ModelCatalog.h"
 #include "processor/ParameterIds.h"
+#include "processor/PluginSiblingFolder.h"
 
 namespace
 {
@@ -10,6 +12,7 @@ constexpr int minimumInputBufferBytes = 4096;
 
 OlvantoAudioProcessor::OlvantoAudioProcessor()
     : juce::AudioProcessor (makeBusesProperties (juce::PluginHostType::getHostPath())),
+      modelList (scanModels()),
       parameters (*this, nullptr, juce::Identifier ("Olvanto"), createParameterLayout())
 {
     samplerRandom.setSeedRandomly();
@@ -26,6 +29,11 @@ OlvantoAudioProcessor::OlvantoAudioProcessor()
     setupMidiCcMap();
 
     inputBuffer.ensureSize (minimumInputBufferBytes);
+}
+
+std::vector<ModelInfo> OlvantoAudioProcessor::scanModels()
+{
+    return scanModelFolder (vorn::getPluginSiblingFolder ("_Models"));
 }
 
 juce::AudioProcessor::BusesProperties OlvantoAudioProcessor::makeBusesProperties (const juce::String& hostPath)

@@ -52,6 +52,10 @@ public:
         channel sets under Live and SONAR (see hostWantsMidiBuses), none at all elsewhere. */
     static BusesProperties makeBusesProperties (const juce::String& hostPath);
 
+    /** The sorted catalog of the models folder beside the plug-in file. Called once, by the constructor,
+        before the parameter layout is built, since the "model" choices are the catalog's display names. */
+    static std::vector<ModelInfo> scanModels();
+
     /** The fifty parameters in host order. Reads the model catalog; no side effect. */
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout() const;
 

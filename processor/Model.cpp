@@ -1,0 +1,120 @@
+#include "processor/Model.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+namespace
+{
+constexpr size_t styleNameSize = 16;
+constexpr size_t styleHeadSize = styleNameSize + 8; // name, keyCount, entryCount
+constexpr size_t recordSize = 8;
+
+/** Position class of each step of a half bar in raw models (their tokens know four classes only). */
+constexpr juce::uint32 positionClassTable[8] = { 0, 1, 2, 1, 0, 1, 2, 3 };
+
+juce::uint32 readWord (const juce::uint8* at) noexcept
+{
+    return juce::ByteOrder::littleEndianInt (at);
+}
+} // namespace
+
+juce::String readStyleName (const juce::uint8* nameField)
+{
+    juce::juce_wchar characters[styleNameSize + 1] {};
+    for (size_t i = 0; i < styleNameSize && nameField[i] != 0; ++i)
+        characters[i] = static_cast<juce::juce_wchar> (nameField[i]);
+    return juce::String (juce::CharPointer_UTF32 (characters));
+}
+
+bool Model::parseStyles (const juce::uint8* section, size_t sectionLength, juce::uint32 bodyLength)
+{
+    if (sectionLength < 4)
+        return false;
+
+    if (reinterpret_cast<std::uintptr_t> (section) % alignof (StyleKey) != 0)
+    {
+        alignedStyleSection.replaceAll (section, sectionLength);
+        section = static_cast<const juce::uint8*> (alignedStyleSection.getData());
+    }
+
+    const auto styleCount = readWord (section);
+    size_t cursor = 4;
+    styles.reserve (std::min<size_t> (styleCount, (sectionLength - cursor) / styleHeadSize));
+
+    for (juce::uint32 s = 0; s < styleCount; ++s)
+    {
+        if (sectionLength - cursor < styleHeadSize)
+            return false;
+
+        const auto* head = section + cursor;
+        const auto keyCount = readWord (head + styleNameSize);
+        const auto entryCount = readWord (head + styleNameSize + 4);
+        const auto keysStart = cursor + styleHeadSize;
+        const auto tablesSize = recordSize * (static_cast<juce::uint64> (keyCount) + entryCount);
+        if (tablesSize > sectionLength - keysStart
+            || keyCount > static_cast<juce::uint32> (std::numeric_limits<int>::max()))
+            return false;
+
+        const auto* keys = reinterpret_cast<const StyleKey*> (section + keysStart);
+        for (juce::uint32 k = 0; k < keyCount; ++k)
+        {
+            const auto& key = keys[k];
+            if (static_cast<juce::uint64> (key.nodeOffset) + recordSize > bodyLength)
+                return false;
+            if (static_cast<juce::uint64> (key.getFirstEntry()) + static_cast<juce::uint64> (key.getCount())
+                > entryCount)
+                return false;
+            if (k > 0 && keys[k - 1].nodeOffset >= key.nodeOffset)
+                return false;
+        }
+
+        styles.push_back ({ readStyleName (head), keys, static_cast<int> (keyCount),
+                            reinterpret_cast<const TrieEntry*> (section + keysStart + recordSize * keyCount) });
+        cursor = keysStart + static_cast<size_t> (tablesSize);
+    }
+    return true;
+}
+
+int Model::findStyleIndex (const juce::String& name) const
+{
+    for (size_t i = 0; i < styles.size(); ++i)
+        if (styles[i].name == name)
+            return static_cast<int> (i);
+    return -1;
+}
+
+CandidateSpan Model::getDistribution (const TrieNode* node, int firstStyle, int secondStyle) const noexcept
+{
+    jassert (node != nullptr);
+    const auto offset = static_cast<juce::uint32> (reinterpret_cast<const char*> (node)
+                                                   - reinterpret_cast<const char*> (root));
+
+    for (auto index : { firstStyle, secondStyle })
+    {
+        if (index < 0 || static_cast<size_t> (index) >= styles.size())
+            continue;
+        const auto& style = styles[static_cast<size_t> (index)];
+        const auto* end = style.keys + style.keyCount;
+        const auto* key = std::lower_bound (style.keys, end, offset,
+                                            [] (const StyleKey& k, juce::uint32 o) { return k.nodeOffset < o; });
+        if (key != end && key->nodeOffset == offset)
+            return { style.entries + key->getFirstEntry(), key->getCount() };
+    }
+    return { node->getEntries(), node->getEntryCount() };
+}
+
+const TrieNode* Model::findPositionNode (juce::int64 step) const noexcept
+{
+    if (isRaw || root == nullptr)
+        return nullptr;
+    // step & 15 is the non-negative step modulo 16, also before the timeline's start.
+    const auto* node = getRootNode()->findChild (firstPositionToken + static_cast<juce::uint32> (step & 15));
+    return node != nullptr && node->getEntryCount() > 0 ? node : nullptr;
+}
+
+juce::uint32 Model::makeContextToken (int code, juce::int64 step) const noexcept
+{
+    const auto positionClass = isRaw ? positionClassTable[step & 7] : static_cast<juce::uint32> (step & 3);
+    return (positionClass << 6) | (static_cast<juce::uint32> (code) & 0x3f);
+}

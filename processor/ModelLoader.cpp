@@ -1,0 +1,187 @@
+#include "processor/ModelLoader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+constexpr size_t recordSize = 8;
+constexpr size_t version1HeaderSize = 12;
+constexpr size_t version2HeaderSize = 16;
+constexpr size_t smallestVersion1File = version1HeaderSize + recordSize;
+constexpr size_t smallestVersion2File = version2HeaderSize + recordSize;
+constexpr size_t smallestFile = 8;
+
+juce::uint32 wordAt (const juce::MemoryBlock& block, size_t offset) noexcept
+{
+    return juce::ByteOrder::littleEndianInt (static_cast<const char*> (block.getData()) + offset);
+}
+
+/** Reads a whole file with one allocation of its exact size and one pass over it (in chunks of at most
+    1 GiB, the most a single read takes), without going through an intermediate buffer. */
+bool readWholeFile (const juce::File& file, juce::MemoryBlock& block)
+{
+    if (! file.existsAsFile())
+        return false;
+    juce::FileInputStream in (file);
+    if (! in.openedOk())
+        return false;
+    const auto size = in.getTotalLength();
+    if (size < 0)
+        return false;
+
+    block.setSize (static_cast<size_t> (size), false);
+    auto* destination = static_cast<char*> (block.getData());
+    constexpr juce::int64 largestRead = 1 << 30;
+    for (juce::int64 done = 0; done < size;)
+    {
+        const auto got = in.read (destination + done, static_cast<int> (std::min (size - done, largestRead)));
+        if (got <= 0)
+            return false;
+        done += got;
+    }
+    return true;
+}
+
+std::unique_ptr<Model> loadPacked (std::unique_ptr<Model> model, juce::MemoryBlock& file)
+{
+    const auto size = file.getSize();
+    if (size < version1HeaderSize)
+        return nullptr;
+
+    const auto version = wordAt (file, 4);
+    if (version == 1)
+    {
+        if (size < smallestVersion1File)
+            return nullptr;
+        model->data.swapWith (file);
+        const auto* bytes = static_cast<const juce::uint8*> (model->data.getData());
+        if (! isValidTrieBody (bytes + version1HeaderSize, size - version1HeaderSize))
+            return nullptr;
+        model->root = reinterpret_cast<const juce::uint32*> (bytes + version1HeaderSize);
+        return model;
+    }
+
+    if (version == 2)
+    {
+        if (size < smallestVersion2File)
+            return nullptr;
+        const auto bodyLength = wordAt (file, 12);
+        if (bodyLength < recordSize || version2HeaderSize + bodyLength > size)
+            return nullptr;
+        model->data.swapWith (file);
+        const auto* bytes = static_cast<const juce::uint8*> (model->data.getData());
+        if (! isValidTrieBody (bytes + version2HeaderSize, bodyLength))
+            return nullptr;
+        model->root = reinterpret_cast<const juce::uint32*> (bytes + version2HeaderSize);
+        const auto sectionStart = version2HeaderSize + bodyLength;
+        if (! model->parseStyles (bytes + sectionStart, size - sectionStart, bodyLength))
+            return nullptr;
+        model->fourStyleIndex = model->findStyleIndex (Model::fourStyleName);
+        model->acidStyleIndex = model->findStyleIndex (Model::acidStyleName);
+        return model;
+    }
+
+    return nullptr;
+}
+} // namespace
+
+std::unique_ptr<Model> loadModel (const ModelInfo& entry)
+{
+    juce::MemoryBlock file;
+    if (! readWholeFile (juce::File (entry.file), file))
+        return nullptr;
+    return loadModelFromData (entry, std::move (file));
+}
+
+std::unique_ptr<Model> loadModelFromData (const ModelInfo& entry, juce::MemoryBlock&& fileData)
+{
+    juce::MemoryBlock file (std::move (fileData));
+    if (file.getSize() < smallestFile)
+        return nullptr;
+
+    auto model = std::make_unique<Model>();
+    model->info = entry;
+
+    if (std::memcmp (file.getData(), "VNOL", 4) == 0)
+        return loadPacked (std::move (model), file);
+
+    if (wordAt (file, 0) == 0)
+    {
+        if (! convertRawModelBody (file, model->data))
+            return nullptr;
+        // The conversion places nodes where the raw file put them; the check below also rejects the few
+        // raw files whose nodes tile the body yet cannot be walked safely (a last node that claims
+        // children, siblings that point into their own subtree).
+        if (! isValidTrieBody (model->data.getData(), model->data.getSize()))
+            return nullptr;
+        model->root = static_cast<const juce::uint32*> (model->data.getData());
+        model->isRaw = true;
+        return model;
+    }
+
+    return nullptr;
+}
+
+bool convertRawModelBody (const juce::MemoryBlock& raw, juce::MemoryBlock& packed)
+{
+    constexpr size_t maxPackedEntries = TrieNode::maxEntries;
+    const auto* bytes = static_cast<const juce::uint8*> (raw.getData());
+    const auto n = raw.getSize();
+
+    // Pass 1: where each node starts in the raw body and where it will start in the packed one.
+    std::vector<size_t> rawOffsets;
+    std::vector<size_t> packedOffsets;
+    size_t offset = 0;
+    size_t packedSize = 0;
+    while (offset < n)
+    {
+        if (n - offset < recordSize)
+            return false;
+        const size_t entryCount = bytes[offset + 6];
+        rawOffsets.push_back (offset);
+        packedOffsets.push_back (packedSize);
+        offset += recordSize * (1 + entryCount);
+        packedSize += recordSize * (1 + std::min (entryCount, maxPackedEntries));
+        if (offset > n)
+            return false;
+    }
+
+    // Pass 2: every node at its packed place, siblings re-measured, entries beyond the 63rd dropped.
+    packed.setSize (packedSize, true);
+    auto* out = static_cast<juce::uint8*> (packed.getData());
+    for (size_t i = 0; i < rawOffsets.size(); ++i)
+    {
+        const auto* node = bytes + rawOffsets[i];
+        auto* target = out + packedOffsets[i];
+
+        const auto rawSibling = juce::ByteOrder::littleEndianInt (node);
+        juce::uint32 packedSibling = 0;
+        if (rawSibling != 0)
+        {
+            const auto siblingOffset = rawOffsets[i] + rawSibling;
+            const auto found = std::lower_bound (rawOffsets.begin(), rawOffsets.end(), siblingOffset);
+            if (found == rawOffsets.end() || *found != siblingOffset)
+                return false;
+            const auto siblingIndex = static_cast<size_t> (found - rawOffsets.begin());
+            packedSibling = static_cast<juce::uint32> (packedOffsets[siblingIndex] - packedOffsets[i]);
+        }
+
+        const size_t entryCount = std::min (static_cast<size_t> (node[6]), maxPackedEntries);
+        const auto info = (node[5] != 0 ? TrieNode::hasChildrenBit : 0u)
+                          | (static_cast<juce::uint32> (entryCount) << TrieNode::entryCountShift) | node[4];
+        std::memcpy (target, &packedSibling, 4);
+        std::memcpy (target + 4, &info, 4);
+
+        for (size_t e = 0; e < entryCount; ++e)
+        {
+            const auto* rawEntry = node + recordSize * (1 + e);
+            auto* packedEntry = target + recordSize * (1 + e);
+            const juce::uint32 token = juce::ByteOrder::littleEndianShort (rawEntry + 4);
+            std::memcpy (packedEntry, rawEntry, 4); // the weight's bits, unchanged
+            std::memcpy (packedEntry + 4, &token, 4);
+        }
+    }
+    return true;
+}

@@ -1,0 +1,92 @@
+#include "processor/TrieNode.h"
+
+#include <cstdint>
+#include <cstring>
+
+const TrieNode* TrieNode::findChild (juce::uint32 token) const noexcept
+{
+    const auto wanted = token & tokenMask;
+    for (auto* child = getFirstChild(); child != nullptr; child = child->getNextSibling())
+        if (child->getToken() == wanted)
+            return child;
+    return nullptr;
+}
+
+namespace
+{
+constexpr std::size_t recordSize = 8;
+
+juce::uint32 readWord (const char* at) noexcept
+{
+    juce::uint32 value;
+    std::memcpy (&value, at, sizeof (value));
+    return value;
+}
+} // namespace
+
+bool isValidTrieBody (const void* body, std::size_t length) noexcept
+{
+    if (body == nullptr || length < recordSize || reinterpret_cast<std::uintptr_t> (body) % alignof (TrieNode) != 0)
+        return false;
+
+    const auto* bytes = static_cast<const char*> (body);
+
+    /* Depth-first walk without recursion. Each level on the stack remembers where the chain of siblings it
+       interrupted goes on (0: nowhere) and the end of the region that chain must stay inside. The region of a
+       node is [node, next sibling) or, for a last child, the rest of its parent's region; its children must
+       lie in that region after its entries. Offset 0 is the root and never a sibling, so 0 marks "none". */
+    struct PendingChain
+    {
+        std::size_t nextNode;
+        std::size_t regionEnd;
+    };
+    PendingChain stack[maxTrieDepth];
+    int depth = 0;
+
+    std::size_t node = 0;
+    std::size_t regionEnd = length;
+    bool isRoot = true;
+
+    for (;;)
+    {
+        if (node > regionEnd || regionEnd - node < recordSize)
+            return false;
+
+        const auto sibling = readWord (bytes + node);
+        const auto info = readWord (bytes + node + 4);
+        const auto recordEnd = node + recordSize * (1 + (info >> TrieNode::entryCountShift));
+        if (recordEnd > regionEnd)
+            return false;
+
+        std::size_t nextNode = 0;
+        std::size_t nodeEnd = regionEnd;
+        if (! isRoot && sibling != 0)
+        {
+            if (sibling % recordSize != 0 || sibling < recordEnd - node || sibling > regionEnd - node)
+                return false;
+            nextNode = node + sibling;
+            nodeEnd = nextNode;
+        }
+        isRoot = false;
+
+        if ((info & TrieNode::hasChildrenBit) != 0)
+        {
+            if (depth == maxTrieDepth)
+                return false;
+            stack[depth++] = { nextNode, regionEnd };
+            node = recordEnd;
+            regionEnd = nodeEnd;
+            continue;
+        }
+
+        while (nextNode == 0)
+        {
+            if (depth == 0)
+                return true;
+            --depth;
+            nextNode = stack[depth].nextNode;
+            regionEnd = stack[depth].regionEnd;
+        }
+        node = nextNode;
+    }
+}

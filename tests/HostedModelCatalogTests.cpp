@@ -1,0 +1,104 @@
+// The built deliverables find their models folder beside their own code and list its models as the
+// "model" choices.
+#include "tools/host/PluginHost.h"
+#include "tools/modelwriter/ModelWriter.h"
+
+#include <gtest/gtest.h>
+
+using namespace olvanto::modelwriter;
+
+namespace
+{
+struct Deliverable
+{
+    const char* format;
+    const char* path;
+};
+
+void PrintTo (const Deliverable& d, std::ostream* os)
+{
+    *os << d.format;
+}
+
+const Deliverable deliverables[] = { { "VST3", OLVANTO_VST3_PATH }, { "VST", OLVANTO_VST2_PATH } };
+
+/** A copy of a deliverable in a temporary folder, so that a models folder can be put beside it. */
+class CopiedDeliverable
+{
+public:
+    explicit CopiedDeliverable (const juce::File& original)
+        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                      .getChildFile ("olvanto_e2e_" + juce::Uuid().toString())),
+          plugin (folder.getChildFile (original.getFileName()))
+    {
+        folder.createDirectory();
+        if (original.isDirectory())
+            original.copyDirectoryTo (plugin);
+        else
+            original.copyFileTo (plugin);
+    }
+
+    ~CopiedDeliverable() { folder.deleteRecursively(); }
+
+    /** The module the host loads: the file itself, or the .so inside a VST3 bundle. */
+    juce::File module() const
+    {
+        if (! plugin.isDirectory())
+            return plugin;
+        return plugin.getChildFile ("Contents/x86_64-linux").getChildFile (plugin.getFileNameWithoutExtension() + ".so");
+    }
+
+    const juce::File folder;
+    const juce::File plugin;
+};
+} // namespace
+
+class HostedModelCatalogTest : public ::testing::TestWithParam<Deliverable>
+{
+};
+
+TEST_P (HostedModelCatalogTest, ModelChoicesAreTheSortedModelsBesideThePluginCode)
+{
+    CopiedDeliverable copy { juce::File (GetParam().path) };
+    ASSERT_TRUE (copy.module().existsAsFile()) << copy.module().getFullPathName();
+
+    const auto models = copy.module().getParentDirectory().getChildFile (copy.module().getFileNameWithoutExtension()
+                                                                         + "_Models");
+    ASSERT_TRUE (models.createDirectory());
+    Node trie;
+    trie.add (1, 1.0f).child (2).add (3, 0.5f);
+    Style acid;
+    acid.name = "acid";
+    auto write = [&] (const char* name, const Bytes& bytes)
+    { ASSERT_TRUE (writeFile (models.getChildFile (name).getFullPathName().toStdString(), bytes)) << name; };
+    write ("melody_drums_4otf_lakh.bin", writeVersion2 (trie, { acid }));
+    write ("drums_bass.bin", writeVersion1 (trie));
+    write ("Bass_Melody.BIN", writeRaw (trie));
+    write ("kit_general.bin", writeKit (trie, 0));
+    write ("fx_guitar.bin", writeVersion1 (trie));
+
+    juce::String error;
+    auto plugin = olvanto::host::loadPlugin (copy.plugin, 48000.0, 512, error);
+    ASSERT_NE (plugin, nullptr) << error;
+
+    auto* model = plugin->getParameters()[0];
+    ASSERT_EQ (model->getName (100), "Model");
+    const char* const expected[] = {
+        "Drums \xe2\x86\x92 Bass",
+        "Bass \xe2\x86\x92 Melody",
+        "Melody \xe2\x86\x92 Drums 4/4 \xc2\xb7 Lakh",
+    };
+    for (int i = 0; i < 3; ++i)
+    {
+        auto shown = juce::String::fromUTF8 (expected[i]);
+        // The framework's VST2 wrapper hands a host at most 24 bytes of a value's text.
+        if (juce::String (GetParam().format) == "VST")
+            while (shown.getNumBytesAsUTF8() > 24)
+                shown = shown.dropLastCharacters (1).trimEnd();
+        model->setValue (static_cast<float> (i) / 2.0f);
+        EXPECT_EQ (model->getCurrentValueAsText(), shown) << "choice " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (BothFormats, HostedModelCatalogTest, ::testing::ValuesIn (deliverables),
+                          [] (const auto& info) { return std::string (info.param.format); });
