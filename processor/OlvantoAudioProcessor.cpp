@@ -25,10 +25,19 @@ OlvantoAudioProcessor::OlvantoAudioProcessor()
     seedSource.setSeedRandomly();
     grooveSeed.exchange (seedSource.nextInt64());
 
+    createParameterListeners();
+
     // Before any block can run: the audio thread reads the map without a lock.
     setupMidiCcMap();
 
+    loadDrumKits (vorn::getPluginSiblingFolder ("_Models"));
+
     inputBuffer.ensureSize (minimumInputBufferBytes);
+
+    const int modelIndex = intValue (cachedParameters.model);
+    selectModel (modelIndex);
+    if (! modelList.empty())
+        applyModelDefaults (modelList[(size_t) juce::jlimit (0, (int) modelList.size() - 1, modelIndex)]);
 }
 
 std::vector<ModelInfo> OlvantoAudioProcessor::scanModels()

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "processor/CachedParameters.h"
+#include "processor/DrumKit.h"
 #include "processor/MidiUtils.h"
 #include "processor/MidiCcMap.h"
+#include "processor/Model.h"
 #include "processor/ModelInfo.h"
 #include "processor/NoteHistory.h"
+#include "processor/ParameterListener.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -69,6 +72,23 @@ public:
     /** Writes the last "exportbars" bars of generated notes to the export MIDI file and answers its path;
         empty when nothing was played yet or the file could not be written. Message thread. */
     juce::String exportMidiToTempFile();
+
+    /** Loads catalog entry index and makes it the current model; an index outside the catalog or a file
+        that does not load leaves the current model. Message thread. */
+    void selectModel (int index);
+
+    /** The "model" listener: selects the chosen model and applies its defaults, unless a state restore
+        made the choice. Message thread. */
+    void modelListenerCallback();
+
+    /** The "scaleroot" and "scale" listeners. Message thread. */
+    void scaleRootListenerCallback (float newValue);
+    void scaleListenerCallback (float newValue);
+
+    /** Reads the three drum kits from the models folder; a missing or invalid file leaves its kit empty.
+        Constructor only. */
+    void loadDrumKits (const juce::File& modelsFolder);
+
     /** Fills the built-in control-change map. Constructor only: the audio thread reads the map without a
         lock, so it must not change once blocks are processed. */
     void setupMidiCcMap();
@@ -104,6 +124,14 @@ public:
     std::atomic<int> scaleChangeCounter { 0 };
     double pitchClassWeights[12] {};
 
+    // Loaded model: written only under modelLock on the message thread; the audio thread only try-locks.
+    std::unique_ptr<Model> currentModel;
+    juce::CriticalSection modelLock;
+    std::atomic<int> modelGeneration { 0 };
+
+    // Drum kits, in "drumkit" choice order; read-only once the constructor has loaded them.
+    std::vector<DrumKit> drumKits;
+
     // Block and transport
     juce::MidiBuffer inputBuffer;
     bool wasPlaying = false;
@@ -125,6 +153,9 @@ public:
     // each entry's lastHigh (audio thread only). Declared before the parameter listeners, so they go first.
     std::array<MidiCcBinding, numMidiCcNumbers> ccBindings;
 
+    // Listeners on "scaleroot", "scale" and "model", in that order.
+    std::vector<std::unique_ptr<vorn::ParameterListener>> parameterListeners;
+
 private:
     void bindCc (int controllerNumber, const char* parameterId, int mode);
     /** Control change 89: asks the next block for a new groove. Audio thread; one atomic exchange. */
@@ -132,6 +163,7 @@ private:
 
     void processMidi (juce::MidiBuffer& midiMessages);
     void lookUpCachedParameters();
+    void createParameterListeners();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OlvantoAudioProcessor)
     // Last member: cleared first on destruction, so work posted to the message thread sees no processor.

@@ -1,0 +1,11 @@
+#include "processor/OlvantoAudioProcessor.h"
+
+// The scale tracking that these listeners drive comes with the scale tracker; until then a change of
+// "scaleroot" or "scale" reaches the processor and does nothing.
+void OlvantoAudioProcessor::scaleRootListenerCallback (float /*newValue*/)
+{
+}
+
+void OlvantoAudioProcessor::scaleListenerCallback (float /*newValue*/)
+{
+}
