@@ -111,9 +111,9 @@ std::unique_ptr<Model> loadModelFromData (const ModelInfo& entry, juce::MemoryBl
     {
         if (! convertRawModelBody (file, model->data))
             return nullptr;
-        // The conversion places nodes where the raw file put them; the check below also rejects the few
-        // raw files whose nodes tile the body yet cannot be walked safely (a last node that claims
-        // children, siblings that point into their own subtree).
+        // The conversion checks only that the nodes tile the body and that siblings land on nodes; this
+        // also rejects the few raw bodies that pass it yet cannot be walked safely (a last node that claims
+        // children, a sibling that points into its own subtree).
         if (! isValidTrieBody (model->data.getData(), model->data.getSize()))
             return nullptr;
         model->root = static_cast<const juce::uint32*> (model->data.getData());

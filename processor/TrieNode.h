@@ -83,8 +83,8 @@ static constexpr int maxTrieDepth = 64;
     body must be 4-byte aligned. Starting from the root at offset 0, every node reachable through first
     children and sibling distances must lie with its entries inside the body; a node whose children are
     flagged must have one; sibling distances must be multiples of 8, must not point back into the node's own
-    record, and must keep each subtree inside the part of the body its parent spans. Subtrees therefore
-    nest and never overlap, so a walk visits each byte at most once and always ends; children may nest at
-    most maxTrieDepth levels. Bytes no walk reaches are not looked at. Any thread.
+    record, and must keep each subtree inside the span of its parent. Subtrees therefore nest and never
+    overlap, so a walk visits each byte at most once and always ends; children may nest at most maxTrieDepth
+    levels. Bytes no walk reaches are not looked at. Any thread.
 */
 bool isValidTrieBody (const void* body, std::size_t length) noexcept;

@@ -1,0 +1,22 @@
+# libFuzzer builds: clang with AddressSanitizer and UndefinedBehaviorSanitizer on all code (JUCE included, so a
+# bad read anywhere is caught) and coverage instrumentation on the code under test. Used by the separate
+# project in fuzz/, which scripts/fuzz.sh configures in its own build folder.
+if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "The fuzz build needs clang for libFuzzer: configure with -DCMAKE_CXX_COMPILER=clang++")
+endif()
+
+set(OLVANTO_FUZZ_SANITIZERS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+add_compile_options(${OLVANTO_FUZZ_SANITIZERS})
+add_link_options(${OLVANTO_FUZZ_SANITIZERS})
+
+# Coverage feedback for the fuzzer from the given target's own sources.
+function(olvanto_fuzz_coverage target)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+endfunction()
+
+# A fuzz target: an executable with libFuzzer's main that calls LLVMFuzzerTestOneInput.
+function(olvanto_add_fuzz_target name)
+    add_executable(${name} ${ARGN})
+    olvanto_fuzz_coverage(${name})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+endfunction()

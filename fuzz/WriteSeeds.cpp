@@ -1,0 +1,92 @@
+// Writes the seed corpus of a fuzz target with the project's own model writer:
+//     olvanto-fuzz-seeds <target name> <folder>
+#include "tools/modelwriter/ModelWriter.h"
+
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace olvanto::modelwriter;
+
+namespace
+{
+constexpr std::uint32_t firstPositionToken = 0x1000001;
+
+Node sampleTrie()
+{
+    Node root;
+    root.add (0x101, 0.5f);
+    root.path ({ 5 }).add (0x102, 0.25f).add (0x203, 0.75f);
+    root.path ({ 5, 7 }).add (0x104, 1.0f);
+    root.path ({ 5, 7, 2 }).add (0x105, 1.0f);
+    root.path ({ 9 }).add (0x106, 0.5f);
+    root.path ({ firstPositionToken + 3 }).add (0x107, 1.0f);
+    root.path ({ firstPositionToken + 4 });
+    return root;
+}
+
+std::vector<std::pair<std::string, Bytes>> modelSeeds()
+{
+    const auto trie = sampleTrie();
+    Style acid;
+    acid.name = "acid";
+    acid.addNode (packedNodeOffset (trie, { 5 }), { { 1.0f, 0xa1 }, { 0.5f, 0xa2 } });
+    acid.addNode (packedNodeOffset (trie, { 5, 7 }), { { 1.0f, 0xa3 } });
+    Style four;
+    four.name = "4/4";
+    four.addNode (0, { { 1.0f, 0xf0 } });
+
+    auto oddBody = writePackedBody (trie);
+    oddBody.push_back (0);
+
+    Node wide;
+    for (std::uint32_t i = 0; i < 70; ++i)
+        wide.child (1).add (i, 0.5f);
+    wide.path ({ 1, 2 }).add (3, 1.0f);
+    wide.child (4).add (5, 1.0f);
+
+    const auto synthetic = makeSyntheticTrie ({ 3, 3, 2 }, 7);
+
+    ByteWriter minimal;
+    minimal.text ("VNOL", 4).u32 (1).u32 (0).node (0, 0, false, 0);
+
+    return {
+        { "version1_minimal", minimal.bytes },
+        { "version1_sample", writeVersion1 (trie) },
+        { "version1_synthetic", writeVersion1 (synthetic) },
+        { "version2_styles", writeVersion2 (trie, { four, acid }) },
+        { "version2_odd_section", writeVersion2 (oddBody, writeStyleSection ({ acid })) },
+        { "raw_wide_node", writeRaw (wide) },
+        { "raw_synthetic", writeRaw (synthetic) },
+    };
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc != 3)
+    {
+        std::fprintf (stderr, "usage: %s <target name> <folder>\n", argv[0]);
+        return 2;
+    }
+    const std::string target = argv[1];
+    const std::string folder = argv[2];
+
+    std::vector<std::pair<std::string, Bytes>> seeds;
+    if (target == "model_load")
+        seeds = modelSeeds();
+    else
+    {
+        std::fprintf (stderr, "no seeds for fuzz target %s\n", target.c_str());
+        return 2;
+    }
+
+    for (const auto& [name, bytes] : seeds)
+        if (! writeFile (folder + "/" + name + ".bin", bytes))
+        {
+            std::fprintf (stderr, "cannot write %s/%s.bin\n", folder.c_str(), name.c_str());
+            return 1;
+        }
+    return 0;
+}
