@@ -8,6 +8,8 @@
 namespace
 {
 constexpr int minimumInputBufferBytes = 4096;
+// Token histories never grow beyond this: a push onto a full one first drops its older half.
+constexpr std::size_t tokenHistoryCapacity = 64;
 }
 
 OlvantoAudioProcessor::OlvantoAudioProcessor()
@@ -24,11 +26,15 @@ OlvantoAudioProcessor::OlvantoAudioProcessor()
     juce::Random seedSource;
     seedSource.setSeedRandomly();
     grooveSeed.exchange (seedSource.nextInt64());
+    deriveRandomStreams();
 
     createParameterListeners();
 
     // Before any block can run: the audio thread reads the map without a lock.
     setupMidiCcMap();
+
+    modelHistory.reserve (tokenHistoryCapacity);
+    kitHistory.reserve (tokenHistoryCapacity);
 
     loadDrumKits (vorn::getPluginSiblingFolder ("_Models"));
 
@@ -126,24 +132,6 @@ void OlvantoAudioProcessor::releaseResources()
     wasPlaying = false;
     if (transportPlaying.exchange (false))
         transportBroadcaster.sendChangeMessage();
-}
-
-void OlvantoAudioProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midiMessages)
-{
-    buffer.clear();
-    processMidi (midiMessages);
-}
-
-void OlvantoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
-{
-    buffer.clear();
-    processMidi (midiMessages);
-}
-
-void OlvantoAudioProcessor::processMidi (juce::MidiBuffer& midiMessages)
-{
-    // Incoming MIDI is consumed, never passed through.
-    midiMessages.clear();
 }
 
 double OlvantoAudioProcessor::getTailLengthSeconds() const

@@ -8,19 +8,25 @@
 #include "processor/ModelInfo.h"
 #include "processor/NoteHistory.h"
 #include "processor/ParameterListener.h"
+#include "processor/RecentStep.h"
+#include "processor/StepInput.h"
+#include "processor/StepTiming.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 #include <atomic>
+#include <bitset>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 /** The plug-in processor: one per plug-in instance, the owner of every piece of engine state.
 
     The step driver, the generator, scale tracking, the control-change map, the note histories and the
-    output queue (the vorn::MidiUtils base) all work on members of this class; their method definitions live in one source file
-    per concern. Members are declared in groups whose order fixes construction and destruction.
+    output queue (the vorn::MidiUtils base) all work on members of this class; their method definitions
+    live in one source file per concern. Members are declared in groups whose order fixes construction
+    and destruction.
 */
 class OlvantoAudioProcessor : public juce::AudioProcessor, public vorn::MidiUtils, public juce::AsyncUpdater
 {
@@ -99,6 +105,35 @@ public:
     void applyMidiCcMap (const juce::MidiBuffer& midi);
 
     //==============================================================================
+    // Engine operations, audio thread only.
+
+    /** Records one incoming event of a playing block at its position in 16th steps: into the list of the
+        step it belongs to and, for notes, into inputNotes. model is the block's model or null. */
+    void recordInputEvent (const Model* model, const juce::MidiMessage& message, double position);
+
+    /** Returns the engine to the start of a performance; run on the first playing block. */
+    void resetForPlaybackStart();
+
+    /** Closes the step that ended and plays the step that starts at timing (at most once per block). */
+    void processStep (const Model* model, const Position& position, juce::MidiBuffer& midiOut,
+                      const StepTiming& timing, double sampleRate);
+
+    /** Draws a fresh groove seed and derives the random streams from it. */
+    void startNewGroove();
+
+    /** Derives the step noise seeds and the sampler stream from grooveSeed. */
+    void deriveRandomStreams();
+
+    /** The input drum class (0..5) of an incoming note number, -1 for notes outside every class. */
+    int drumClassForNote (int note) const;
+
+    /** Ends held chord voices whose end step has come (all of them when all is true). */
+    void retireEndedHeldVoices (std::int64_t step, bool all);
+
+    /** Feeds one incoming event to the scale learner; answers whether it was consumed as a learn note. */
+    bool learnScaleFromNote (const juce::MidiMessage& message);
+
+    //==============================================================================
     // Cross-thread requests and flags
     std::atomic<int> pendingRestoredModelIndex { -1 };
     int learnAnchorNote = -1;
@@ -131,10 +166,65 @@ public:
 
     // Drum kits, in "drumkit" choice order; read-only once the constructor has loaded them.
     std::vector<DrumKit> drumKits;
+    // Candidate working storage
+    int historyModelGeneration = -1;
 
     // Block and transport
     juce::MidiBuffer inputBuffer;
     bool wasPlaying = false;
+    int barCounter = -1;
+    std::int64_t stepIndex = 0;
+    bool stepActive = false;
+    bool startTokenPending = true;
+    StepInput currentStepInput;
+    StepInput nextStepInput;
+
+    // Token histories and kits
+    std::vector<std::uint32_t> modelHistory;
+    std::vector<std::uint32_t> kitHistory;
+    std::uint32_t pendingKitToken = 0;
+    bool newGrooveAtNextBar = false;
+
+    // Bar signatures
+    int currentBarSignature[16] {};
+    int previousBarSignature[16] {};
+    bool barSignatureStarted = false;
+    int stepFirstNote = -1;
+    bool previousBarSignatureValid = false;
+    bool kitRestartedThisBar = false;
+    std::uint64_t barHash = 0xCBF29CE484222325ull; // FNV-1a 64-bit offset basis
+    int lastBarCode = 0;
+
+    // Recent steps: ring of the tokens chosen for a pitched output, slot = step mod 32
+    RecentStep recentSteps[32] {};
+
+    // Input voice state
+    std::bitset<128> heldInputNotes;
+    int lastInputNote = -1;
+    int lastInputInterval = 0;
+    std::uint64_t openInputNoteIds[128] {}; ///< inputNotes id of the note still sounding on each key, 0 for none
+
+    // Melodic emission state
+    int referenceNote = -1;
+    std::int64_t holdUntilStep = 0;
+    int referenceDegreeShift = 0;
+    int chordRootDegree = -1;
+    int chordRootBar = -1;
+    int heldVoiceCount = 0;
+    int heldChordRootDegree = -1;
+    int heldChordBaseNote = -1;
+    int heldChordBar = -1;
+    int heldChordVoices = 0;
+    std::int64_t heldChordUntilStep = 0;
+    int heldChordNoteCount = 0;
+    int heldChordInversion = -1;
+    int soundingNoteCount = 0;
+
+    // Bar memory
+    int recordedStepMask = 0;
+    int predictedSlot = -1;
+    int slotHistory[64] {};
+    int slotHistoryCount = 0;
 
     // Random streams
     juce::Random samplerRandom;
@@ -161,7 +251,11 @@ private:
     /** Control change 89: asks the next block for a new groove. Audio thread; one atomic exchange. */
     void regenerateAction();
 
-    void processMidi (juce::MidiBuffer& midiMessages);
+    void processMidi (juce::MidiBuffer& midiMessages, int numSamples);
+    void takeRequestsFromOtherThreads();
+    void followLearnMode();
+    void processPlayingBlock (juce::MidiBuffer& midiOut, int numSamples, const Position& position, double sampleRate);
+    void processStoppedBlock (juce::MidiBuffer& midiOut);
     void lookUpCachedParameters();
     void createParameterListeners();
 

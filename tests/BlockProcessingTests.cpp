@@ -1,0 +1,628 @@
+#include "processor/BlockTiming.h"
+#include "processor/OlvantoAudioProcessor.h"
+#include "processor/ParameterIds.h"
+
+#include "support/BlockDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <limits>
+#include <thread>
+
+using olvanto::test::BlockDriver;
+using olvanto::test::MidiEvent;
+
+namespace
+{
+juce::AudioPlayHead::PositionInfo playingAt (juce::Optional<juce::int64> time, juce::Optional<double> bpm = 120.0)
+{
+    juce::AudioPlayHead::PositionInfo info;
+    info.setIsPlaying (true);
+    info.setTimeInSamples (time);
+    info.setBpm (bpm);
+    return info;
+}
+
+MidiEvent on (int sample, int note, int velocity = 100, int channel = 1)
+{
+    return { sample, juce::MidiMessage::noteOn (channel, note, (juce::uint8) velocity) };
+}
+
+MidiEvent off (int sample, int note, int velocity = 0, int channel = 1)
+{
+    return { sample, juce::MidiMessage::noteOff (channel, note, (juce::uint8) velocity) };
+}
+
+MidiEvent cc (int sample, int controller, int value, int channel = 1)
+{
+    return { sample, juce::MidiMessage::controllerEvent (channel, controller, value) };
+}
+
+struct ChangeCounter : juce::ChangeListener
+{
+    int count = 0;
+    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
+};
+} // namespace
+
+//==============================================================================
+TEST (BlockTiming, BarLinesBoundariesAndTheTimeBaseOfABlock)
+{
+    using Position = vorn::MidiUtils::Position;
+    const struct
+    {
+        const char* what;
+        Position position;
+        double sampleRate;
+        int offset;
+        juce::int64 step;
+        int stepInBar;
+        int barLine;
+        double boundaryTime;
+    } cases[] = {
+        { "no position: step 0 at sample 0 and a bar", Position(), 48000.0, 0, 0, 0, 0, 0.0 },
+        { "no time in samples, 90 BPM", playingAt (juce::nullopt, 90.0), 48000.0, 0, 0, 0, 0, 0.0 },
+        { "time 0: step 0 at sample 0 and a bar", playingAt (0), 48000.0, 0, 0, 0, 0, 0.0 },
+        { "the block that covers sample 6000", playingAt (5632), 48000.0, 368, 1, 1, -1, 368.0 },
+        { "a block without a boundary measures from the next one", playingAt (6000), 48000.0, -1, 2, 0, -1, 6000.0 },
+        { "a bar line at 96000", playingAt (95800), 48000.0, 200, 16, 0, 200, 200.0 },
+        { "bar line on the next block's first sample", playingAt (96000 - 512), 48000.0, 511, 16, 0, 511, 511.0 },
+        { "count-in: step -1 is the bar's last step", playingAt (-6512), 48000.0, 511, -1, 15, -1, 511.0 },
+        { "count-in ending on the timeline start", playingAt (-512), 48000.0, 511, 0, 0, 511, 511.0 },
+        { "44100 Hz at 100 BPM", playingAt (6200, 100.0), 44100.0, 415, 1, 1, -1, 415.0 },
+    };
+    for (const auto& c : cases)
+    {
+        const auto t = BlockTiming::forBlock (c.sampleRate, 512, c.position);
+        EXPECT_EQ (t.step.sampleOffset, c.offset) << c.what;
+        EXPECT_EQ (t.hasBoundary(), c.offset >= 0) << c.what;
+        EXPECT_EQ (t.step.step, c.step) << c.what;
+        if (c.offset >= 0)
+            EXPECT_EQ (t.step.stepInBar, c.stepInBar) << c.what;
+        EXPECT_EQ (t.barLineOffset, c.barLine) << c.what;
+        EXPECT_NEAR (t.boundaryTime, c.boundaryTime, 1e-6) << c.what;
+    }
+}
+
+TEST (BlockTiming, SamplesBecomePositionsInSteps)
+{
+    const auto inside = BlockTiming::forBlock (48000.0, 512, playingAt (5632));
+    EXPECT_DOUBLE_EQ (inside.positionOf (368), 1.0);
+    EXPECT_DOUBLE_EQ (inside.positionOf (68), 0.95);
+
+    const auto between = BlockTiming::forBlock (48000.0, 512, playingAt (9000));
+    EXPECT_DOUBLE_EQ (between.positionOf (0), 1.5);
+
+    const auto countIn = BlockTiming::forBlock (48000.0, 512, playingAt (-6512));
+    EXPECT_DOUBLE_EQ (countIn.positionOf (511), -1.0);
+    EXPECT_LT (countIn.positionOf (0), -1.0);
+}
+
+//==============================================================================
+class BlockProcessingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { processor.transportBroadcaster.addChangeListener (&changes); }
+    void TearDown() override { processor.transportBroadcaster.removeChangeListener (&changes); }
+
+    void setPlain (const char* id, float value)
+    {
+        auto* p = processor.parameters.getParameter (id);
+        p->setValueNotifyingHost (p->convertTo0to1 (value));
+    }
+
+    void playFrom (juce::int64 time)
+    {
+        driver.playHead.timeInSamples = time;
+        driver.setPlaying (true);
+    }
+
+    int changeMessages()
+    {
+        processor.transportBroadcaster.dispatchPendingMessages();
+        return changes.count;
+    }
+
+    /** Starts playing at 0 and leaves the step state as the step driver does once step 0 has begun; the
+        blocks that follow up to sample 6000 have no boundary, so they record into step 0 or step 1. */
+    void playIntoStepZero()
+    {
+        playFrom (0);
+        driver.process (512);
+        processor.stepActive = true;
+        processor.stepIndex = 0;
+    }
+
+    std::vector<NoteHistory::Note> inputHistory() const
+    {
+        return processor.inputNotes.getNotesInRange (-1.0e9, 1.0e9);
+    }
+
+    OlvantoAudioProcessor processor;
+    BlockDriver driver { processor, 48000.0, 8192 };
+    ChangeCounter changes;
+};
+
+TEST_F (BlockProcessingTest, TransportStartAndStopEachSendOneChangeMessage)
+{
+    driver.process (512);
+    EXPECT_EQ (changeMessages(), 0);
+    EXPECT_FALSE (processor.transportPlaying.load());
+
+    playFrom (0);
+    driver.process (512);
+    driver.process (512);
+    EXPECT_EQ (changeMessages(), 1);
+    EXPECT_TRUE (processor.transportPlaying.load());
+    EXPECT_TRUE (processor.wasPlaying);
+
+    processor.currentStep = 7; // as the step driver publishes it
+    driver.setPlaying (false);
+    driver.process (512);
+    EXPECT_EQ (changeMessages(), 2);
+    EXPECT_FALSE (processor.transportPlaying.load());
+    EXPECT_EQ (processor.currentStep.load(), -1);
+
+    // Every stopped block clears the published step, also when the transport was already stopped.
+    processor.currentStep = 3;
+    driver.process (512);
+    EXPECT_EQ (processor.currentStep.load(), -1);
+    EXPECT_EQ (changeMessages(), 2);
+
+    // A position that is absent altogether is a stopped block too.
+    playFrom (0);
+    driver.process (512);
+    EXPECT_EQ (changeMessages(), 3);
+    driver.playHead.hasPosition = false;
+    driver.process (512);
+    EXPECT_EQ (changeMessages(), 4);
+    EXPECT_FALSE (processor.wasPlaying);
+}
+
+TEST_F (BlockProcessingTest, TheBarCounterCountsBarLinesFromTheTimelineStart)
+{
+    playFrom (0);
+    driver.process (512);
+    EXPECT_EQ (processor.barCounter, 0); // time 0 starts a bar
+
+    // 512-sample blocks: the bar line at 96000 lies in the block that starts at 95744.
+    for (juce::int64 start = 512; start < 95744; start += 512)
+        driver.process (512);
+    EXPECT_EQ (processor.barCounter, 0);
+    driver.process (512);
+    EXPECT_EQ (processor.barCounter, 1);
+    driver.process (512);
+    EXPECT_EQ (processor.barCounter, 1);
+}
+
+TEST_F (BlockProcessingTest, WithoutAHostTimeEveryBlockCountsABar)
+{
+    driver.playHead.timeInSamples = juce::nullopt;
+    driver.setPlaying (true);
+    for (int i = 0; i < 3; ++i)
+        driver.process (512);
+    EXPECT_EQ (processor.barCounter, 2);
+}
+
+TEST_F (BlockProcessingTest, InputNotesArePlacedOnTheStepGridAndTakenForDrumsWithoutAModel)
+{
+    playFrom (5632);
+    driver.process (512, { on (0, 36), on (368, 38), off (400, 36, 64), on (500, 20) });
+
+    const auto notes = inputHistory();
+    ASSERT_EQ (notes.size(), 2u); // note 20 is no drum and stays out of the history
+    EXPECT_NEAR (notes[0].start, 5632.0 / 6000.0, 1e-12);
+    EXPECT_NEAR (notes[0].length, 400.0 / 6000.0, 1e-12); // closed by its note-off at 6032
+    EXPECT_EQ (notes[0].lane, 0);
+    EXPECT_EQ (notes[1].start, 1.0); // the boundary sample is the step itself
+    EXPECT_EQ (notes[1].length, -1.0);
+    EXPECT_EQ (notes[1].lane, 1);
+    EXPECT_EQ (notes[1].channel, 1);
+    EXPECT_EQ (notes[1].velocity, 100);
+}
+
+TEST_F (BlockProcessingTest, StepListsKeepEveryNoteEventInArrivalOrder)
+{
+    playIntoStepZero();
+    driver.process (512, { on (0, 36, 90), cc (5, 7, 10), off (10, 36, 64), on (20, 20), on (30, 50, 0) });
+
+    // Control changes are no step input; note-offs keep their release velocity; a note-on of velocity 0
+    // is a note-off; notes without a drum class still count for the step.
+    const auto& list = processor.currentStepInput;
+    ASSERT_EQ (list.count, 4);
+    EXPECT_TRUE (list.events[0].noteOn);
+    EXPECT_EQ (list.events[0].velocity, 90);
+    EXPECT_FALSE (list.events[1].noteOn);
+    EXPECT_EQ (list.events[1].velocity, 64);
+    EXPECT_EQ (list.events[2].note, 20);
+    EXPECT_FALSE (list.events[3].noteOn);
+    EXPECT_EQ (processor.nextStepInput.count, 0);
+}
+
+TEST_F (BlockProcessingTest, AnEventHalfAStepOrLessBeforeTheBoundaryCountsForTheNewStep)
+{
+    playIntoStepZero();
+    driver.playHead.timeInSamples = 2000;
+    driver.process (2000, { on (999, 40), on (1000, 41), off (1999, 40) }); // 2999, 3000 and 3999
+
+    EXPECT_EQ (processor.currentStepInput.count, 1);
+    EXPECT_EQ (processor.currentStepInput.events[0].note, 40);
+    ASSERT_EQ (processor.nextStepInput.count, 2);
+    EXPECT_EQ (processor.nextStepInput.events[0].note, 41);
+    EXPECT_FALSE (processor.nextStepInput.events[1].noteOn);
+
+    const auto notes = inputHistory();
+    ASSERT_EQ (notes.size(), 2u);
+    EXPECT_NEAR (notes[0].start, 2999.0 / 6000.0, 1e-12);
+    EXPECT_EQ (notes[1].start, 0.5);
+}
+
+TEST_F (BlockProcessingTest, ACountInGivesNegativePositions)
+{
+    playFrom (-6512);
+    driver.process (512, { on (0, 36), on (511, 38) });
+    const auto notes = inputHistory();
+    ASSERT_EQ (notes.size(), 2u);
+    EXPECT_NEAR (notes[0].start, -1.0 - 511.0 / 6000.0, 1e-12);
+    EXPECT_EQ (notes[1].start, -1.0);
+}
+
+TEST_F (BlockProcessingTest, ARepeatedNoteOnClosesTheOpenNoteFirst)
+{
+    playIntoStepZero();
+    driver.process (512, { on (0, 42), on (300, 42), on (450, 42, 0) }); // the last one is a note-off
+
+    const auto notes = inputHistory();
+    ASSERT_EQ (notes.size(), 2u);
+    EXPECT_NEAR (notes[0].start, 512.0 / 6000.0, 1e-12);
+    EXPECT_NEAR (notes[0].length, 300.0 / 6000.0, 1e-12);
+    EXPECT_NEAR (notes[1].start, 812.0 / 6000.0, 1e-12);
+    EXPECT_NEAR (notes[1].length, 150.0 / 6000.0, 1e-12);
+    EXPECT_EQ (processor.openInputNoteIds[42], 0u);
+    EXPECT_EQ (processor.currentStepInput.count, 3);
+}
+
+TEST_F (BlockProcessingTest, AStepListKeepsThirtyTwoEventsButTheHistoryKeepsEveryNote)
+{
+    playIntoStepZero();
+    std::vector<MidiEvent> input;
+    for (int i = 0; i < 40; ++i)
+        input.push_back (on (i, 35 + i));
+    driver.process (512, input);
+
+    EXPECT_EQ (processor.currentStepInput.count, StepInput::maxEvents);
+    EXPECT_EQ (processor.currentStepInput.events[31].note, 35 + 31);
+    EXPECT_EQ (inputHistory().size(), 40u);
+}
+
+TEST_F (BlockProcessingTest, TheModelDecidesHowInputNotesAreClassified)
+{
+    processor.currentModel = std::make_unique<Model>();
+    processor.currentModel->info.inputVoice = melodyVoice;
+    playFrom (0);
+    driver.process (512, { on (0, 20), on (10, 60) });
+    auto notes = inputHistory();
+    ASSERT_EQ (notes.size(), 2u);
+    EXPECT_EQ (notes[0].lane, -1);
+    EXPECT_EQ (notes[1].lane, -1);
+
+    processor.currentModel->info.inputVoice = drumsVoice;
+    driver.process (512, { on (0, 21), on (10, 49) });
+    notes = inputHistory();
+    ASSERT_EQ (notes.size(), 3u);
+    EXPECT_EQ (notes[2].note, 49);
+    EXPECT_EQ (notes[2].lane, 5);
+
+    // While the message thread holds the model lock the block has no model: drums again.
+    processor.currentModel->info.inputVoice = melodyVoice;
+    std::atomic<bool> held { false }, release { false };
+    std::thread swapper ([&]
+    {
+        const juce::ScopedLock lock (processor.modelLock);
+        held = true;
+        while (! release)
+            std::this_thread::yield();
+    });
+    while (! held)
+        std::this_thread::yield();
+    driver.process (512, { on (0, 22), on (10, 46) });
+    release = true;
+    swapper.join();
+
+    notes = inputHistory();
+    ASSERT_EQ (notes.size(), 4u);
+    EXPECT_EQ (notes[3].note, 46);
+    EXPECT_EQ (notes[3].lane, 3);
+}
+
+TEST_F (BlockProcessingTest, LearnChannelNotesAreForTheScaleLearnerOnly)
+{
+    setPlain (ParameterIds::scalemode, 3.0f); // Learn
+    setPlain (ParameterIds::learnchannel, 2.0f);
+    playIntoStepZero();
+    driver.process (512, { on (0, 36, 100, 2), on (10, 38, 100, 1), off (20, 36, 0, 2) });
+
+    ASSERT_EQ (processor.currentStepInput.count, 1);
+    EXPECT_EQ (processor.currentStepInput.events[0].note, 38);
+    const auto notes = inputHistory();
+    ASSERT_EQ (notes.size(), 1u);
+    EXPECT_EQ (notes[0].note, 38);
+}
+
+TEST_F (BlockProcessingTest, ALearnModeChangeOrLeavingLearnDropsTheAnchorNote)
+{
+    setPlain (ParameterIds::scalemode, 3.0f);
+    processor.learnAnchorNote = 60;
+    driver.process (512);
+    EXPECT_EQ (processor.learnAnchorNote, 60); // unchanged mode, still learning
+
+    setPlain (ParameterIds::learnmode, 1.0f);
+    driver.process (512);
+    EXPECT_EQ (processor.lastLearnMode, 1);
+    EXPECT_EQ (processor.learnAnchorNote, -1);
+
+    processor.learnAnchorNote = 62;
+    setPlain (ParameterIds::scalemode, 0.0f);
+    driver.process (512);
+    EXPECT_EQ (processor.learnAnchorNote, -1);
+}
+
+TEST_F (BlockProcessingTest, ControlChange17WithValue1StartsANewGrooveAtTheNextBar)
+{
+    const struct
+    {
+        bool playing;
+        int value;
+        int channel;
+        bool expected;
+    } cases[] = {
+        { true, 1, 1, true }, { true, 1, 16, true }, { true, 2, 1, false }, { true, 0, 1, false },
+        { false, 1, 1, false },
+    };
+    for (const auto& c : cases)
+    {
+        processor.newGrooveAtNextBar = false;
+        driver.setPlaying (c.playing);
+        driver.process (512, { cc (5, 17, c.value, c.channel) });
+        EXPECT_EQ (processor.newGrooveAtNextBar, c.expected) << c.playing << " " << c.value << " " << c.channel;
+        // Not a note: never in the step lists.
+        EXPECT_EQ (processor.currentStepInput.count + processor.nextStepInput.count, 0);
+    }
+}
+
+TEST_F (BlockProcessingTest, NewGrooveRequestsWaitForTheBarOnlyWhilePlaying)
+{
+    // Stopped: taken at once, nothing left pending.
+    processor.newGrooveRequested = true;
+    driver.process (512);
+    EXPECT_FALSE (processor.newGrooveRequested.load());
+    EXPECT_FALSE (processor.newGrooveAtNextBar);
+
+    // The first playing block still counts as stopped for the request: the transport starts after it.
+    playFrom (0);
+    processor.newGrooveRequested = true;
+    driver.process (512);
+    EXPECT_FALSE (processor.newGrooveAtNextBar);
+
+    processor.newGrooveRequested = true;
+    driver.process (512);
+    EXPECT_FALSE (processor.newGrooveRequested.load());
+    EXPECT_TRUE (processor.newGrooveAtNextBar);
+
+    // A request pending at the stop is carried out in the stopping block.
+    driver.setPlaying (false);
+    driver.process (512);
+    EXPECT_FALSE (processor.newGrooveAtNextBar);
+
+    playFrom (0);
+    driver.process (512);
+    processor.newGrooveRequested = true;
+    driver.setPlaying (false);
+    driver.process (512);
+    EXPECT_FALSE (processor.newGrooveRequested.load());
+    EXPECT_FALSE (processor.newGrooveAtNextBar);
+}
+
+TEST_F (BlockProcessingTest, QueuedEventsLeaveInTheBlockTheyFallDueIn)
+{
+    for (const bool doublePrecision : { false, true })
+    {
+        driver.doublePrecision = doublePrecision;
+        driver.setPlaying (false);
+        driver.process (512);
+        playFrom (0);
+        driver.process (512);
+
+        // A 16th note at the block that starts at 512.
+        juce::MidiBuffer direct;
+        processor.scheduleNote (1, 60, 100, driver.playHead.getPosition(), direct, 0, 16, 1, 48000.0, 0.0);
+        // The run starts at 512, so the note-off due at 512 + 5995 lies in its twelfth block.
+        const auto events = driver.run (6144, 512, { { 0, juce::MidiMessage::noteOn (1, 64, (juce::uint8) 90) } });
+        ASSERT_EQ (events.size(), 1u) << "precision " << doublePrecision; // input never passes through
+        EXPECT_EQ (events[0].time, 5995);
+        EXPECT_TRUE (events[0].message.isNoteOff());
+        EXPECT_EQ (events[0].message.getNoteNumber(), 60);
+    }
+}
+
+TEST_F (BlockProcessingTest, StoppingFlushesNoteOffsAndClosesHeldInputNotes)
+{
+    playFrom (0);
+    driver.process (512, { on (100, 36), on (200, 38), off (300, 38) });
+    processor.stepIndex = 3; // the step being played, as the step driver sets it
+
+    // A delayed note-on still queued, with its note-off.
+    juce::MidiBuffer direct;
+    processor.scheduleNote (10, 42, 100, driver.playHead.getPosition(), direct, 0, 32, 1, 48000.0, 2.0);
+    ASSERT_EQ (processor.pendingEvents.getNumEvents(), 2);
+
+    driver.setPlaying (false);
+    const auto out = driver.process (512);
+    ASSERT_EQ (out.size(), 1u) << out;
+    EXPECT_EQ (out[0].sample, 0);
+    EXPECT_TRUE (out[0].message.isNoteOff());
+    EXPECT_EQ (out[0].message.getChannel(), 10);
+    EXPECT_EQ (processor.pendingEvents.getNumEvents(), 0);
+
+    const auto notes = inputHistory();
+    ASSERT_EQ (notes.size(), 2u);
+    EXPECT_NEAR (notes[0].length, 4.0 - 100.0 / 6000.0, 1e-12); // held: until the end of step 3
+    EXPECT_NEAR (notes[1].length, 100.0 / 6000.0, 1e-12);                  // already closed: unchanged
+    for (const auto id : processor.openInputNoteIds)
+        EXPECT_EQ (id, 0u);
+}
+
+TEST_F (BlockProcessingTest, PlaybackStartResetsThePerformance)
+{
+    // Leave traces of an earlier performance everywhere the reset reaches.
+    processor.barCounter = 5;
+    processor.stepIndex = 77;
+    processor.stepActive = true;
+    processor.startTokenPending = false;
+    processor.currentStepInput.add ({ true, 60, 100 });
+    processor.nextStepInput.add ({ true, 61, 100 });
+    processor.modelHistory.assign (10, 7u);
+    processor.kitHistory.assign (10, 7u);
+    processor.pendingKitToken = 9;
+    processor.currentBarSignature[3] = 5;
+    processor.previousBarSignature[4] = 6;
+    processor.barSignatureStarted = true;
+    processor.stepFirstNote = 60;
+    processor.previousBarSignatureValid = true;
+    processor.kitRestartedThisBar = true;
+    processor.barHash = 12345;
+    processor.lastBarCode = 3;
+    processor.historyModelGeneration = 4;
+    processor.heldInputNotes.set (60);
+    processor.lastInputNote = 60;
+    processor.lastInputInterval = 5;
+    processor.openInputNoteIds[60] = 17;
+    processor.referenceNote = 48;
+    processor.referenceDegreeShift = 2;
+    processor.chordRootDegree = 3;
+    processor.chordRootBar = 1;
+    processor.heldVoiceCount = 2;
+    processor.heldChordRootDegree = processor.heldChordBaseNote = processor.heldChordBar = 2;
+    processor.heldChordVoices = 3;
+    processor.heldChordUntilStep = 40;
+    processor.heldChordNoteCount = 3;
+    processor.heldChordInversion = 1;
+    processor.soundingNoteCount = 2;
+    processor.pendingTranspose = 3;
+    processor.pendingScaleChange = 99;
+    processor.recentSteps[5] = { 5, 0x123u, 62 };
+    processor.recordedStepMask = 0xFF;
+    processor.predictedSlot = 2;
+    for (int i = 0; i < 64; ++i)
+        processor.slotHistory[i] = i + 1;
+    processor.slotHistoryCount = 64;
+    processor.pitchClassWeights[4] = 2.5;
+    processor.generatedNotes.addNote ({ 1.0, 1.0, 60, 100, 1, -1 });
+    processor.inputNotes.addNote ({ 1.0, 1.0, 60, 100, 1, -1 });
+    processor.generatedNotes.lastPosition = 9.0;
+    const int generatedVersion = processor.generatedNotes.version.load();
+    juce::MidiBuffer direct;
+    processor.scheduleNote (1, 60, 100, {}, direct, 0, 16, 4, 48000.0, 1.0);
+
+    playFrom (95800); // a bar line at 96000
+    const auto out = driver.process (512);
+    EXPECT_TRUE (out.empty()) << out; // queued events were dropped, not sent
+
+    EXPECT_EQ (processor.pendingEvents.getNumEvents(), 0);
+    EXPECT_EQ (processor.barCounter, 0); // reset to -1, then this block's bar line
+    EXPECT_EQ (processor.stepIndex, 0);
+    EXPECT_FALSE (processor.stepActive);
+    EXPECT_TRUE (processor.startTokenPending);
+    EXPECT_EQ (processor.currentStepInput.count, 0);
+    EXPECT_EQ (processor.nextStepInput.count, 0);
+    EXPECT_TRUE (processor.modelHistory.empty());
+    EXPECT_TRUE (processor.kitHistory.empty());
+    EXPECT_GE (processor.modelHistory.capacity(), 64u);
+    EXPECT_EQ (processor.pendingKitToken, 0u);
+    EXPECT_EQ (processor.currentBarSignature[3], 0);
+    EXPECT_EQ (processor.previousBarSignature[4], 0);
+    EXPECT_FALSE (processor.barSignatureStarted);
+    EXPECT_EQ (processor.stepFirstNote, -1);
+    EXPECT_FALSE (processor.previousBarSignatureValid);
+    EXPECT_FALSE (processor.kitRestartedThisBar);
+    EXPECT_EQ (processor.barHash, 0xCBF29CE484222325ull);
+    EXPECT_EQ (processor.lastBarCode, 0);
+    EXPECT_EQ (processor.historyModelGeneration, -1);
+    EXPECT_TRUE (processor.heldInputNotes.none());
+    EXPECT_EQ (processor.lastInputNote, -1);
+    EXPECT_EQ (processor.lastInputInterval, 0);
+    EXPECT_EQ (processor.openInputNoteIds[60], 0u);
+    EXPECT_EQ (processor.referenceNote, -1);
+    EXPECT_EQ (processor.holdUntilStep, std::numeric_limits<std::int64_t>::min());
+    EXPECT_EQ (processor.referenceDegreeShift, 0);
+    EXPECT_EQ (processor.chordRootDegree, -1);
+    EXPECT_EQ (processor.chordRootBar, -1);
+    EXPECT_EQ (processor.heldVoiceCount, 0);
+    EXPECT_EQ (processor.heldChordRootDegree, -1);
+    EXPECT_EQ (processor.heldChordBaseNote, -1);
+    EXPECT_EQ (processor.heldChordBar, -1);
+    EXPECT_EQ (processor.heldChordVoices, 0);
+    EXPECT_EQ (processor.heldChordUntilStep, 0);
+    EXPECT_EQ (processor.heldChordNoteCount, 0);
+    EXPECT_EQ (processor.heldChordInversion, -1);
+    EXPECT_EQ (processor.soundingNoteCount, 0);
+    EXPECT_EQ (processor.pendingTranspose.load(), 0);
+    EXPECT_EQ (processor.pendingScaleChange.load(), -1);
+    for (const auto& r : processor.recentSteps)
+    {
+        EXPECT_EQ (r.step, -1);
+        EXPECT_EQ (r.token, 0u);
+        EXPECT_EQ (r.note, -1);
+    }
+    EXPECT_EQ (processor.recordedStepMask, 0);
+    EXPECT_EQ (processor.predictedSlot, -1);
+    // A full slot history keeps its newest half, then a separator.
+    ASSERT_EQ (processor.slotHistoryCount, 33);
+    EXPECT_EQ (processor.slotHistory[0], 33);
+    EXPECT_EQ (processor.slotHistory[31], 64);
+    EXPECT_EQ (processor.slotHistory[32], -1);
+    EXPECT_EQ (processor.pitchClassWeights[4], 0.0);
+    EXPECT_TRUE (processor.generatedNotes.getNotesInRange (-1.0e9, 1.0e9).empty());
+    EXPECT_TRUE (inputHistory().empty());
+    EXPECT_EQ (processor.generatedNotes.lastPosition.load(), 0.0);
+    EXPECT_GT (processor.generatedNotes.version.load(), generatedVersion);
+
+    // A second start appends only a separator.
+    driver.setPlaying (false);
+    driver.process (512);
+    playFrom (0);
+    driver.process (512);
+    EXPECT_EQ (processor.slotHistoryCount, 34);
+    EXPECT_EQ (processor.slotHistory[33], -1);
+}
+
+TEST_F (BlockProcessingTest, BlocksThatScheduleNothingAllocateNothing)
+{
+    // Steady playing over more than a bar, with notes, control changes and note-offs in the input,
+    // in blocks with and without boundaries and bar lines, at both precisions; then stopped blocks.
+    // The blocks that start and stop the transport post a change message and are left out.
+    for (const bool doublePrecision : { false, true })
+    {
+        driver.doublePrecision = doublePrecision;
+        playFrom (0);
+        driver.process (512);
+
+        driver.mostBlockAllocations = 0;
+        for (int block = 0; block < 250; ++block)
+        {
+            std::vector<MidiEvent> input;
+            if (block % 3 == 0)
+                input = { on (10, 36 + block % 40), cc (20, 1, block % 128), off (300, 36 + (block + 37) % 40) };
+            driver.process (block % 7 == 0 ? 1024 : 512, input);
+        }
+        EXPECT_EQ (driver.mostBlockAllocations, 0) << "playing, precision " << doublePrecision;
+
+        driver.setPlaying (false);
+        driver.process (512);
+        driver.mostBlockAllocations = 0;
+        for (int block = 0; block < 20; ++block)
+            driver.process (512, { on (10, 60), cc (20, 7, 100) });
+        EXPECT_EQ (driver.mostBlockAllocations, 0) << "stopped, precision " << doublePrecision;
+    }
+}
