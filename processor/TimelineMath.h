@@ -53,17 +53,18 @@ inline int nearestInt (double value)
     return (int) rounded;
 }
 
-/** A whole step count held as double (after floor, ceil or round) as int64, saturated (NaN gives 0). */
+/** A whole step count held as double (after floor, ceil or round) as int64, saturated to +-2^62 (NaN gives
+    0). Real timelines never come near the limit; it only keeps an unprepared processor (sample rate 0) or a
+    wild host time from overflowing the step arithmetic that follows, such as the step after this one. */
 inline std::int64_t toStep (double wholeValue)
 {
-    // 2^63 is exactly representable; anything at or beyond it saturates.
-    constexpr double limit = 9223372036854775808.0;
+    constexpr std::int64_t limit = std::int64_t { 1 } << 62;
     if (std::isnan (wholeValue))
         return 0;
-    if (wholeValue >= limit)
-        return std::numeric_limits<std::int64_t>::max();
-    if (wholeValue < -limit)
-        return std::numeric_limits<std::int64_t>::min();
+    if (wholeValue >= (double) limit)
+        return limit;
+    if (wholeValue <= (double) -limit)
+        return -limit;
     return (std::int64_t) wholeValue;
 }
 

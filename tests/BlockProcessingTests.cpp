@@ -424,6 +424,20 @@ TEST_F (BlockProcessingTest, NewGrooveRequestsWaitForTheBarOnlyWhilePlaying)
     EXPECT_FALSE (processor.newGrooveAtNextBar);
 }
 
+TEST_F (BlockProcessingTest, ControlChange89TakesEffectInTheFollowingBlock)
+{
+    playFrom (0);
+    driver.process (512);
+    // The request is raised by the control-change pass, after this block has taken its requests.
+    driver.process (512, { cc (0, 89, 127) });
+    EXPECT_TRUE (processor.newGrooveRequested.load());
+    EXPECT_FALSE (processor.newGrooveAtNextBar);
+
+    driver.process (512);
+    EXPECT_FALSE (processor.newGrooveRequested.load());
+    EXPECT_TRUE (processor.newGrooveAtNextBar);
+}
+
 TEST_F (BlockProcessingTest, QueuedEventsLeaveInTheBlockTheyFallDueIn)
 {
     for (const bool doublePrecision : { false, true })
@@ -624,5 +638,33 @@ TEST_F (BlockProcessingTest, BlocksThatScheduleNothingAllocateNothing)
         for (int block = 0; block < 20; ++block)
             driver.process (512, { on (10, 60), cc (20, 7, 100) });
         EXPECT_EQ (driver.mostBlockAllocations, 0) << "stopped, precision " << doublePrecision;
+    }
+}
+
+TEST (BlockProcessingOddHosts, UnusableRatesTemposAndTimesProcessSafely)
+{
+    // An unprepared rate of 0, tempos of 0 or NaN and times at the ends of the range: nothing here may
+    // crash or overflow; notes are still consumed and nothing passes through.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const juce::int64 farTime = std::numeric_limits<juce::int64>::max() / 2;
+    for (const double rate : { 0.0, 48000.0 })
+    {
+        OlvantoAudioProcessor processor;
+        BlockDriver driver { processor, rate, 512 };
+        driver.setPlaying (true);
+        for (const double bpm : { 0.0, nan, 120.0 })
+        {
+            for (const juce::int64 time : { juce::int64 { 0 }, farTime, -farTime, juce::int64 { 777 } })
+            {
+                driver.playHead.bpm = bpm;
+                driver.playHead.timeInSamples = time;
+                const auto out = driver.process (512, { on (0, 36), off (100, 36), on (200, 40) });
+                EXPECT_TRUE (out.empty());
+            }
+        }
+        driver.setPlaying (false);
+        driver.process (512);
+        for (const auto id : processor.openInputNoteIds)
+            EXPECT_EQ (id, 0u);
     }
 }

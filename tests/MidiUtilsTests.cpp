@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using olvanto::test::eventsOf;
 using Position = vorn::MidiUtils::Position;
 
@@ -48,7 +50,12 @@ TEST (MidiUtilsTiming, GridUnitsFollowTheHostTempoOr120)
         { at (0), 32, 3000.0 },             // a 32nd at 120 BPM
         { at (0, 90.0), 16, 8000.0 },       // a 16th at 90 BPM
         { Position(), 16, 6000.0 },         // no position: 120 BPM
-        { withoutTime (60.0), 16, 12000.0 } // the tempo alone is enough
+        { withoutTime (60.0), 16, 12000.0 }, // the tempo alone is enough
+        // A tempo no grid can be built on counts as none.
+        { at (0, 0.0), 16, 6000.0 },
+        { at (0, -90.0), 16, 6000.0 },
+        { at (0, std::numeric_limits<double>::quiet_NaN()), 16, 6000.0 },
+        { at (0, std::numeric_limits<double>::infinity()), 16, 6000.0 },
     };
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ (vorn::MidiUtils::samplesPerStep (rate, c.position, c.unitsPerBar), c.expected);
