@@ -1,9 +1,11 @@
 #include "processor/OlvantoAudioProcessor.h"
 #include "processor/ParameterIds.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 #include <vector>
 
 namespace
@@ -255,4 +257,37 @@ TEST_F (MidiCcMapTest, OtherAndMalformedMessagesChangeNothing)
     EXPECT_FALSE (processor.newGrooveRequested.load());
     for (const auto& binding : processor.ccBindings)
         EXPECT_FALSE (binding.lastHigh);
+}
+
+TEST_F (MidiCcMapTest, ThePassAllocatesNothingOnTheAudioThread)
+{
+    // Every controller number, spread over the channels; the second block flips every value across 64,
+    // so each bound parameter changes again and control change 89 rises.
+    auto everyController = [] (bool flip)
+    {
+        juce::MidiBuffer midi;
+        for (int number = 0; number < 128; ++number)
+        {
+            const int value = flip ? 127 - number % 64 : number % 64;
+            midi.addEvent (juce::MidiMessage::controllerEvent (1 + number % 16, number, value), number);
+        }
+        return midi;
+    };
+    const auto low = everyController (false);
+    const auto high = everyController (true);
+
+    long allocations = -1;
+    std::thread audioThread ([&]
+    {
+        olvanto::test::ScopedAllocationCount counter;
+        processor.applyMidiCcMap (low);
+        processor.applyMidiCcMap (high);
+        processor.applyMidiCcMap (low);
+        allocations = counter.count();
+    });
+    audioThread.join();
+
+    EXPECT_EQ (allocations, 0);
+    EXPECT_TRUE (processor.newGrooveRequested.load());  // the pass did run
+    EXPECT_EQ (intValue (&parameter ("maxpoly")), 1 + juce::roundToInt ((28 % 64) / 127.0f * 9));
 }
