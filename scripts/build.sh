@@ -6,4 +6,10 @@ build_dir="${OLVANTO_BUILD_DIR:-build}"
 if [ ! -f "$build_dir/build.ninja" ]; then
     cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
-cmake --build "$build_dir" --parallel "$(nproc)"
+# JUCE's module sources are large translation units (up to ~1.5 GB each to compile): keep the jobs
+# within both the cores and the memory.
+jobs=$(nproc)
+mem_jobs=$(( $(awk '/MemAvailable/ {print $2}' /proc/meminfo) / (1536 * 1024) ))
+[ "$mem_jobs" -ge 1 ] || mem_jobs=1
+[ "$mem_jobs" -lt "$jobs" ] && jobs=$mem_jobs
+cmake --build "$build_dir" --parallel "${OLVANTO_BUILD_JOBS:-$jobs}"
