@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test through CTest.
+# Installs what is missing, builds everything, runs the fuzz targets for a bounded time and then every
+# test through CTest (last, so that its summary closes the output).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh
+scripts/fuzz.sh "${OLVANTO_FUZZ_SECONDS:-10}"
 build_dir="${OLVANTO_BUILD_DIR:-build}"
 ctest --test-dir "$build_dir" --output-on-failure --no-tests=error --parallel "$(nproc)"
