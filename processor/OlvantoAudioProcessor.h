@@ -127,6 +127,55 @@ public:
     /** The input drum class (0..5) of an incoming note number, -1 for notes outside every class. */
     int drumClassForNote (int note) const;
 
+    /** 1 << the note's input drum class when it has one and velocity is above that class's "minvel"
+        threshold, else 0. */
+    int drumClassBit (int note, int velocity) const;
+
+    /** The 6-bit input code of currentStepInput for the step at stepInBar. Melodic input also updates
+        heldInputNotes, stepFirstNote, lastInputNote, lastInputInterval and pitchClassWeights. */
+    int encodeStepInput (int stepInBar, bool drumInput);
+
+    /** The kit history token of a step's drum lanes (two bits per lane), folded to plain hits when the
+        selected kit keeps no velocity levels. */
+    std::uint32_t makeKitHistoryToken (int lanes, int stepInBar) const;
+
+    /** The token of the root child holding the distribution of a step position; never part of a history. */
+    static std::uint32_t positionToken (int stepInBar);
+
+    /** Appends a token; a history already holding 64 tokens first drops its 32 oldest, so a history
+        reserved to 64 never reallocates. */
+    static void pushHistoryToken (std::vector<std::uint32_t>& history, std::uint32_t token);
+
+    /** Whether the bar being played is one that generates, by "playeverybar" and "shiftbar"; never
+        before the first bar line. */
+    bool barGateIsOpen() const;
+
+    /** Empties the keep-bars memory (model swap, kit change, new groove). */
+    void resetBarMemory();
+
+    /** Files the bar that just ended into the keep-bars memory (bar start). */
+    void storeFinishedBar();
+
+    /** Generates and emits the step that starts at timing. */
+    void generateStep (const Model* model, const Position& position, juce::MidiBuffer& midiOut,
+                       const StepTiming& timing, double sampleRate);
+
+    /** Scores the scales against the pitch-class weights; answers true with newRoot and newMask when a
+        clearly better scale than the current one was found. */
+    bool detectScale (const double* weights, int currentRoot, int currentMask, int& newRoot, int& newMask) const;
+
+    /** Records how notes already chosen must follow a scale change, for the next step to apply. Any thread. */
+    void queueScaleChange (int oldRoot, int oldMask, int newRoot, int newMask);
+
+    /** Tells the message thread that the scale changed, so it is written back to the parameters. */
+    void notifyScaleChanged();
+
+    /** Moves the notes already chosen onto the scale after a queued change or transposition. */
+    void applyPendingScaleChange();
+
+    /** Moves the melodic reference onto the root when the last two bars of output centre elsewhere. */
+    void redetectRootFromOutput (std::int64_t step);
+
     /** Ends held chord voices whose end step has come (all of them when all is true). */
     void retireEndedHeldVoices (std::int64_t step, bool all);
 
@@ -181,9 +230,13 @@ public:
 
     // Token histories and kits
     std::vector<std::uint32_t> modelHistory;
+    int selectedKitIndex = -1;          ///< "drumkit" choice seen last
+    const TrieNode* kitTrie = nullptr;  ///< trie of the selected kit; null when its file is missing
+    bool kitFoldsVelocity = false;      ///< the selected kit stores hits without velocity levels
     std::vector<std::uint32_t> kitHistory;
-    std::uint32_t pendingKitToken = 0;
+    std::uint32_t pendingKitToken = 0;  ///< lanes generated at the current step, pushed when it closes
     bool newGrooveAtNextBar = false;
+    bool kitRestartPending = false;     ///< restart kitHistory at the next bar start
 
     // Bar signatures
     int currentBarSignature[16] {};
@@ -225,6 +278,7 @@ public:
     int predictedSlot = -1;
     int slotHistory[64] {};
     int slotHistoryCount = 0;
+    int barMemoryModelGeneration = -1; ///< modelGeneration the keep-bars memory belongs to
 
     // Random streams
     juce::Random samplerRandom;

@@ -16,3 +16,30 @@ bool OlvantoAudioProcessor::learnScaleFromNote (const juce::MidiMessage& /*messa
     // The body comes with scale tracking; until then no event is consumed.
     return false;
 }
+
+bool OlvantoAudioProcessor::detectScale (const double* /*weights*/, int /*currentRoot*/, int /*currentMask*/,
+                                         int& /*newRoot*/, int& /*newMask*/) const
+{
+    // The body comes with scale tracking; until then no scale is ever detected.
+    return false;
+}
+
+void OlvantoAudioProcessor::queueScaleChange (int /*oldRoot*/, int /*oldMask*/, int /*newRoot*/, int /*newMask*/)
+{
+    // The body comes with scale tracking.
+}
+
+void OlvantoAudioProcessor::notifyScaleChanged()
+{
+    // The body comes with scale tracking.
+}
+
+void OlvantoAudioProcessor::applyPendingScaleChange()
+{
+    // The body comes with scale tracking.
+}
+
+void OlvantoAudioProcessor::redetectRootFromOutput (std::int64_t /*step*/)
+{
+    // The body comes with scale tracking.
+}

@@ -1,0 +1,495 @@
+#include "processor/OlvantoAudioProcessor.h"
+#include "processor/ParameterIds.h"
+
+#include "support/AllocationCounter.h"
+#include "support/BlockDriver.h"
+#include "support/ModelFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace olvanto;
+
+namespace
+{
+constexpr std::uint64_t basis = 0xCBF29CE484222325ull;
+constexpr std::uint64_t prime = 0x100000001B3ull;
+
+std::unique_ptr<Model> smallModel (int inputVoice, int outputVoice)
+{
+    modelwriter::Node root;
+    root.path ({ Model::startToken }).add (0x100, 1.0f);
+    auto model = test::loadBytes (modelwriter::writeVersion1 (root));
+    model->info.inputVoice = inputVoice;
+    model->info.outputVoice = outputVoice;
+    return model;
+}
+
+/** A processor at the start of a performance whose steps are run one call at a time. */
+class StepDriverTest : public ::testing::Test
+{
+protected:
+    OlvantoAudioProcessor processor;
+    std::unique_ptr<Model> model = smallModel (drumsVoice, drumsVoice);
+    juce::MidiBuffer midiOut;
+
+    void SetUp() override { processor.resetForPlaybackStart(); }
+
+    void set (const juce::String& id, float plain) { processor.setParameterPlainValue (id, plain); }
+
+    /** Runs the step driver for the absolute step; input is what the step itself hears. */
+    void runStep (juce::int64 step, std::initializer_list<StepInput::Event> input = {}, const Model* m = nullptr)
+    {
+        for (const auto& event : input)
+            processor.nextStepInput.add (event);
+        if (step % 16 == 0)
+            ++processor.barCounter;
+        const StepTiming timing { 0, step, (int) (((step % 16) + 16) % 16) };
+        processor.processStep (m, {}, midiOut, timing, 48000.0);
+    }
+
+    void runModelStep (juce::int64 step, std::initializer_list<StepInput::Event> input = {})
+    {
+        runStep (step, input, model.get());
+    }
+
+    /** Melodic input: one encodeStepInput over the given events. */
+    int encode (std::initializer_list<StepInput::Event> events, int stepInBar = 1)
+    {
+        processor.currentStepInput.clear();
+        for (const auto& event : events)
+            processor.currentStepInput.add (event);
+        return processor.encodeStepInput (stepInBar, false);
+    }
+};
+
+StepInput::Event on (int note, int velocity = 100)
+{
+    return { true, note, velocity };
+}
+
+StepInput::Event off (int note)
+{
+    return { false, note, 0 };
+}
+} // namespace
+
+//==============================================================================
+TEST_F (StepDriverTest, MelodicIntervalsAreFoldedIntoAnOctaveEitherWay)
+{
+    const struct
+    {
+        int last;
+        int note;
+        int interval;
+    } cases[] = {
+        { 47, 60, 1 },   // a rise of 13 reads as a rise of 1
+        { -1, 60, 0 },   // the first note of a performance
+        { 60, 72, 12 },  { 60, 48, -12 }, { 60, 47, -1 }, { 60, 84, 12 },
+        { 60, 85, 1 },   { 60, 36, -12 }, { 60, 35, -1 }, { 0, 127, 7 }, { 127, 0, -7 },
+    };
+    for (const auto& c : cases)
+    {
+        processor.heldInputNotes.reset();
+        processor.lastInputNote = c.last;
+        EXPECT_EQ (encode ({ on (c.note) }), c.interval + 13) << c.last << " to " << c.note;
+        EXPECT_EQ (processor.lastInputInterval, c.interval);
+        EXPECT_EQ (processor.lastInputNote, c.note);
+        EXPECT_EQ (processor.stepFirstNote, c.note);
+    }
+}
+
+TEST_F (StepDriverTest, HeldNotesRepeatTheIntervalAndReleasingEveryNoteIsSilence)
+{
+    processor.lastInputNote = 47;
+    EXPECT_EQ (encode ({ on (60) }), 14);
+    EXPECT_EQ (encode ({}), 14) << "only the held note";
+    EXPECT_EQ (processor.stepFirstNote, -1);
+
+    EXPECT_EQ (encode ({ on (64), off (64) }), 17) << "a note-on counts even when released in the same step";
+    EXPECT_EQ (encode ({ off (64) }), 17) << "60 is still held";
+    EXPECT_EQ (encode ({ off (60) }), 0) << "every sounding note released";
+    EXPECT_EQ (encode ({}), 0) << "nothing sounds";
+    EXPECT_EQ (processor.lastInputNote, 64);
+    EXPECT_TRUE (processor.heldInputNotes.none());
+}
+
+TEST_F (StepDriverTest, PitchClassEvidenceComesFromNoteOnsByMetreAndFromHeldNotes)
+{
+    encode ({ on (62), on (74) }, 0);
+    EXPECT_DOUBLE_EQ (processor.pitchClassWeights[2], 8.0);
+    encode ({}, 5);
+    EXPECT_DOUBLE_EQ (processor.pitchClassWeights[2], 9.0) << "two held notes of the class, half each";
+    encode ({ off (62), on (67) }, 8);
+    EXPECT_DOUBLE_EQ (processor.pitchClassWeights[2], 9.5);
+    EXPECT_DOUBLE_EQ (processor.pitchClassWeights[7], 3.0);
+}
+
+TEST_F (StepDriverTest, DrumClassesAndTheirThresholds)
+{
+    const struct
+    {
+        int note;
+        int drumClass;
+    } cases[] = { { 34, -1 }, { 35, 0 }, { 36, 0 }, { 38, 1 }, { 41, 4 }, { 42, 2 }, { 46, 3 },
+                  { 49, 5 },  { 59, 5 }, { 60, 4 }, { 82, 2 }, { 83, -1 }, { 0, -1 }, { 127, -1 } };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (processor.drumClassForNote (c.note), c.drumClass) << c.note;
+        EXPECT_EQ (processor.drumClassBit (c.note, 1), c.drumClass < 0 ? 0 : 1 << c.drumClass) << c.note;
+    }
+
+    set (juce::String (ParameterIds::minvelPrefix) + "pc1", 40.0f);
+    EXPECT_EQ (processor.drumClassBit (41, 40), 0) << "the velocity must be above the threshold";
+    EXPECT_EQ (processor.drumClassBit (41, 41), 1 << 4);
+    EXPECT_EQ (processor.drumClassBit (36, 0), 0) << "a threshold of 0 still needs a velocity";
+
+    processor.currentStepInput.clear();
+    for (const auto& event : { on (34), on (36), off (38), on (41, 30), on (49), on (42) })
+        processor.currentStepInput.add (event);
+    EXPECT_EQ (processor.encodeStepInput (0, true), (1 << 0) | (1 << 5) | (1 << 2));
+}
+
+TEST_F (StepDriverTest, TokenLayouts)
+{
+    EXPECT_EQ (OlvantoAudioProcessor::positionToken (0), 0x1000001u);
+    EXPECT_EQ (OlvantoAudioProcessor::positionToken (15), 0x1000010u);
+
+    EXPECT_EQ (processor.makeKitHistoryToken (0x1 | (0x3 << 20), 7), 0x1u | (0x3u << 20) | (3u << 22));
+    processor.kitFoldsVelocity = true;
+    EXPECT_EQ (processor.makeKitHistoryToken (0x1 | (0x2 << 2) | (0x3 << 20), 5),
+               0x2u | (0x2u << 2) | (0x2u << 20) | (1u << 22));
+    EXPECT_EQ (processor.makeKitHistoryToken (0, 4), 0u);
+
+    EXPECT_EQ (model->makeContextToken (14, 6), (2u << 6) | 14u);
+}
+
+TEST_F (StepDriverTest, HistoriesDropTheirOlderHalfInsteadOfGrowing)
+{
+    std::vector<std::uint32_t> history;
+    history.reserve (64);
+    const auto* storage = history.data();
+    for (std::uint32_t t = 0; t < 64; ++t)
+        OlvantoAudioProcessor::pushHistoryToken (history, t);
+    EXPECT_EQ (history.size(), 64u);
+
+    test::ScopedAllocationCount allocations;
+    OlvantoAudioProcessor::pushHistoryToken (history, 64);
+    EXPECT_EQ (allocations.count(), 0);
+    ASSERT_EQ (history.size(), 33u);
+    EXPECT_EQ (history.front(), 32u);
+    EXPECT_EQ (history.back(), 64u);
+    EXPECT_EQ (history.data(), storage);
+}
+
+//==============================================================================
+TEST_F (StepDriverTest, ClosedStepsFillTheSignatureAndTheBarHash)
+{
+    runStep (0, { on (36), on (34) });
+    runStep (1);
+    EXPECT_EQ (processor.currentBarSignature[0], 0x101);
+    EXPECT_TRUE (processor.barSignatureStarted);
+    std::uint64_t hash = (basis ^ (0x101 + 1)) * prime;
+    EXPECT_EQ (processor.barHash, hash);
+
+    runStep (2, { on (34) });
+    runStep (3);
+    EXPECT_EQ (processor.currentBarSignature[1], 0);
+    EXPECT_EQ (processor.currentBarSignature[2], 0) << "a note without a class is silence";
+    hash = (hash ^ 1) * prime;
+    hash = (hash ^ 1) * prime;
+    EXPECT_EQ (processor.barHash, hash);
+    EXPECT_EQ (processor.currentStep.load(), 3);
+    EXPECT_EQ (processor.stepIndex, 3);
+    EXPECT_DOUBLE_EQ (processor.inputNotes.lastPosition.load(), 3.0);
+}
+
+TEST_F (StepDriverTest, MelodicSignatureKeepsThePitchAndTheHashOnlyItsClass)
+{
+    model = smallModel (melodyVoice, bassVoice);
+    runModelStep (0, { on (62) });
+    runModelStep (1);
+    runModelStep (2, { off (62) });
+    runModelStep (3);
+    EXPECT_EQ (processor.currentBarSignature[0], 64);
+    EXPECT_EQ (processor.currentBarSignature[1], 1) << "held";
+    EXPECT_EQ (processor.currentBarSignature[2], 0) << "released";
+    std::uint64_t hash = (basis ^ (2 + 2 + 1)) * prime;
+    hash = (hash ^ 2) * prime;
+    hash = (hash ^ 1) * prime;
+    EXPECT_EQ (processor.barHash, hash);
+}
+
+TEST_F (StepDriverTest, TheBarLineTurnsSignaturesHashAndEvidenceOver)
+{
+    for (const bool barBoundary : { true, false })
+    {
+        processor.resetForPlaybackStart();
+        set (ParameterIds::barboundary, barBoundary ? 1.0f : 0.0f);
+        for (juce::int64 step = 0; step < 16; ++step)
+            runStep (step, step == 15 ? std::initializer_list<StepInput::Event> { on (38) }
+                                      : std::initializer_list<StepInput::Event> {});
+        processor.pitchClassWeights[3] = 4.0;
+        runStep (16);
+        EXPECT_EQ (processor.previousBarSignature[15], 0x102) << barBoundary;
+        EXPECT_TRUE (processor.previousBarSignatureValid);
+        EXPECT_EQ (processor.currentBarSignature[15], 0);
+        EXPECT_EQ (processor.lastBarCode, 0x102);
+        EXPECT_EQ (processor.barHash, barBoundary ? basis : ((0x102 + 1) ^ basis) * prime) << barBoundary;
+        EXPECT_DOUBLE_EQ (processor.pitchClassWeights[3], 3.0);
+    }
+}
+
+//==============================================================================
+TEST_F (StepDriverTest, ModelSwapBeforeTheSecondStepBeginsWithTheStartTokenAgain)
+{
+    runModelStep (0, { on (36) });
+    EXPECT_EQ (processor.modelHistory, std::vector<std::uint32_t> { Model::startToken });
+
+    ++processor.modelGeneration;
+    runModelStep (1);
+    const auto kick = model->makeContextToken (1, 0);
+    EXPECT_EQ (processor.modelHistory, (std::vector<std::uint32_t> { Model::startToken, kick }));
+
+    ++processor.modelGeneration;
+    runModelStep (2);
+    EXPECT_EQ (processor.modelHistory, std::vector<std::uint32_t> { model->makeContextToken (0, 1) })
+        << "later the new history starts without it";
+    EXPECT_EQ (processor.barMemoryModelGeneration, processor.modelGeneration.load());
+}
+
+TEST_F (StepDriverTest, WithoutAModelStepsCloseButNoTokenIsPushed)
+{
+    runModelStep (0);
+    runStep (1, { on (36) });
+    runStep (2);
+    EXPECT_EQ (processor.modelHistory.size(), 1u);
+    EXPECT_EQ (processor.kitHistory, std::vector<std::uint32_t> { Model::startToken });
+    EXPECT_EQ (processor.currentBarSignature[1], 0x101);
+    EXPECT_TRUE (processor.startTokenPending);
+}
+
+TEST_F (StepDriverTest, KitTokensArePushedWhenTheirStepCloses)
+{
+    runModelStep (0);
+    processor.pendingKitToken = 0x3 | (0x1 << 4);
+    runModelStep (1);
+    EXPECT_EQ (processor.pendingKitToken, 0u);
+    EXPECT_EQ (processor.kitHistory, (std::vector<std::uint32_t> { Model::startToken, 0x3u | (0x1u << 4) }));
+}
+
+TEST_F (StepDriverTest, WithBarBoundaryEveryBarStartsTheKitHistoryAfresh)
+{
+    set (ParameterIds::barboundary, 1.0f);
+    for (juce::int64 step = 0; step < 49; ++step)
+    {
+        runModelStep (step, { on (step % 3 == 0 ? 36 : 42) });
+        if (step % 16 == 0)
+            EXPECT_EQ (processor.kitHistory, std::vector<std::uint32_t> { Model::startToken }) << step;
+        else
+            EXPECT_EQ (processor.kitHistory.size(), (size_t) (step % 16) + 1) << step;
+    }
+}
+
+TEST_F (StepDriverTest, WithoutBarBoundaryTheKitHistoryRestartsWhereTheInputDeparts)
+{
+    set (ParameterIds::barboundary, 0.0f);
+    auto inputOf = [] (juce::int64 step)
+    {
+        // The second bar departs from the first at step 3 and again at step 6.
+        const int s = (int) (step % 16);
+        return step >= 16 && (s == 3 || s == 6) ? 38 : 36;
+    };
+    for (juce::int64 step = 0; step < 16; ++step)
+        runModelStep (step, { on (inputOf (step)) });
+    const auto firstBarSize = processor.kitHistory.size();
+    EXPECT_EQ (firstBarSize, 16u);
+
+    runModelStep (16, { on (inputOf (16)) });
+    EXPECT_EQ (processor.kitHistory.size(), 17u) << "the bar line alone restarts nothing";
+    for (juce::int64 step = 17; step <= 19; ++step)
+        runModelStep (step, { on (inputOf (step)) });
+    EXPECT_EQ (processor.kitHistory.size(), 20u);
+
+    runModelStep (20, { on (inputOf (20)) }); // closes step 19, the first that differs
+    ASSERT_EQ (processor.kitHistory.size(), 5u);
+    EXPECT_EQ (processor.kitHistory.front(), Model::startToken);
+    EXPECT_TRUE (processor.kitRestartedThisBar);
+
+    for (juce::int64 step = 21; step < 32; ++step)
+        runModelStep (step, { on (inputOf (step)) });
+    EXPECT_EQ (processor.kitHistory.size(), 16u) << "at most one restart a bar";
+
+    processor.kitRestartPending = true; // as after a new groove
+    runModelStep (32, { on (inputOf (32)) });
+    EXPECT_EQ (processor.kitHistory, std::vector<std::uint32_t> { Model::startToken });
+    EXPECT_FALSE (processor.kitRestartPending);
+}
+
+TEST_F (StepDriverTest, ANewGrooveWaitsForTheBarLineAndRestartsTheKitPhrase)
+{
+    set (ParameterIds::barboundary, 0.0f);
+    const auto seed = processor.grooveSeed.load();
+    runModelStep (0);
+    processor.newGrooveAtNextBar = true;
+    for (juce::int64 step = 1; step < 16; ++step)
+        runModelStep (step);
+    EXPECT_EQ (processor.grooveSeed.load(), seed);
+    EXPECT_EQ (processor.kitHistory.size(), 16u);
+    runModelStep (16);
+    EXPECT_NE (processor.grooveSeed.load(), seed);
+    EXPECT_FALSE (processor.newGrooveAtNextBar);
+    EXPECT_EQ (processor.kitHistory, std::vector<std::uint32_t> { Model::startToken });
+}
+
+TEST_F (StepDriverTest, ChangingTheKitChoiceEmptiesTheKitHistory)
+{
+    runModelStep (0);
+    runModelStep (1);
+    EXPECT_EQ (processor.selectedKitIndex, 0);
+    EXPECT_EQ (processor.kitHistory.size(), 2u);
+    set (ParameterIds::drumkit, 2.0f);
+    runModelStep (2);
+    EXPECT_EQ (processor.selectedKitIndex, 2);
+    EXPECT_EQ (processor.kitHistory, std::vector<std::uint32_t> { Model::startToken });
+    EXPECT_EQ (processor.kitTrie, reinterpret_cast<const TrieNode*> (processor.drumKits[2].payload));
+}
+
+//==============================================================================
+TEST_F (StepDriverTest, BarGate)
+{
+    const struct
+    {
+        int every;
+        int shift;
+        std::vector<int> playedBars; // of bars 0..16
+    } cases[] = {
+        { 1, 0, { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16 } },
+        { 1, 5, { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16 } },
+        { 2, 1, { 1, 3, 5, 7, 9, 11, 13, 15 } },
+        { 2, 0, { 0, 2, 4, 6, 8, 10, 12, 14, 16 } },
+        { 8, 8, { 0, 8, 16 } },
+        { 3, 7, { 1, 4, 7, 10, 13, 16 } },
+        { 4, 3, { 3, 7, 11, 15 } },
+    };
+    for (const auto& c : cases)
+    {
+        set (ParameterIds::playeverybar, (float) c.every);
+        set (ParameterIds::shiftbar, (float) c.shift);
+        std::vector<int> played;
+        processor.barCounter = -1;
+        EXPECT_FALSE (processor.barGateIsOpen()) << "before the first bar line";
+        for (int bar = 0; bar <= 16; ++bar)
+        {
+            processor.barCounter = bar;
+            if (processor.barGateIsOpen())
+                played.push_back (bar);
+        }
+        EXPECT_EQ (played, c.playedBars) << c.every << " " << c.shift;
+    }
+}
+
+//==============================================================================
+TEST_F (StepDriverTest, TheGrooveSeedFixesTheNoiseSeedsAndTheSamplerStream)
+{
+    // An independent 48-bit linear congruential generator, the framework's documented algorithm.
+    auto expected = [] (std::int64_t seed)
+    {
+        auto state = (std::uint64_t) seed;
+        auto next32 = [&state]
+        {
+            state = (state * 0x5DEECE66Dull + 11) & 0xFFFFFFFFFFFFull;
+            return (std::uint32_t) (state >> 16);
+        };
+        std::vector<std::uint64_t> values;
+        for (int i = 0; i < 9; ++i)
+        {
+            const std::uint64_t high = next32();
+            values.push_back ((high << 32) | next32());
+        }
+        return values;
+    };
+
+    const std::int64_t seed = 0x123456789ABCll;
+    processor.grooveSeed = seed;
+    processor.deriveRandomStreams();
+    const auto values = expected (seed);
+    for (int k = 0; k < 8; ++k)
+        EXPECT_EQ (processor.stepNoiseSeeds[k], values[(size_t) k]) << k;
+    juce::Random sampler ((juce::int64) values[8]);
+    std::vector<int> samplerDraws;
+    for (int i = 0; i < 4; ++i)
+    {
+        samplerDraws.push_back (processor.samplerRandom.nextInt());
+        EXPECT_EQ (samplerDraws.back(), sampler.nextInt());
+    }
+
+    // Only the low 48 bits of the seed matter.
+    processor.grooveSeed = seed | (std::int64_t) 0x7FFF000000000000ll;
+    processor.deriveRandomStreams();
+    EXPECT_EQ (processor.stepNoiseSeeds[0], values[0]);
+
+    // Every playback start replays the same streams from the same seed.
+    processor.grooveSeed = seed;
+    for (int start = 0; start < 2; ++start)
+    {
+        for (int i = 0; i < 10; ++i)
+            processor.samplerRandom.nextInt();
+        processor.resetForPlaybackStart();
+        for (int k = 0; k < 8; ++k)
+            EXPECT_EQ (processor.stepNoiseSeeds[k], values[(size_t) k]);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ (processor.samplerRandom.nextInt(), samplerDraws[(size_t) i]);
+    }
+}
+
+TEST_F (StepDriverTest, ANewGrooveDrawsANewSeedAndAsksForAKitRestart)
+{
+    const auto seed = processor.grooveSeed.load();
+    const auto firstNoise = processor.stepNoiseSeeds[0];
+    processor.startNewGroove();
+    EXPECT_NE (processor.grooveSeed.load(), seed);
+    EXPECT_NE (processor.stepNoiseSeeds[0], firstNoise);
+    EXPECT_TRUE (processor.kitRestartPending);
+}
+
+TEST (StepDriverBlocks, PlayingStopAndPlayAgainReplaysTheSameStreams)
+{
+    OlvantoAudioProcessor processor;
+    test::BlockDriver driver (processor);
+    driver.setPlaying (true);
+    driver.process (512);
+    const std::vector<std::uint64_t> first (std::begin (processor.stepNoiseSeeds), std::end (processor.stepNoiseSeeds));
+    const int firstDraw = juce::Random (processor.samplerRandom).nextInt();
+    driver.run (48000, 512);
+    EXPECT_GE (processor.currentStep.load(), 7);
+    processor.samplerRandom.nextInt();
+    driver.setPlaying (false);
+    driver.process (512);
+    driver.setPlaying (true);
+    driver.process (512);
+    EXPECT_EQ (std::vector<std::uint64_t> (std::begin (processor.stepNoiseSeeds), std::end (processor.stepNoiseSeeds)),
+               first);
+    EXPECT_EQ (processor.samplerRandom.nextInt(), firstDraw);
+}
+
+//==============================================================================
+TEST_F (StepDriverTest, StepsAllocateNothing)
+{
+    for (auto* m : { model.get(), smallModel (melodyVoice, melodyVoice).release() })
+    {
+        std::unique_ptr<Model> owner (m == model.get() ? nullptr : m);
+        processor.resetForPlaybackStart();
+        set (ParameterIds::barboundary, 0.0f);
+        test::ScopedAllocationCount allocations;
+        for (juce::int64 step = 0; step < 300; ++step)
+        {
+            const int note = 36 + (int) ((step * 7) % 40);
+            runStep (step, { on (note), off (note - 1) }, m);
+        }
+        EXPECT_EQ (allocations.count(), 0);
+        EXPECT_LE (processor.modelHistory.size(), 64u);
+        EXPECT_LE (processor.kitHistory.size(), 64u);
+    }
+}
