@@ -539,12 +539,14 @@ TEST_F (BlockProcessingTest, PlaybackStartResetsThePerformance)
     juce::MidiBuffer direct;
     processor.scheduleNote (1, 60, 100, {}, direct, 0, 16, 4, 48000.0, 1.0);
 
-    playFrom (95800); // a bar line at 96000
+    // A first block that ends before the next step boundary (96000), so the step driver does not run
+    // and what is seen is the reset alone.
+    playFrom (95000);
     const auto out = driver.process (512);
     EXPECT_TRUE (out.empty()) << out; // queued events were dropped, not sent
 
     EXPECT_EQ (processor.pendingEvents.getNumEvents(), 0);
-    EXPECT_EQ (processor.barCounter, 0); // reset to -1, then this block's bar line
+    EXPECT_EQ (processor.barCounter, -1); // reset; no bar line in this block
     EXPECT_EQ (processor.stepIndex, 0);
     EXPECT_FALSE (processor.stepActive);
     EXPECT_TRUE (processor.startTokenPending);
