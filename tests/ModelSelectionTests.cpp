@@ -115,12 +115,14 @@ TEST_F (ModelSelectionTest, ConcurrentSwapsNeverMakeTheAudioSideWait)
         }
     });
 
-    for (int i = 0; i < 200; ++i)
-        processor.selectModel (i % 2);
+    // At least 200 swaps, and on until the reader has seen a model (it may start late).
+    int swaps = 0;
+    while (swaps < 200 || (blocksWithModel == 0 && swaps < 100000))
+        processor.selectModel (swaps++ % 2);
     done = true;
     audio.join();
 
-    EXPECT_EQ (processor.modelGeneration.load(), 201);
+    EXPECT_EQ (processor.modelGeneration.load(), swaps + 1);
     EXPECT_GT (blocksWithModel.load(), 0);
 }
 
