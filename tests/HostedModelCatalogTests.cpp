@@ -1,5 +1,6 @@
 // The built deliverables find their models folder beside their own code and list its models as the
 // "model" choices.
+#include "tests/support/Deliverables.h"
 #include "tools/host/PluginHost.h"
 #include "tools/modelwriter/ModelWriter.h"
 
@@ -9,18 +10,8 @@ using namespace olvanto::modelwriter;
 
 namespace
 {
-struct Deliverable
-{
-    const char* format;
-    const char* path;
-};
-
-void PrintTo (const Deliverable& d, std::ostream* os)
-{
-    *os << d.format;
-}
-
-const Deliverable deliverables[] = { { "VST3", OLVANTO_VST3_PATH }, { "VST", OLVANTO_VST2_PATH } };
+using olvanto::test::Deliverable;
+using olvanto::test::deliverables;
 
 /** A copy of a deliverable in a temporary folder, so that a models folder can be put beside it. */
 class CopiedDeliverable

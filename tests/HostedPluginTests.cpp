@@ -1,4 +1,5 @@
 // The built deliverables as a host sees them, loaded through the headless host's code.
+#include "tests/support/Deliverables.h"
 #include "tools/host/PluginHost.h"
 
 #include <gtest/gtest.h>
@@ -7,18 +8,8 @@
 
 namespace
 {
-struct Deliverable
-{
-    const char* format;
-    const char* path;
-};
-
-void PrintTo (const Deliverable& d, std::ostream* os)
-{
-    *os << d.format;
-}
-
-const Deliverable deliverables[] = { { "VST3", OLVANTO_VST3_PATH }, { "VST", OLVANTO_VST2_PATH } };
+using olvanto::test::Deliverable;
+using olvanto::test::deliverables;
 
 class HostedPluginTest : public ::testing::TestWithParam<Deliverable>
 {
