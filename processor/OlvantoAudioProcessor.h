@@ -1,7 +1,10 @@
 #pragma once
 
+#include "processor/BarMemorySlot.h"
 #include "processor/CachedParameters.h"
+#include "processor/ContextMatch.h"
 #include "processor/DrumKit.h"
+#include "processor/HeldVoice.h"
 #include "processor/MidiUtils.h"
 #include "processor/MidiCcMap.h"
 #include "processor/Model.h"
@@ -9,6 +12,7 @@
 #include "processor/NoteHistory.h"
 #include "processor/ParameterListener.h"
 #include "processor/RecentStep.h"
+#include "processor/StepContent.h"
 #include "processor/StepInput.h"
 #include "processor/StepTiming.h"
 
@@ -160,6 +164,100 @@ public:
     void generateStep (const Model* model, const Position& position, juce::MidiBuffer& midiOut,
                        const StepTiming& timing, double sampleRate);
 
+    //==============================================================================
+    // Candidates: the trie walk, the mix of contexts and the list shaping. Audio thread; every span answered
+    // stays valid until the next lookup or shaping call.
+
+    /** Walks the trie from root with the newest history tokens, up to maxDepth of them, and fills matches
+        (cleared first) with every node reached that carries entries, in increasing depth. */
+    static void collectContextMatches (const TrieNode* root, const std::uint32_t* history, int historyLength,
+                                       int maxDepth, std::vector<ContextMatch>& matches);
+
+    /** The candidate list of the model after modelHistory, styles chosen by index (-1 for none). */
+    CandidateSpan getModelCandidates (const Model& model, int stepInBar, int firstStyle, int secondStyle);
+
+    /** The candidate list of the selected kit after kitHistory. Only called when kitTrie is not null. */
+    CandidateSpan getKitCandidates (int stepInBar);
+
+    /** Blends count >= 2 contexts (deepest first) by "continuity" into mixedDistribution. */
+    CandidateSpan mixContextDistributions (const CandidateSpan* contexts, int count);
+
+    /** Shapes a kit list by "lock" into lockedDistribution, or answers it unchanged. */
+    CandidateSpan applyLock (CandidateSpan candidates, int stepInBar, int inputVoice);
+
+    /** Shapes a pitched list by "repeat" into repeatDistribution, or answers it unchanged. step is absolute. */
+    CandidateSpan applyRepeat (CandidateSpan candidates, std::int64_t step, const Model& model, int referenceNote);
+
+    /** The candidate filter shared with the samplers ("norest"); model is null for a kit list. */
+    bool acceptCandidate (const Model* model, bool fromKit, std::uint32_t token) const;
+
+    //==============================================================================
+    // Emission. Audio thread.
+
+    /** Draws a velocity level for a note of lengthCode steps at stepInBar and answers its parameter value. */
+    int drawVelocity (int stepInBar, int lengthCode);
+
+    /** Sends the step's drum hits on channel 10, thinned by "density" except for forcedMask, and records
+        them in generatedNotes. laneVelocities: 11 entries (0 = defaultVelocity) or null. */
+    void emitDrumHits (int hitMask, int forcedMask, int defaultVelocity, const Position& position,
+                       juce::MidiBuffer& midiOut, const StepTiming& timing, double sampleRate,
+                       const int* laneVelocities);
+
+    /** Folds a note into the note range by octaves; -1 gives the middle of the range. */
+    int foldIntoNoteRange (int note) const;
+
+    /** Snaps a note to the current scale, staying inside the note range. */
+    int quantiseToScaleInRange (int note) const;
+
+    /** Picks the chord root degree for a lead note of degree (0..6) from the chord-root table. */
+    int chooseChordRootDegree (int degree, int leadNote, const Model& model, int root, int mask) const;
+
+    /** The chord stage: run by the generator once entry 0 of content holds a decoded lead note; adds the
+        chord voices and fills the chord fields, releasing held voices when needed. */
+    void buildChord (StepContent& content, const Model& model, juce::MidiBuffer& midiOut, const StepTiming& timing);
+
+    /** Plays one step's content: drum content through emitDrumHits, melodic content on channel 1. */
+    void emitStepContent (const StepContent& content, int outputVoice, int forcedLanes, const Position& position,
+                          juce::MidiBuffer& midiOut, const StepTiming& timing, double sampleRate);
+
+    /** Ends held voices now (note -1 = any; leadOnly = only lead voices) and closes their history records. */
+    void releaseHeldVoices (juce::MidiBuffer& midiOut, const StepTiming& timing, int note, bool leadOnly);
+
+    /** Ends the lead notes now (for a replayed step that breaks into a held note). */
+    void cutLeadNotes (juce::MidiBuffer& midiOut, const StepTiming& timing);
+
+    //==============================================================================
+    // Keep-bars memory. Audio thread.
+
+    /** The stored step to replay at stepInBar while the bar's input agrees with a stored bar; null for none. */
+    const GeneratedStep* findStoredStep (int stepInBar);
+
+    /** The slot expected for the next bar from the slot history, -1 for none. */
+    int predictNextSlot() const;
+
+    /** Appends a finished bar's slot id (0 = partly generated, -1 = playback start) to slotHistory. */
+    void appendSlotHistory (int id);
+
+    /** Plays a stored step again in place of a generated one. */
+    void replayStoredStep (const GeneratedStep& stored, const Model& model, bool useKit, int forcedLanes,
+                           const Position& position, juce::MidiBuffer& midiOut, const StepTiming& timing,
+                           double sampleRate);
+
+    //==============================================================================
+    // Scale tracking.
+
+    /** Makes root and mask the current scale and writes them back to the parameters. Message thread. */
+    void setScale (int root, int mask);
+
+    /** Writes the current scale into "scaleroot", "scale" and "scalemode". Message thread. */
+    void pushScaleToParameters();
+
+    /** How well a scale fits the pitch-class weights. Audio thread. */
+    double scoreScale (const double* weights, int root, int mask) const;
+
+    /** Moves the notes of the stored keep-bars steps onto a new scale. Audio thread. */
+    void remapStoredStepsToScale (int oldMask, int newMask, int degreeShift);
+
     /** Scores the scales against the pitch-class weights; answers true with newRoot and newMask when a
         clearly better scale than the current one was found. */
     bool detectScale (const double* weights, int currentRoot, int currentMask, int& newRoot, int& newMask) const;
@@ -215,8 +313,23 @@ public:
 
     // Drum kits, in "drumkit" choice order; read-only once the constructor has loaded them.
     std::vector<DrumKit> drumKits;
-    // Candidate working storage
+    // Candidate working storage, sized by the constructor so that lookups never allocate
     int historyModelGeneration = -1;
+    std::vector<ContextMatch> modelMatches;
+    std::vector<ContextMatch> kitMatches;
+    CandidateSpan contextDistributions[17] {};
+    int contextDistributionCount = 0;
+    std::vector<TrieEntry> mergeBuffer;
+    TrieEntry mixedDistribution[TrieNode::maxEntries] {};
+    TrieEntry lockedDistribution[TrieNode::maxEntries] {};
+    TrieEntry repeatDistribution[TrieNode::maxEntries] {};
+
+    // Step generator: the record of every step of the bar being played
+    GeneratedStep currentBar[16] {};
+
+    // Drum emission: the order in which the steps of a bar thin out, per voice (rows 0..2 bass, melody, fx;
+    // rows 3..13 the drum lanes); filled by the constructor
+    int densityRanks[14][16] {};
 
     // Block and transport
     juce::MidiBuffer inputBuffer;
@@ -263,18 +376,24 @@ public:
     int referenceDegreeShift = 0;
     int chordRootDegree = -1;
     int chordRootBar = -1;
+    HeldVoice heldVoices[10] {};
     int heldVoiceCount = 0;
     int heldChordRootDegree = -1;
     int heldChordBaseNote = -1;
     int heldChordBar = -1;
     int heldChordVoices = 0;
     std::int64_t heldChordUntilStep = 0;
+    int heldChordNotes[10] {};
     int heldChordNoteCount = 0;
     int heldChordInversion = -1;
+    SoundingNote soundingNotes[10] {};
     int soundingNoteCount = 0;
 
     // Bar memory
-    int recordedStepMask = 0;
+    BarMemorySlot barMemory[16] {};
+    std::uint32_t nextSlotId = 1;
+    std::uint32_t barClock = 0;
+    std::uint32_t recordedStepMask = 0;
     int predictedSlot = -1;
     int slotHistory[64] {};
     int slotHistoryCount = 0;

@@ -43,3 +43,20 @@ void OlvantoAudioProcessor::redetectRootFromOutput (std::int64_t /*step*/)
 {
     // The body comes with scale tracking.
 }
+
+void OlvantoAudioProcessor::setScale (int /*root*/, int /*mask*/)
+{
+}
+
+void OlvantoAudioProcessor::pushScaleToParameters()
+{
+}
+
+double OlvantoAudioProcessor::scoreScale (const double* /*weights*/, int /*root*/, int /*mask*/) const
+{
+    return 0.0;
+}
+
+void OlvantoAudioProcessor::remapStoredStepsToScale (int /*oldMask*/, int /*newMask*/, int /*degreeShift*/)
+{
+}

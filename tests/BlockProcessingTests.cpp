@@ -591,7 +591,7 @@ TEST_F (BlockProcessingTest, PlaybackStartResetsThePerformance)
         EXPECT_EQ (r.token, 0u);
         EXPECT_EQ (r.note, -1);
     }
-    EXPECT_EQ (processor.recordedStepMask, 0);
+    EXPECT_EQ (processor.recordedStepMask, 0u);
     EXPECT_EQ (processor.predictedSlot, -1);
     // A full slot history keeps its newest half, then a separator.
     ASSERT_EQ (processor.slotHistoryCount, 33);
