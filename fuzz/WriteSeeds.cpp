@@ -61,6 +61,26 @@ std::vector<std::pair<std::string, Bytes>> modelSeeds()
         { "raw_synthetic", writeRaw (synthetic) },
     };
 }
+std::vector<std::pair<std::string, Bytes>> kitSeeds()
+{
+    Node hits;
+    hits.add (0x1, 0.5f).add (0x9, 0.25f);
+    hits.path ({ 0x1 }).add (0x4, 1.0f);
+    hits.path ({ 0x1, 0x4 }).add (0x5, 0.75f).add (0x0, 0.25f);
+    hits.path ({ firstPositionToken + 4 }).add (0x4, 1.0f);
+
+    const auto synthetic = makeSyntheticTrie ({ 4, 3, 2 }, 5);
+
+    ByteWriter minimal;
+    minimal.text ("DGT2", 4).u32 (4).u32 (0).node (0, 0, false, 0);
+
+    return {
+        { "kit_minimal", minimal.bytes },
+        { "kit_hits", writeKit (hits, 0) },
+        { "kit_folded", writeKit (hits, 1) },
+        { "kit_synthetic", writeKit (synthetic, 0) },
+    };
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -76,6 +96,8 @@ int main (int argc, char** argv)
     std::vector<std::pair<std::string, Bytes>> seeds;
     if (target == "model_load")
         seeds = modelSeeds();
+    else if (target == "kit_load")
+        seeds = kitSeeds();
     else
     {
         std::fprintf (stderr, "no seeds for fuzz target %s\n", target.c_str());

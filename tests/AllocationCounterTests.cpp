@@ -11,6 +11,9 @@
 
 TEST (AllocationCounter, CountsNewAndFrameworkContainerGrowthOnThisThreadOnly)
 {
+    if (! olvanto::test::allocationsAreCounted())
+        GTEST_SKIP() << "this build's runtime keeps the global allocation functions";
+
     std::atomic<bool> go { false }, done { false };
     std::thread other ([&]
     {

@@ -16,6 +16,17 @@
     #define OLVANTO_SANITIZED_HEAP 1
 #endif
 
+// ThreadSanitizer's runtime defines the global allocation functions itself, so they cannot be replaced
+// there: its build counts nothing (it runs the concurrency tests; the other builds check allocations).
+#if defined(__has_feature)
+    #if __has_feature(thread_sanitizer)
+        #define OLVANTO_FIXED_ALLOCATION_FUNCTIONS 1
+    #endif
+#endif
+#if defined(__SANITIZE_THREAD__)
+    #define OLVANTO_FIXED_ALLOCATION_FUNCTIONS 1
+#endif
+
 // Sanitizers own malloc; there only operator new is counted.
 #if defined(__GLIBC__) && ! defined(OLVANTO_SANITIZED_HEAP)
     #define OLVANTO_COUNT_MALLOC 1
@@ -105,6 +116,7 @@ extern "C"
 #endif
 
 //==============================================================================
+#if ! defined(OLVANTO_FIXED_ALLOCATION_FUNCTIONS)
 void* operator new (std::size_t size)
 {
     return allocateOrThrow (size);
@@ -204,6 +216,7 @@ void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexce
 {
     std::free (p);
 }
+#endif
 
 //==============================================================================
 namespace olvanto::test
@@ -227,6 +240,15 @@ long ScopedAllocationCount::count() const
 bool allocationCountIncludesMalloc()
 {
     return OLVANTO_COUNT_MALLOC != 0;
+}
+
+bool allocationsAreCounted()
+{
+   #if defined(OLVANTO_FIXED_ALLOCATION_FUNCTIONS)
+    return false;
+   #else
+    return true;
+   #endif
 }
 
 } // namespace olvanto::test

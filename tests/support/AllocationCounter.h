@@ -27,4 +27,8 @@ private:
 /** True when malloc-level allocations are counted (not only operator new). */
 bool allocationCountIncludesMalloc();
 
+/** False in builds whose runtime keeps the global allocation functions (ThreadSanitizer): nothing is
+    counted there. */
+bool allocationsAreCounted();
+
 } // namespace olvanto::test

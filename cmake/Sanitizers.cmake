@@ -1,0 +1,13 @@
+# Sanitizer builds of the product library and its unit tests (scripts/sanitizers.sh), in build folders of
+# their own: OLVANTO_SANITIZE=address,undefined or OLVANTO_SANITIZE=thread, with clang. Everything is
+# instrumented, JUCE included, so a fault anywhere in a test's path is reported.
+set(OLVANTO_SANITIZE "" CACHE STRING "Sanitizers for the whole build, e.g. address,undefined or thread")
+
+if(OLVANTO_SANITIZE)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "Sanitizer builds use clang: configure with -DCMAKE_CXX_COMPILER=clang++")
+    endif()
+    set(OLVANTO_SANITIZER_FLAGS -fsanitize=${OLVANTO_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    add_compile_options(${OLVANTO_SANITIZER_FLAGS})
+    add_link_options(${OLVANTO_SANITIZER_FLAGS})
+endif()
