@@ -1,9 +1,12 @@
 #include "processor/OlvantoAudioProcessor.h"
 
+#include "processor/DensityRanks.h"
 #include "processor/HostBuses.h"
 #include "processor/ModelCatalog.h"
 #include "processor/ParameterIds.h"
 #include "processor/PluginSiblingFolder.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -19,6 +22,8 @@ OlvantoAudioProcessor::OlvantoAudioProcessor()
 {
     samplerRandom.setSeedRandomly();
     velocityRandom.setSeedRandomly();
+
+    std::copy (&densityRankTable[0][0], &densityRankTable[0][0] + numDensityRows * 16, &densityRanks[0][0]);
 
     lookUpCachedParameters();
 
