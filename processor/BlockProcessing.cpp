@@ -263,13 +263,7 @@ void OlvantoAudioProcessor::resetForPlaybackStart()
     recordedStepMask = 0;
     predictedSlot = -1;
     // The separator keeps bar predictions from reaching across the start.
-    const int slotHistorySize = (int) std::size (slotHistory);
-    if (slotHistoryCount >= slotHistorySize)
-    {
-        std::copy (std::begin (slotHistory) + slotHistorySize / 2, std::end (slotHistory), std::begin (slotHistory));
-        slotHistoryCount = slotHistorySize / 2;
-    }
-    slotHistory[slotHistoryCount++] = -1;
+    appendSlotHistory (-1);
 
     std::fill (std::begin (pitchClassWeights), std::end (pitchClassWeights), 0.0);
 

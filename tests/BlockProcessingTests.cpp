@@ -604,10 +604,11 @@ TEST_F (BlockProcessingTest, PlaybackStartResetsThePerformance)
     EXPECT_EQ (processor.generatedNotes.lastPosition.load(), 0.0);
     EXPECT_GT (processor.generatedNotes.version.load(), generatedVersion);
 
-    // A second start appends only a separator.
+    // A second start appends only a separator (again without a step: the first one selects the kit,
+    // which empties the keep-bars memory).
     driver.setPlaying (false);
     driver.process (512);
-    playFrom (0);
+    playFrom (95000);
     driver.process (512);
     EXPECT_EQ (processor.slotHistoryCount, 34);
     EXPECT_EQ (processor.slotHistory[33], -1);
