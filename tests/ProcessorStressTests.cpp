@@ -1,0 +1,198 @@
+// The processor under what hosts throw at it, all at once: odd block sizes, sample rates from 22050 to
+// 192000, tempo changes, loops back in time and negative times, starts and stops every few blocks, every
+// parameter automated from another thread, models swapped and state saved and restored on the message
+// thread while the audio thread plays. The sanitizer builds run it too.
+#include "processor/OlvantoAudioProcessor.h"
+#include "tests/support/BlockDriver.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/ModelFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <sstream>
+#include <thread>
+
+using namespace olvanto;
+
+namespace
+{
+// Root children keyed by the step positions and by the start token, so that every step finds candidates.
+modelwriter::Node stressTrie (bool drums)
+{
+    modelwriter::Node root;
+    for (std::uint32_t step = 0; step < 16; ++step)
+    {
+        auto& position = root.child (Model::firstPositionToken + step);
+        for (std::uint32_t k = 0; k < 6; ++k)
+        {
+            const std::uint32_t token = drums ? (0x100u | ((step * 7 + k * 13) & 0x3f))
+                                              : (((k % 5) << 8) | ((step * 5 + k * 3) % 25));
+            position.add (token, 1.0f / (float) (k + 1));
+        }
+    }
+    root.path ({ Model::startToken }).add (drums ? 0x101u : 0x40Cu, 1.0f).add (0x0u, 0.5f);
+    return root;
+}
+
+/** Counts the notes sounding on each channel and key of the output and checks every event as it comes. */
+struct OutputChecker
+{
+    int open[16][128] {};
+    std::vector<std::string> faults;
+
+    void take (const std::vector<test::MidiEvent>& events, int numSamples)
+    {
+        for (const auto& e : events)
+        {
+            const auto& m = e.message;
+            if (e.sample < 0 || e.sample >= std::max (1, numSamples))
+                fault ("event outside its block", m);
+            if (! m.isNoteOnOrOff())
+                continue;
+            if (m.getChannel() != 1 && m.getChannel() != 10)
+                fault ("note on an unexpected channel", m);
+            if (m.getNoteNumber() < 0 || m.getNoteNumber() > 127)
+                fault ("note number out of range", m);
+            auto& count = open[m.getChannel() - 1][m.getNoteNumber()];
+            if (m.isNoteOn())
+                ++count;
+            else if (count > 0)
+                --count;
+        }
+    }
+
+    void expectSilence (const char* when)
+    {
+        for (int channel = 0; channel < 16; ++channel)
+            for (int note = 0; note < 128; ++note)
+                if (open[channel][note] != 0)
+                {
+                    std::ostringstream s;
+                    s << "stuck note " << note << " on channel " << channel + 1 << " " << when;
+                    faults.push_back (s.str());
+                    open[channel][note] = 0;
+                }
+    }
+
+    void fault (const char* what, const juce::MidiMessage& m)
+    {
+        faults.push_back (std::string (what) + ": " + m.getDescription().toStdString());
+    }
+};
+
+std::vector<test::MidiEvent> randomInput (juce::Random& random, int numSamples)
+{
+    std::vector<test::MidiEvent> input;
+    const int count = random.nextInt (4);
+    for (int i = 0; i < count; ++i)
+    {
+        const int sample = random.nextInt (std::max (1, numSamples));
+        const int note = random.nextBool() ? 36 + random.nextInt (14) : random.nextInt (128);
+        const int channel = 1 + random.nextInt (16);
+        if (random.nextInt (4) == 0)
+            input.push_back ({ sample, juce::MidiMessage::controllerEvent (channel, random.nextInt (128),
+                                                                           random.nextInt (128)) });
+        else if (random.nextBool())
+            input.push_back ({ sample, juce::MidiMessage::noteOn (channel, note, (juce::uint8) (1 + random.nextInt (127))) });
+        else
+            input.push_back ({ sample, juce::MidiMessage::noteOff (channel, note) });
+    }
+    std::stable_sort (input.begin(), input.end(), [] (auto& a, auto& b) { return a.sample < b.sample; });
+    return input;
+}
+} // namespace
+
+TEST (ProcessorStress, ConcurrentAutomationSwapsAndRestoresWhilePlayingOddBlocks)
+{
+    test::TemporaryFolder folder;
+    OlvantoAudioProcessor processor;
+
+    const std::pair<const char*, bool> models[] = { { "drums_drums.bin", true }, { "drums_bass.bin", false },
+                                                    { "bass_melody.bin", false }, { "melody_fx.bin", false } };
+    processor.modelList.clear();
+    for (const auto& [name, drums] : models)
+    {
+        ModelInfo info;
+        info.file = folder.write (name, modelwriter::writeVersion1 (stressTrie (drums))).getFullPathName();
+        const juce::String base (name);
+        const auto voice = [] (const juce::String& v) { return v == "drums" ? 0 : v == "bass" ? 1 : v == "melody" ? 2 : 3; };
+        info.inputVoice = voice (base.upToFirstOccurrenceOf ("_", false, false));
+        info.outputVoice = voice (base.fromFirstOccurrenceOf ("_", false, false).upToFirstOccurrenceOf (".", false, false));
+        processor.modelList.push_back (info);
+    }
+    processor.selectModel (0);
+
+    const double sampleRates[] = { 22050.0, 44100.0, 48000.0, 96000.0, 192000.0, 88200.0 };
+    juce::Random random (20261221);
+    OutputChecker checker;
+
+    std::atomic<bool> automating { true };
+    std::thread automation ([&processor, &automating]
+    {
+        juce::Random r (7);
+        auto& params = processor.getParameters();
+        while (automating)
+        {
+            auto* p = params[r.nextInt (params.size())];
+            p->setValueNotifyingHost (r.nextFloat());
+            std::this_thread::sleep_for (std::chrono::microseconds (200));
+        }
+    });
+
+    for (const double sampleRate : sampleRates)
+    {
+        constexpr int maxBlock = 8192;
+        test::BlockDriver driver (processor, sampleRate, maxBlock);
+        driver.doublePrecision = random.nextBool();
+
+        std::atomic<bool> done { false };
+        const auto audioSeed = random.nextInt64();
+        std::thread audio ([&]
+        {
+            juce::Random r (audioSeed);
+            bool playing = false;
+            for (int block = 0; block < 300; ++block)
+            {
+                if (r.nextInt (5) == 0)
+                {
+                    playing = ! playing;
+                    driver.setPlaying (playing);
+                }
+                if (r.nextInt (8) == 0)
+                    driver.playHead.bpm = 20.0 + r.nextDouble() * 280.0;
+                if (r.nextInt (12) == 0) // a loop back, sometimes before the timeline's start
+                    driver.playHead.timeInSamples = (juce::int64) ((r.nextDouble() - 0.3) * sampleRate * 8.0);
+
+                const int numSamples = r.nextInt (8) == 0 ? 1 + r.nextInt (7) : 1 + r.nextInt (maxBlock);
+                const bool wasPlaying = playing;
+                checker.take (driver.process (numSamples, randomInput (r, numSamples)), numSamples);
+                if (! wasPlaying)
+                    checker.expectSilence ("after a stop");
+            }
+            driver.setPlaying (false);
+            checker.take (driver.process (64), 64);
+            checker.expectSilence ("at the end of a run");
+            done = true;
+        });
+
+        juce::MemoryBlock state;
+        while (! done)
+        {
+            processor.selectModel (random.nextInt ((int) processor.modelList.size()));
+            if (random.nextBool())
+                processor.getStateInformation (state);
+            else
+                processor.setStateInformation (state.getData(), (int) state.getSize());
+            pumpMessages (2);
+        }
+        audio.join();
+    }
+
+    automating = false;
+    automation.join();
+    pumpMessages (20);
+
+    for (const auto& f : checker.faults)
+        ADD_FAILURE() << f;
+}
