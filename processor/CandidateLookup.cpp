@@ -1,41 +1,310 @@
 // The candidate list of a step: the context walk over the trie, the mix of contexts and the shaping.
 #include "processor/OlvantoAudioProcessor.h"
 
-void OlvantoAudioProcessor::collectContextMatches (const TrieNode* /*root*/, const std::uint32_t* /*history*/,
-                                                   int /*historyLength*/, int /*maxDepth*/,
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+constexpr int maxContextDepth = 16;
+constexpr int maxEntries = TrieNode::maxEntries;
+constexpr std::uint32_t durationBits = 0xf00;
+
+/** A weight that is not a positive finite number counts as 0, so damaged model data can neither poison a
+    sum nor break the strict ordering the sorts need. */
+float usableWeight (float weight) noexcept
+{
+    return weight > 0.0f && weight <= std::numeric_limits<float>::max() ? weight : 0.0f;
+}
+
+/** Heaviest first; equal weights by token, so the order never depends on the sort's internals. */
+bool heavierThan (const TrieEntry& a, const TrieEntry& b) noexcept
+{
+    return a.weight != b.weight ? a.weight > b.weight : a.token < b.token;
+}
+
+void sortHeaviestFirst (TrieEntry* entries, int count)
+{
+    std::sort (entries, entries + count, heavierThan);
+}
+
+int clampedDepth (const std::vector<std::uint32_t>& history)
+{
+    return juce::jmin (static_cast<int> (history.size()), maxContextDepth);
+}
+
+/** The base share of the repeated token, by output voice (rows) and input voice (drums, bass, melody or fx). */
+float repeatBaseShare (int outputVoice, int inputVoice)
+{
+    static constexpr float table[4][3] = {
+        { 0.0f, 0.0f, 0.0f },    // drums
+        { 0.0f, 0.15f, 0.05f },  // bass
+        { 0.2f, 0.4f, 0.25f },   // melody
+        { 0.1f, 0.15f, 0.2f },   // fx
+    };
+    if (outputVoice < drumsVoice || outputVoice > fxVoice)
+        return 0.0f;
+    const int column = inputVoice == drumsVoice ? 0 : (inputVoice == bassVoice ? 1 : 2);
+    return table[outputVoice][column];
+}
+} // namespace
+
+void OlvantoAudioProcessor::collectContextMatches (const TrieNode* root, const std::uint32_t* history,
+                                                   int historyLength, int maxDepth,
                                                    std::vector<ContextMatch>& matches)
 {
     matches.clear();
+    if (root == nullptr || history == nullptr)
+        return;
+
+    const auto* node = root;
+    const int depthLimit = juce::jmin (maxDepth, historyLength);
+    for (int depth = 1; depth <= depthLimit; ++depth)
+    {
+        node = node->findChild (history[historyLength - depth]);
+        if (node == nullptr)
+            return;
+        if (node->getEntryCount() > 0)
+            matches.push_back ({ node, depth });
+    }
 }
 
-CandidateSpan OlvantoAudioProcessor::getModelCandidates (const Model& /*model*/, int /*stepInBar*/,
-                                                         int /*firstStyle*/, int /*secondStyle*/)
+CandidateSpan OlvantoAudioProcessor::getModelCandidates (const Model& model, int stepInBar, int firstStyle,
+                                                         int secondStyle)
 {
-    return {};
+    collectContextMatches (model.getRootNode(), modelHistory.data(), static_cast<int> (modelHistory.size()),
+                           clampedDepth (modelHistory), modelMatches);
+
+    const bool deepestAlone = plainValue (cachedParameters.continuity) >= 1.0f;
+    auto isUsable = [&] (CandidateSpan span)
+    {
+        for (int i = 0; i < span.count; ++i)
+            if (acceptCandidate (&model, false, span.entries[i].token))
+                return true;
+        return false;
+    };
+
+    contextDistributionCount = 0;
+    for (auto match = modelMatches.rbegin(); match != modelMatches.rend(); ++match)
+    {
+        const auto distribution = model.getDistribution (match->node, firstStyle, secondStyle);
+        if (! isUsable (distribution))
+            continue;
+        if (deepestAlone)
+            return distribution;
+        contextDistributions[contextDistributionCount++] = distribution;
+    }
+
+    if (const auto* positionNode = model.findPositionNode (stepInBar))
+    {
+        const auto distribution = model.getDistribution (positionNode, firstStyle, secondStyle);
+        if (isUsable (distribution))
+            contextDistributions[contextDistributionCount++] = distribution;
+    }
+
+    if (contextDistributionCount == 0)
+        return {};
+    if (contextDistributionCount == 1)
+        return contextDistributions[0];
+    return mixContextDistributions (contextDistributions, contextDistributionCount);
 }
 
-CandidateSpan OlvantoAudioProcessor::getKitCandidates (int /*stepInBar*/)
+CandidateSpan OlvantoAudioProcessor::getKitCandidates (int stepInBar)
 {
-    return {};
+    if (kitTrie == nullptr)
+        return {};
+
+    collectContextMatches (kitTrie, kitHistory.data(), static_cast<int> (kitHistory.size()),
+                           clampedDepth (kitHistory), kitMatches);
+
+    const bool deepestAlone = plainValue (cachedParameters.continuity) >= 1.0f;
+    contextDistributionCount = 0;
+    for (auto match = kitMatches.rbegin(); match != kitMatches.rend(); ++match)
+    {
+        const CandidateSpan distribution { match->node->getEntries(), match->node->getEntryCount() };
+        bool usable = false;
+        for (int i = 0; i < distribution.count && ! usable; ++i)
+            usable = acceptCandidate (nullptr, true, distribution.entries[i].token);
+        if (! usable)
+            continue;
+        if (deepestAlone)
+            return distribution;
+        contextDistributions[contextDistributionCount++] = distribution;
+    }
+
+    // The kit's step-position distribution always joins, usable or not: it is the kit's own fallback.
+    if (const auto* positionNode = kitTrie->findChild (positionToken (stepInBar));
+        positionNode != nullptr && positionNode->getEntryCount() > 0)
+        contextDistributions[contextDistributionCount++] = { positionNode->getEntries(), positionNode->getEntryCount() };
+
+    if (contextDistributionCount == 0)
+        return {};
+    if (contextDistributionCount == 1)
+        return contextDistributions[0];
+    return mixContextDistributions (contextDistributions, contextDistributionCount);
 }
 
-CandidateSpan OlvantoAudioProcessor::mixContextDistributions (const CandidateSpan* /*contexts*/, int /*count*/)
+CandidateSpan OlvantoAudioProcessor::mixContextDistributions (const CandidateSpan* contexts, int count)
 {
-    return {};
+    const float continuity = juce::jlimit (0.0f, 1.0f, plainValue (cachedParameters.continuity));
+    float factor = 1.0f;
+    mergeBuffer.clear();
+
+    // Never more than 17 contexts of 63 entries, the capacity reserved by the constructor.
+    const int contextCount = juce::jmin (count, static_cast<int> (std::size (contextDistributions)));
+    for (int k = 0; k < contextCount; ++k)
+    {
+        const auto& context = contexts[k];
+        for (int i = 0; i < juce::jmin (context.count, maxEntries); ++i)
+            mergeBuffer.push_back ({ usableWeight (context.entries[i].weight) * factor, context.entries[i].token });
+        factor = factor * (1.0f - continuity);
+    }
+
+    // Equal tokens meet in runs; within a run the heavier part is added first.
+    std::sort (mergeBuffer.begin(), mergeBuffer.end(), [] (const TrieEntry& a, const TrieEntry& b)
+               { return a.token != b.token ? a.token < b.token : a.weight > b.weight; });
+
+    int distinct = 0;
+    for (size_t i = 0; i < mergeBuffer.size(); ++i)
+    {
+        if (distinct > 0 && mergeBuffer[(size_t) distinct - 1].token == mergeBuffer[i].token)
+            mergeBuffer[(size_t) distinct - 1].weight += mergeBuffer[i].weight;
+        else
+            mergeBuffer[(size_t) distinct++] = mergeBuffer[i];
+    }
+
+    const int kept = juce::jmin (distinct, maxEntries);
+    std::partial_sort (mergeBuffer.begin(), mergeBuffer.begin() + kept, mergeBuffer.begin() + distinct, heavierThan);
+
+    float sum = 0.0f;
+    for (int i = 0; i < kept; ++i)
+        sum += mergeBuffer[(size_t) i].weight;
+
+    for (int i = 0; i < kept; ++i)
+        mixedDistribution[i] = { sum > 0.0f ? mergeBuffer[(size_t) i].weight / sum : 0.0f,
+                                 mergeBuffer[(size_t) i].token };
+    return { mixedDistribution, kept };
 }
 
-CandidateSpan OlvantoAudioProcessor::applyLock (CandidateSpan candidates, int /*stepInBar*/, int /*inputVoice*/)
+CandidateSpan OlvantoAudioProcessor::applyLock (CandidateSpan candidates, int stepInBar, int inputVoice)
 {
-    return candidates;
+    const float lock = juce::jlimit (-1.0f, 1.0f, plainValue (cachedParameters.lock));
+    if (lock == 0.0f || ! barSignatureStarted || previousBarSignature[((stepInBar % 16) + 16) % 16] < 2)
+        return candidates;
+
+    // Melody input locks the snare and the toms, rim, clap and cowbell; other input locks the kick.
+    const std::uint32_t mask = inputVoice == melodyVoice ? 0xfff0cu : 0x3u;
+    const float factor = std::exp2 (5.0f * lock);
+    const int count = juce::jmin (candidates.count, maxEntries);
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto& entry = candidates.entries[i];
+        const auto weight = usableWeight (entry.weight);
+        lockedDistribution[i] = { (entry.token & mask) != 0 ? weight * factor : weight, entry.token };
+    }
+
+    sortHeaviestFirst (lockedDistribution, count);
+
+    float sum = 0.0f;
+    for (int i = 0; i < count; ++i)
+        sum += lockedDistribution[i].weight;
+    if (sum > 0.0f)
+        for (int i = 0; i < count; ++i)
+            lockedDistribution[i].weight = lockedDistribution[i].weight / sum;
+
+    return { lockedDistribution, count };
 }
 
-CandidateSpan OlvantoAudioProcessor::applyRepeat (CandidateSpan candidates, std::int64_t /*step*/,
-                                                  const Model& /*model*/, int /*referenceNote*/)
+CandidateSpan OlvantoAudioProcessor::applyRepeat (CandidateSpan candidates, std::int64_t step, const Model& model,
+                                                  int referenceNote)
 {
-    return candidates;
+    const float base = repeatBaseShare (model.info.outputVoice, model.info.inputVoice);
+    const float repeat = juce::jlimit (-1.0f, 1.0f, plainValue (cachedParameters.repeat));
+    const float share = repeat < 0.0f ? (repeat + 1.0f) * base : base + repeat * (0.8f - base);
+    if (share <= 0.0f)
+        return candidates;
+
+    // What was chosen two bars back, else one bar back; a note must still lie within an octave of the
+    // reference note to be expressed as an interval from it.
+    bool found = false;
+    std::uint32_t repeatToken = 0;
+    for (const std::int64_t barsBack : { 32, 16 })
+    {
+        const auto earlier = step - barsBack;
+        if (earlier < 0)
+            continue;
+        const auto& recent = recentSteps[earlier % 32];
+        if (recent.step != earlier)
+            continue;
+        if ((recent.token & durationBits) == 0)
+        {
+            repeatToken = recent.token;
+            found = true;
+            break;
+        }
+        const int distance = recent.note - referenceNote;
+        if (recent.note >= 0 && distance >= -12 && distance <= 12)
+        {
+            repeatToken = (recent.token & durationBits) | static_cast<std::uint32_t> (distance + 12);
+            found = true;
+            break;
+        }
+    }
+    if (! found)
+        return candidates;
+
+    const int count = juce::jmin (candidates.count, maxEntries);
+    float sum = 0.0f;
+    for (int i = 0; i < count; ++i)
+        sum += usableWeight (candidates.entries[i].weight);
+    if (sum <= 0.0f)
+        return candidates;
+
+    bool listed = false;
+    for (int i = 0; i < count; ++i)
+    {
+        const auto& entry = candidates.entries[i];
+        auto weight = usableWeight (entry.weight) * (1.0f - share) / sum;
+        if (entry.token == repeatToken)
+        {
+            weight += share;
+            listed = true;
+        }
+        repeatDistribution[i] = { weight, entry.token };
+    }
+
+    int newCount = count;
+    if (! listed)
+    {
+        if (count < maxEntries)
+        {
+            repeatDistribution[count] = { share, repeatToken };
+            newCount = count + 1;
+        }
+        else
+        {
+            // A full list gives up its lightest entry (the last of equal lightest ones), whatever its order.
+            int lightest = 0;
+            for (int i = 1; i < count; ++i)
+                if (repeatDistribution[i].weight <= repeatDistribution[lightest].weight)
+                    lightest = i;
+            repeatDistribution[lightest] = { share, repeatToken };
+        }
+    }
+
+    sortHeaviestFirst (repeatDistribution, newCount);
+    return { repeatDistribution, newCount };
 }
 
-bool OlvantoAudioProcessor::acceptCandidate (const Model* /*model*/, bool /*fromKit*/, std::uint32_t /*token*/) const
+bool OlvantoAudioProcessor::acceptCandidate (const Model* model, bool fromKit, std::uint32_t token) const
 {
-    return true;
+    if (! boolValue (cachedParameters.norest))
+        return true;
+    if (fromKit)
+        return token != 0;
+    if ((token & durationBits) == 0)
+        return false;
+    return model == nullptr || model->info.outputVoice != drumsVoice || (token & 0x3f) != 0;
 }

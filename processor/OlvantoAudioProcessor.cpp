@@ -13,6 +13,9 @@ namespace
 constexpr int minimumInputBufferBytes = 4096;
 // Token histories never grow beyond this: a push onto a full one first drops its older half.
 constexpr std::size_t tokenHistoryCapacity = 64;
+// A walk records at most one match per history token; the mix takes every context's full distribution.
+constexpr std::size_t contextMatchCapacity = 64;
+constexpr std::size_t mergeBufferCapacity = 17 * TrieNode::maxEntries;
 }
 
 OlvantoAudioProcessor::OlvantoAudioProcessor()
@@ -40,6 +43,9 @@ OlvantoAudioProcessor::OlvantoAudioProcessor()
 
     modelHistory.reserve (tokenHistoryCapacity);
     kitHistory.reserve (tokenHistoryCapacity);
+    modelMatches.reserve (contextMatchCapacity);
+    kitMatches.reserve (contextMatchCapacity);
+    mergeBuffer.reserve (mergeBufferCapacity);
 
     loadDrumKits (vorn::getPluginSiblingFolder ("_Models"));
 
