@@ -10,9 +10,6 @@ constexpr size_t styleNameSize = 16;
 constexpr size_t styleHeadSize = styleNameSize + 8; // name, keyCount, entryCount
 constexpr size_t recordSize = 8;
 
-/** Position class of each step of a half bar in raw models (their tokens know four classes only). */
-constexpr juce::uint32 positionClassTable[8] = { 0, 1, 2, 1, 0, 1, 2, 3 };
-
 juce::uint32 readWord (const juce::uint8* at) noexcept
 {
     return juce::ByteOrder::littleEndianInt (at);
@@ -115,6 +112,5 @@ const TrieNode* Model::findPositionNode (juce::int64 step) const noexcept
 
 juce::uint32 Model::makeContextToken (int code, juce::int64 step) const noexcept
 {
-    const auto positionClass = isRaw ? positionClassTable[step & 7] : static_cast<juce::uint32> (step & 3);
-    return (positionClass << 6) | (static_cast<juce::uint32> (code) & 0x3f);
+    return vorn::tokens::modelToken (code, step, isRaw);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/ModelInfo.h"
+#include "processor/StepTokens.h"
 #include "processor/TrieNode.h"
 
 #include <juce_core/juce_core.h>
@@ -42,9 +43,9 @@ class Model
 {
 public:
     /** The start token that begins a model history (never a position). */
-    static constexpr juce::uint32 startToken = 0x1000000;
+    static constexpr juce::uint32 startToken = vorn::tokens::startToken;
     /** Position token of step 0 of the bar; steps 1-15 follow it. */
-    static constexpr juce::uint32 firstPositionToken = 0x1000001;
+    static constexpr juce::uint32 firstPositionToken = vorn::tokens::firstPositionToken;
     /** Style names the engine gives a meaning. */
     static constexpr const char* fourStyleName = "4/4";
     static constexpr const char* acidStyleName = "acid";

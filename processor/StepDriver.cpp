@@ -1,6 +1,8 @@
 // The per-step bookkeeping of the engine, the groove seed and the random streams derived from it.
 #include "processor/OlvantoAudioProcessor.h"
 
+#include "processor/StepTokens.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -27,21 +29,7 @@ constexpr double heldNoteWeight = 0.5;
 // How strongly a note-on at each step of the bar speaks for its pitch class.
 constexpr double metricWeights[16] = { 4, 1, 1.5, 1, 2.5, 1, 1.5, 1, 3, 1, 1.5, 1, 2.5, 1, 1.5, 1 };
 
-// Kit token: eleven two-bit lanes, then the step's place in its beat.
-constexpr std::uint32_t kitLaneHighBits = 0x2AAAAA;
-constexpr int kitPositionShift = 22;
-
 constexpr int signatureMarker = 0x100;
-
-/** Folds an interval into -12..12, keeping its direction: a rise of 13 reads as 1, a fall of 13 as -1. */
-int foldInterval (int d)
-{
-    if (d < -12)
-        return d + 12 * ((-1 - d) / 12);
-    if (d > 12)
-        return d - 12 * ((d - 1) / 12);
-    return d;
-}
 } // namespace
 
 void OlvantoAudioProcessor::processStep (const Model* model, const Position& position, juce::MidiBuffer& midiOut,
@@ -236,32 +224,11 @@ int OlvantoAudioProcessor::encodeStepInput (int stepInBar, bool drumInput)
         return code;
     }
 
-    auto notes = heldInputNotes;
-    int first = -1;
-    for (int i = 0; i < currentStepInput.count; ++i)
-    {
-        const auto& event = currentStepInput.events[i];
-        if (event.note < 0 || event.note > 127)
-            continue;
-        if (event.noteOn)
-        {
-            notes.set ((std::size_t) event.note);
-            if (first < 0)
-                first = event.note;
-        }
-        else
-        {
-            notes.reset ((std::size_t) event.note);
-        }
-    }
+    const auto heldBefore = heldInputNotes;
+    const int code = vorn::tokens::encodeMelodicStep (currentStepInput, heldInputNotes, lastInputNote,
+                                                      lastInputInterval, stepFirstNote);
 
-    bool sounding = first >= 0;
-    if (! sounding)
-        sounding = currentStepInput.count == 0 ? heldInputNotes.any() : (heldInputNotes & notes).any();
-
-    stepFirstNote = first;
-
-    const auto heldThrough = heldInputNotes & notes;
+    const auto heldThrough = heldBefore & heldInputNotes;
     for (std::size_t n = 0; n < heldThrough.size(); ++n)
         if (heldThrough.test (n))
             pitchClassWeights[n % 12] += heldNoteWeight;
@@ -271,17 +238,7 @@ int OlvantoAudioProcessor::encodeStepInput (int stepInBar, bool drumInput)
         if (event.noteOn && event.note >= 0 && event.note <= 127)
             pitchClassWeights[event.note % 12] += metricWeights[stepInBar & 15];
     }
-
-    heldInputNotes = notes;
-
-    if (first >= 0)
-    {
-        const int d = lastInputNote < 0 ? 0 : first - lastInputNote;
-        lastInputNote = first;
-        lastInputInterval = foldInterval (d);
-    }
-
-    return sounding ? lastInputInterval + 13 : 0;
+    return code;
 }
 
 int OlvantoAudioProcessor::drumClassBit (int note, int velocity) const
@@ -297,15 +254,12 @@ int OlvantoAudioProcessor::drumClassBit (int note, int velocity) const
 
 std::uint32_t OlvantoAudioProcessor::makeKitHistoryToken (int lanes, int stepInBar) const
 {
-    auto bits = (std::uint32_t) lanes;
-    if (kitFoldsVelocity)
-        bits = (bits | (bits << 1)) & kitLaneHighBits;
-    return bits | ((std::uint32_t) (stepInBar & 3) << kitPositionShift);
+    return vorn::tokens::kitHistoryToken (lanes, stepInBar, kitFoldsVelocity);
 }
 
 std::uint32_t OlvantoAudioProcessor::positionToken (int stepInBar)
 {
-    return Model::firstPositionToken + (std::uint32_t) (((stepInBar % 16) + 16) % 16);
+    return vorn::tokens::positionToken (stepInBar);
 }
 
 void OlvantoAudioProcessor::pushHistoryToken (std::vector<std::uint32_t>& history, std::uint32_t token)
@@ -336,20 +290,5 @@ void OlvantoAudioProcessor::deriveRandomStreams()
 
 int OlvantoAudioProcessor::drumClassForNote (int note) const
 {
-    // General MIDI percussion notes 35..82 fall into six classes; everything else is no drum.
-    switch (note)
-    {
-        case 35: case 36:
-            return 0; // bass drum
-        case 37: case 38: case 39: case 40:
-            return 1; // snare, side stick, clap
-        case 42: case 44: case 54: case 69: case 70: case 80: case 81: case 82:
-            return 2; // closed hi-hat and short shakers
-        case 46:
-            return 3; // open hi-hat
-        case 49: case 51: case 52: case 53: case 55: case 56: case 57: case 59:
-            return 5; // cymbals and cowbell
-        default:
-            return note >= 35 && note <= 82 ? 4 : -1; // toms and other percussion
-    }
+    return vorn::tokens::drumClassForNote (note);
 }

@@ -1,0 +1,437 @@
+// The model builder against the product: the step driver's own histories, the product's loaders and its
+// trie walk.
+#include "processor/DrumKit.h"
+#include "processor/ModelCatalog.h"
+#include "processor/ModelLoader.h"
+#include "processor/OlvantoAudioProcessor.h"
+#include "tools/modelbuilder/MidiVoiceFile.h"
+#include "tools/modelbuilder/ModelBuilder.h"
+
+#include "support/BlockDriver.h"
+#include "support/ModelFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <vector>
+
+using namespace olvanto;
+using namespace olvanto::modelbuilder;
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int samplesPerStep = 6000; // a 16th at 120 bpm
+
+/** A note of a test piece and, for an output voice, the token the generator must be offered for it. */
+struct PieceNote
+{
+    int step;
+    int length;
+    int note;
+    int velocity;
+    std::uint32_t token;
+};
+
+VoiceTrack trackOf (const std::vector<PieceNote>& notes, int steps)
+{
+    VoiceTrack track;
+    for (const auto& n : notes)
+        track.addNote (n.step, n.length, n.note, n.velocity);
+    track.finish();
+    track.lengthInSteps = steps;
+    return track;
+}
+
+/** The tokens the output notes stand for at each step: the note's token where it starts, nothing while a
+    pitched note is held, a rest everywhere else. */
+std::vector<std::optional<std::uint32_t>> expectedAnswers (const std::vector<PieceNote>& notes, int steps,
+                                                           bool pitched)
+{
+    std::vector<std::optional<std::uint32_t>> answers ((size_t) steps, std::uint32_t { 0 });
+    for (const auto& n : notes)
+    {
+        answers[(size_t) n.step] = n.token;
+        if (pitched)
+            for (int s = n.step + 1; s < n.step + (int) ((n.token >> 8) & 0xf); ++s)
+                answers[(size_t) s].reset();
+    }
+    return answers;
+}
+
+/** The model history of the real processor at each step of the input, heard through its block processing:
+    entry s is what the history holds while step s is played. */
+std::vector<std::vector<std::uint32_t>> processorHistories (const VoiceTrack& input, int inputVoice, int steps)
+{
+    OlvantoAudioProcessor processor;
+    modelwriter::Node root;
+    root.add (0, 1.0f);
+    auto model = test::loadBytes (modelwriter::writeVersion1 (root));
+    model->info.inputVoice = inputVoice;
+    processor.currentModel = std::move (model);
+    ++processor.modelGeneration;
+
+    test::BlockDriver driver (processor, sampleRate, samplesPerStep);
+    driver.setPlaying (true);
+    std::vector<std::vector<std::uint32_t>> histories;
+    size_t next = 0;
+    for (int s = 0; s < steps; ++s)
+    {
+        std::vector<test::MidiEvent> block;
+        for (; next < input.events.size() && input.events[next].position < s + 1; ++next)
+        {
+            const auto& e = input.events[next];
+            const auto sample = (int) ((e.position - s) * samplesPerStep);
+            block.push_back ({ sample, e.noteOn ? juce::MidiMessage::noteOn (1, e.note, (juce::uint8) e.velocity)
+                                                : juce::MidiMessage::noteOff (1, e.note) });
+        }
+        driver.process (samplesPerStep, block);
+        histories.push_back (processor.modelHistory);
+    }
+    return histories;
+}
+
+std::vector<std::uint32_t> newestFirst (const std::vector<std::uint32_t>& history, int depth)
+{
+    return std::vector<std::uint32_t> (history.rbegin(), history.rbegin() + depth);
+}
+
+/** Every node below root with the tokens leading to it. */
+void collectNodes (const TrieNode* node, std::vector<std::uint32_t>& path,
+                   std::map<std::vector<std::uint32_t>, const TrieNode*>& nodes)
+{
+    for (auto* child = node->getFirstChild(); child != nullptr; child = child->getNextSibling())
+    {
+        path.push_back (child->getToken());
+        nodes[path] = child;
+        collectNodes (child, path, nodes);
+        path.pop_back();
+    }
+}
+
+using Counts = std::map<std::uint32_t, int>;
+
+/** The span holds exactly the counted tokens, each weighted by its share. */
+void expectDistribution (CandidateSpan span, const Counts& counts, const std::string& where)
+{
+    int total = 0;
+    for (const auto& c : counts)
+        total += c.second;
+    ASSERT_EQ (span.count, (int) counts.size()) << where;
+    for (int i = 0; i < span.count; ++i)
+    {
+        const auto found = counts.find (span.entries[i].token);
+        ASSERT_NE (found, counts.end()) << where << ": token " << span.entries[i].token;
+        EXPECT_FLOAT_EQ (span.entries[i].weight, (float) found->second / (float) total) << where;
+        if (i > 0)
+            EXPECT_GE (span.entries[i - 1].weight, span.entries[i].weight) << where << ": heaviest first";
+    }
+}
+
+//==============================================================================
+struct RoundTripCase
+{
+    const char* name;
+    int inputVoice;
+    int outputVoice;
+    std::vector<PieceNote> input;
+    std::vector<PieceNote> output;
+};
+
+void PrintTo (const RoundTripCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+constexpr int pieceSteps = 32;
+
+const RoundTripCase roundTripCases[] = {
+    { "DrumsToBass",
+      drums,
+      bass,
+      { { 0, 1, 36, 120, 0 },  { 0, 1, 42, 80, 0 },  { 4, 1, 38, 100, 0 },  { 4, 1, 42, 80, 0 },
+        { 6, 1, 36, 90, 0 },   { 8, 1, 36, 120, 0 }, { 8, 1, 42, 80, 0 },   { 12, 1, 38, 100, 0 },
+        { 14, 1, 46, 70, 0 },  { 16, 1, 36, 120, 0 }, { 16, 1, 42, 80, 0 }, { 20, 1, 38, 100, 0 },
+        { 20, 1, 42, 80, 0 },  { 24, 1, 36, 120, 0 }, { 24, 1, 42, 80, 0 }, { 26, 1, 36, 90, 0 },
+        { 28, 1, 38, 100, 0 }, { 30, 1, 49, 110, 0 }, { 31, 1, 41, 60, 0 } },
+      {
+          { 0, 2, 40, 100, 0x20c },  // the first reference is 40, the middle of 28..52
+          { 6, 1, 47, 100, 0x113 },  // up 7
+          { 8, 4, 40, 100, 0x405 },  // down 7
+          { 14, 1, 52, 100, 0x118 }, // up 12
+          { 16, 2, 40, 100, 0x200 }, // down 12
+          { 24, 6, 45, 100, 0x311 }, // cut short where the next note starts
+          { 27, 1, 33, 100, 0x100 }, // down 12
+          { 28, 2, 46, 100, 0x20d }, // up 13 reads as up 1, to 34
+      } },
+    { "MelodyToDrums",
+      melody,
+      drums,
+      { { 0, 2, 60, 100, 0 }, { 2, 2, 64, 100, 0 }, { 4, 4, 67, 100, 0 }, { 10, 1, 81, 100, 0 },
+        { 12, 4, 64, 100, 0 }, { 13, 1, 62, 100, 0 }, { 16, 2, 60, 100, 0 }, { 18, 2, 64, 100, 0 },
+        { 20, 2, 67, 100, 0 }, { 22, 1, 48, 100, 0 }, { 28, 4, 72, 100, 0 } },
+      {
+          { 0, 1, 36, 120, 0x105 },  { 0, 1, 42, 80, 0x105 },  // one step: bd and ch
+          { 4, 1, 38, 100, 0x102 },  { 8, 1, 36, 120, 0x111 }, { 8, 1, 47, 90, 0x111 }, // bd and mt
+          { 10, 1, 43, 90, 0x110 },  // lt sounds on the mt bit
+          { 12, 1, 39, 100, 0x102 }, // cp on the sd bit
+          { 14, 1, 49, 110, 0x120 }, { 16, 1, 36, 120, 0x101 }, { 20, 1, 38, 100, 0x102 },
+          { 24, 1, 36, 120, 0x109 }, { 24, 1, 46, 90, 0x109 }, { 28, 1, 37, 100, 0x102 },
+          { 30, 1, 56, 100, 0x120 }, // cb on the cy bit
+      } },
+};
+
+/** What the generator may be offered at each step: the corpus's continuations of every context. */
+struct ExpectedModel
+{
+    std::map<std::vector<std::uint32_t>, Counts> contexts;
+    std::map<int, Counts> positions;
+};
+
+ExpectedModel expectedModelOf (const RoundTripCase& c)
+{
+    const auto histories = processorHistories (trackOf (c.input, pieceSteps), c.inputVoice, pieceSteps);
+    const auto answers = expectedAnswers (c.output, pieceSteps, c.outputVoice != drums);
+    ExpectedModel expected;
+    for (int s = 0; s < pieceSteps; ++s)
+    {
+        if (! answers[(size_t) s])
+            continue;
+        const auto& history = histories[(size_t) s];
+        for (int d = 1; d <= std::min (16, (int) history.size()); ++d)
+            ++expected.contexts[newestFirst (history, d)][*answers[(size_t) s]];
+        ++expected.positions[s % 16][*answers[(size_t) s]];
+    }
+    return expected;
+}
+
+TrainingPair pairOf (const RoundTripCase& c)
+{
+    return { trackOf (c.input, pieceSteps), trackOf (c.output, pieceSteps), {} };
+}
+} // namespace
+
+//==============================================================================
+class ModelBuilderRoundTrip : public ::testing::TestWithParam<RoundTripCase>
+{
+};
+
+TEST_P (ModelBuilderRoundTrip, TheInputSideIsTheStepDriversHistory)
+{
+    const auto& c = GetParam();
+    const auto input = trackOf (c.input, pieceSteps);
+    const auto histories = processorHistories (input, c.inputVoice, pieceSteps);
+    const auto tokens = modelHistoryTokens (inputCodes (input, c.inputVoice, pieceSteps));
+    std::vector<std::uint32_t> built { vorn::tokens::startToken };
+    for (int s = 0; s < pieceSteps; ++s)
+    {
+        EXPECT_EQ (histories[(size_t) s], built) << "step " << s;
+        built.push_back (tokens[(size_t) s]);
+    }
+}
+
+TEST_P (ModelBuilderRoundTrip, TheLoadedModelOffersExactlyTheCorpusContinuations)
+{
+    const auto& c = GetParam();
+    const auto bytes = buildModel ({ pairOf (c) }, { c.inputVoice, c.outputVoice, 1 });
+    const auto model = test::loadBytes (bytes);
+    ASSERT_NE (model, nullptr);
+    EXPECT_EQ (model->getRootNode()->getEntryCount(), 0);
+
+    const auto expected = expectedModelOf (c);
+    for (const auto& [context, counts] : expected.contexts)
+    {
+        const TrieNode* node = model->getRootNode();
+        for (auto token : context)
+        {
+            node = node->findChild (token);
+            ASSERT_NE (node, nullptr) << "context of depth " << context.size();
+        }
+        expectDistribution (model->getDistribution (node, -1, -1), counts,
+                            "context of depth " + std::to_string (context.size()));
+    }
+    for (int s = 0; s < 16; ++s)
+    {
+        const auto* node = model->findPositionNode (s);
+        const auto counts = expected.positions.find (s);
+        if (counts == expected.positions.end())
+        {
+            EXPECT_EQ (node, nullptr) << "a step held in every bar has no position " << s;
+            continue;
+        }
+        ASSERT_NE (node, nullptr) << "position " << s;
+        expectDistribution (model->getDistribution (node, -1, -1), counts->second, "position " + std::to_string (s));
+    }
+
+    // Nothing else: every node is a counted context or a step position.
+    std::map<std::vector<std::uint32_t>, const TrieNode*> nodes;
+    std::vector<std::uint32_t> path;
+    collectNodes (model->getRootNode(), path, nodes);
+    EXPECT_EQ (nodes.size(), expected.contexts.size() + expected.positions.size());
+}
+
+INSTANTIATE_TEST_SUITE_P (Pieces, ModelBuilderRoundTrip, ::testing::ValuesIn (roundTripCases),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+//==============================================================================
+TEST (ModelBuilder, TheSameCorpusGivesTheSameBytesAlsoThroughMidiFiles)
+{
+    std::vector<TrainingPair> pairs;
+    for (const auto& c : roundTripCases)
+        pairs.push_back (pairOf (c));
+    pairs[1].input = pairs[0].input; // both drum input now
+    pairs[1].style = "4/4";
+    const ModelSpec spec { drums, bass, 2 };
+    const auto first = buildModel (pairs, spec);
+    EXPECT_EQ (buildModel (pairs, spec), first);
+
+    test::TemporaryFolder folder;
+    std::vector<TrainingPair> read;
+    for (size_t i = 0; i < pairs.size(); ++i)
+    {
+        const auto in = folder.folder.getChildFile ("in" + juce::String ((int) i) + ".mid").getFullPathName();
+        const auto out = folder.folder.getChildFile ("out" + juce::String ((int) i) + ".mid").getFullPathName();
+        ASSERT_TRUE (writeMidiVoice (pairs[i].input, 10, in.toStdString()));
+        ASSERT_TRUE (writeMidiVoice (pairs[i].output, 1, out.toStdString()));
+        auto input = readMidiVoice (in.toStdString());
+        auto output = readMidiVoice (out.toStdString());
+        ASSERT_TRUE (input && output);
+        EXPECT_EQ (input->lengthInSteps, pieceSteps);
+        read.push_back ({ *input, *output, pairs[i].style });
+    }
+    EXPECT_EQ (buildModel (read, spec), first);
+
+    EXPECT_FALSE (readMidiVoice (folder.folder.getChildFile ("missing.mid").getFullPathName().toStdString()));
+}
+
+TEST (ModelBuilder, NodesKeepTheirSixtyThreeHeaviestContinuations)
+{
+    ContextCounts counts;
+    for (std::uint32_t token = 0; token < 70; ++token)
+        for (std::uint32_t n = 0; n <= token % 5; ++n)
+            counts.observe (std::vector<std::uint32_t> { 7 }, 100 + token, 16);
+
+    const auto node = counts.toNode();
+    ASSERT_EQ (node.children.size(), 1u);
+    const auto& entries = node.children[0].entries;
+    ASSERT_EQ (entries.size(), 63u);
+    // 14 tokens each were seen 5, 4, 3 and 2 times and 14 once: the 63 keep 7 of the single ones, the
+    // lowest tokens among them.
+    std::vector<std::uint32_t> expected;
+    for (int times = 5; times >= 1; --times)
+        for (std::uint32_t token = 0; token < 70; ++token)
+            if ((int) (token % 5) + 1 == times && expected.size() < 63)
+                expected.push_back (100 + token);
+    float sum = 0.0f;
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        EXPECT_EQ (entries[i].token, expected[i]) << i;
+        sum += entries[i].weight;
+    }
+    EXPECT_NEAR (sum, 1.0f, 1.0e-5f);
+    EXPECT_FLOAT_EQ (entries[0].weight, 5.0f / (14 * (5 + 4 + 3 + 2) + 7));
+}
+
+TEST (ModelBuilder, StyleTablesHoldWhatThePairsOfTheStyleAnswer)
+{
+    auto plain = pairOf (roundTripCases[0]);
+    auto acid = plain;
+    acid.output = trackOf ({ { 0, 1, 40, 100, 0 }, { 1, 1, 52, 100, 0 } }, pieceSteps);
+    acid.style = "acid";
+    const auto model = test::loadBytes (buildModel ({ plain, acid }, { drums, bass, 2 }));
+    ASSERT_NE (model, nullptr);
+    ASSERT_EQ (model->styles.size(), 1u);
+    EXPECT_EQ (model->acidStyleIndex, 0);
+    EXPECT_EQ (model->fourStyleIndex, -1);
+
+    // After the start token (step 0) both pieces play 40 for two steps, or for one: the main trie has both,
+    // the acid table only its own.
+    const auto* afterStart = model->getRootNode()->findChild (vorn::tokens::startToken);
+    ASSERT_NE (afterStart, nullptr);
+    expectDistribution (model->getDistribution (afterStart, -1, -1), { { 0x20c, 1 }, { 0x10c, 1 } }, "main");
+    expectDistribution (model->getDistribution (afterStart, model->acidStyleIndex, -1), { { 0x10c, 1 } }, "acid");
+
+    // Where the acid piece only rests, its table has the rest alone; nodes it never reached keep their own.
+    const auto* position6 = model->findPositionNode (6);
+    ASSERT_NE (position6, nullptr);
+    expectDistribution (model->getDistribution (position6, model->acidStyleIndex, -1), { { 0, 2 } }, "acid rest");
+    expectDistribution (model->getDistribution (position6, -1, -1), { { 0x113, 1 }, { 0, 3 } }, "main rest");
+
+    EXPECT_THROW (buildModel ({ plain }, { drums, bass, 3 }), std::invalid_argument);
+    acid.style = "a style name too long";
+    EXPECT_THROW (buildModel ({ plain, acid }, { drums, bass, 2 }), std::invalid_argument);
+}
+
+//==============================================================================
+TEST (ModelBuilder, KitsLoadAndContinueTheirDrumPartAfterEachBarStart)
+{
+    // One bar played twice: bd loud, sd medium, ch soft, then bd and oh on the last step.
+    const std::vector<PieceNote> bar = { { 0, 1, 36, 127, 0x3 },  { 2, 1, 42, 70, 0x10 },  { 4, 1, 38, 100, 0x8 },
+                                         { 8, 1, 36, 127, 0x3 },  { 12, 1, 38, 100, 0x8 }, { 15, 1, 36, 100, 0x82 },
+                                         { 15, 1, 46, 100, 0x82 } };
+    std::vector<PieceNote> part;
+    for (int offset : { 0, 16 })
+        for (auto n : bar)
+            part.push_back ({ n.step + offset, n.length, n.note, n.velocity, n.token });
+    const auto answers = expectedAnswers (part, pieceSteps, false);
+
+    for (const bool folds : { false, true })
+    {
+        const auto bytes = buildKit ({ trackOf (part, pieceSteps) }, folds);
+        EXPECT_EQ (buildKit ({ trackOf (part, pieceSteps) }, folds), bytes);
+
+        DrumKit kit;
+        ASSERT_TRUE (loadDrumKitFromData (test::toBlock (bytes), kit)) << folds;
+        EXPECT_EQ (kit.foldsVelocity, folds);
+
+        OlvantoAudioProcessor processor;
+        processor.kitFoldsVelocity = folds;
+        const auto* root = reinterpret_cast<const TrieNode*> (kit.payload);
+        std::vector<std::uint32_t> history { vorn::tokens::startToken };
+        for (int s = 0; s < 16; ++s)
+        {
+            // The history of a bar start with bar boundaries on: the start token and the bar so far.
+            const TrieNode* node = root;
+            for (auto token : newestFirst (history, std::min (16, (int) history.size())))
+                node = node == nullptr ? nullptr : node->findChild (token);
+            ASSERT_NE (node, nullptr) << "step " << s;
+            expectDistribution ({ node->getEntries(), node->getEntryCount() }, { { *answers[(size_t) s], 1 } },
+                                "step " + std::to_string (s));
+            history.push_back (processor.makeKitHistoryToken ((int) *answers[(size_t) s], s));
+
+            const auto* position = root->findChild (OlvantoAudioProcessor::positionToken (s));
+            ASSERT_NE (position, nullptr);
+            expectDistribution ({ position->getEntries(), position->getEntryCount() }, { { *answers[(size_t) s], 2 } },
+                                "position " + std::to_string (s));
+        }
+
+        // Without bar boundaries the history runs on over the bar line.
+        std::vector<std::uint32_t> running;
+        for (int s = 0; s < 16; ++s)
+            running.push_back (processor.makeKitHistoryToken ((int) *answers[(size_t) s], s));
+        const TrieNode* node = root;
+        for (auto token : newestFirst (running, 16))
+            node = node == nullptr ? nullptr : node->findChild (token);
+        ASSERT_NE (node, nullptr);
+        expectDistribution ({ node->getEntries(), node->getEntryCount() }, { { 0x3, 1 } }, "over the bar line");
+    }
+}
+
+TEST (ModelBuilder, FileNamesAreTheCatalogs)
+{
+    EXPECT_EQ (modelFileName (drums, bass), "drums_bass.bin");
+    EXPECT_EQ (modelFileName (melody, drums, true, { "Olvanto" }), "melody_drums_4otf_olvanto.bin");
+
+    test::TemporaryFolder folder;
+    const auto file = folder.write (modelFileName (melody, fx, true, { "pads" }),
+                                    buildModel ({ pairOf (roundTripCases[1]) }, { melody, fx, 2 }));
+    const auto info = readModelInfo (file);
+    ASSERT_TRUE (info.has_value());
+    EXPECT_EQ (info->inputVoice, melodyVoice);
+    EXPECT_EQ (info->outputVoice, fxVoice);
+    EXPECT_TRUE (info->fourOnTheFloor);
+    EXPECT_EQ (info->description, "pads");
+    EXPECT_TRUE (info->styleNames.isEmpty());
+    EXPECT_NE (loadModel (*info), nullptr);
+}

@@ -1,0 +1,149 @@
+// olvanto-modelbuilder: builds the model and drum-kit files the plug-in reads from pairs of MIDI files.
+#include "tools/modelbuilder/MidiVoiceFile.h"
+#include "tools/modelbuilder/ModelBuilder.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+using namespace olvanto::modelbuilder;
+
+namespace
+{
+constexpr const char* usage =
+    "usage:\n"
+    "  olvanto-modelbuilder model --input VOICE --output VOICE [--version 1|2] --pairs LIST --out FILE\n"
+    "      LIST: lines \"INPUT.mid OUTPUT.mid [STYLE]\", paths relative to the list; VOICE: drums, bass,\n"
+    "      melody or fx. Version 2 keeps a style table for every STYLE named.\n"
+    "  olvanto-modelbuilder kit [--folds-velocity] --tracks LIST --out FILE\n"
+    "      LIST: lines \"DRUMS.mid\", paths relative to the list.\n";
+
+struct Options
+{
+    std::map<std::string, std::string> values;
+    bool foldsVelocity = false;
+};
+
+Options parseOptions (int argc, char** argv, int first)
+{
+    Options options;
+    for (int i = first; i < argc; ++i)
+    {
+        const std::string arg = argv[i];
+        if (arg == "--folds-velocity")
+            options.foldsVelocity = true;
+        else if (arg.rfind ("--", 0) == 0 && i + 1 < argc)
+            options.values[arg.substr (2)] = argv[++i];
+        else
+            throw std::invalid_argument ("unexpected argument " + arg);
+    }
+    return options;
+}
+
+std::string required (const Options& options, const std::string& name)
+{
+    const auto found = options.values.find (name);
+    if (found == options.values.end())
+        throw std::invalid_argument ("--" + name + " is missing");
+    return found->second;
+}
+
+int voiceOption (const Options& options, const std::string& name)
+{
+    const auto voice = voiceOfWord (required (options, name));
+    if (voice < 0)
+        throw std::invalid_argument ("--" + name + " must be drums, bass, melody or fx");
+    return voice;
+}
+
+/** The whitespace-separated fields of every line of a list that is not empty or a # comment. */
+std::vector<std::vector<std::string>> readList (const fs::path& list)
+{
+    std::ifstream in (list);
+    if (! in)
+        throw std::runtime_error ("cannot read " + list.string());
+    std::vector<std::vector<std::string>> lines;
+    std::string line;
+    while (std::getline (in, line))
+    {
+        std::istringstream fields (line);
+        std::vector<std::string> words;
+        for (std::string w; fields >> w;)
+            words.push_back (w);
+        if (! words.empty() && words.front()[0] != '#')
+            lines.push_back (std::move (words));
+    }
+    return lines;
+}
+
+VoiceTrack readVoice (const fs::path& path)
+{
+    auto voice = readMidiVoice (path.string());
+    if (! voice)
+        throw std::runtime_error ("cannot read the MIDI file " + path.string());
+    return std::move (*voice);
+}
+
+void writeOutput (const std::string& path, const olvanto::modelwriter::Bytes& bytes)
+{
+    const fs::path target (path);
+    if (target.has_parent_path())
+        fs::create_directories (target.parent_path());
+    if (! olvanto::modelwriter::writeFile (path, bytes))
+        throw std::runtime_error ("cannot write " + path);
+}
+
+int buildModelCommand (const Options& options)
+{
+    ModelSpec spec;
+    spec.inputVoice = voiceOption (options, "input");
+    spec.outputVoice = voiceOption (options, "output");
+    if (options.values.count ("version") != 0)
+        spec.version = std::stoi (options.values.at ("version"));
+
+    const fs::path list = required (options, "pairs");
+    std::vector<TrainingPair> pairs;
+    for (const auto& fields : readList (list))
+    {
+        if (fields.size() < 2 || fields.size() > 3)
+            throw std::invalid_argument ("a pair line holds two MIDI files and an optional style");
+        pairs.push_back ({ readVoice (list.parent_path() / fields[0]), readVoice (list.parent_path() / fields[1]),
+                           fields.size() == 3 ? fields[2] : std::string() });
+    }
+    writeOutput (required (options, "out"), buildModel (pairs, spec));
+    return 0;
+}
+
+int buildKitCommand (const Options& options)
+{
+    const fs::path list = required (options, "tracks");
+    std::vector<VoiceTrack> parts;
+    for (const auto& fields : readList (list))
+        parts.push_back (readVoice (list.parent_path() / fields[0]));
+    writeOutput (required (options, "out"), buildKit (parts, options.foldsVelocity));
+    return 0;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    try
+    {
+        const std::string command = argc > 1 ? argv[1] : "";
+        if (command == "model")
+            return buildModelCommand (parseOptions (argc, argv, 2));
+        if (command == "kit")
+            return buildKitCommand (parseOptions (argc, argv, 2));
+    }
+    catch (const std::exception& e)
+    {
+        std::cerr << "olvanto-modelbuilder: " << e.what() << "\n";
+        return 1;
+    }
+    std::cerr << usage;
+    return 2;
+}
