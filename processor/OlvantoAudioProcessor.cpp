@@ -18,9 +18,13 @@ constexpr std::size_t contextMatchCapacity = 64;
 constexpr std::size_t mergeBufferCapacity = 17 * TrieNode::maxEntries;
 }
 
-OlvantoAudioProcessor::OlvantoAudioProcessor()
+OlvantoAudioProcessor::OlvantoAudioProcessor() : OlvantoAudioProcessor (scanModels())
+{
+}
+
+OlvantoAudioProcessor::OlvantoAudioProcessor (std::vector<ModelInfo> catalog)
     : juce::AudioProcessor (makeBusesProperties (juce::PluginHostType::getHostPath())),
-      modelList (scanModels()),
+      modelList (std::move (catalog)),
       parameters (*this, nullptr, juce::Identifier ("Olvanto"), createParameterLayout())
 {
     samplerRandom.setSeedRandomly();
@@ -196,14 +200,6 @@ const juce::String OlvantoAudioProcessor::getProgramName (int /*index*/)
 }
 
 void OlvantoAudioProcessor::changeProgramName (int /*index*/, const juce::String& /*newName*/)
-{
-}
-
-void OlvantoAudioProcessor::getStateInformation (juce::MemoryBlock& /*destData*/)
-{
-}
-
-void OlvantoAudioProcessor::setStateInformation (const void* /*data*/, int /*sizeInBytes*/)
 {
 }
 

@@ -37,6 +37,9 @@ class OlvantoAudioProcessor : public juce::AudioProcessor, public vorn::MidiUtil
 public:
     /** Message thread. */
     OlvantoAudioProcessor();
+    /** A processor offering the given catalog instead of the models folder's, e.g. for tests that need
+        catalogs of their own. Message thread. */
+    explicit OlvantoAudioProcessor (std::vector<ModelInfo> catalog);
     ~OlvantoAudioProcessor() override;
 
     //==============================================================================

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <array>
+
+/** The root properties that the saved state adds to the parameter tree. */
+namespace IDs
+{
+extern const juce::Identifier stateVersion;
+extern const juce::Identifier modelFile;
+extern const juce::Identifier grooveSeed;
+extern const juce::Identifier scaleRoot;
+extern const juce::Identifier scaleMask;
+} // namespace IDs
+
+/** The layout written by getStateInformation. States without a version are version 1. */
+inline constexpr int currentStateVersion = 3;
+
+/** The largest state blob setStateInformation reads. A real state is a few kilobytes; anything far
+    larger is not ours and is refused before parsing. */
+inline constexpr int maxStateBlobBytes = 1 << 20;
+
+/** The deepest element nesting setStateInformation parses. Ours is two levels; the XML reader recurses
+    per level, so deeper input is refused before it can exhaust a host thread's stack. */
+inline constexpr int maxStateXmlDepth = 16;
+
+/** The models of versions 1 and 2, which stored the model as an index into this list. */
+extern const std::array<const char*, 30> oldModelNames;
+
+/** Sets "value" of the first "PARAM" child whose "id" is paramId, appending such a child when there is none. */
+void setParamValueInState (juce::ValueTree& state, const juce::String& paramId, int value);
