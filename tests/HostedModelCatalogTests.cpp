@@ -1,5 +1,6 @@
 // The built deliverables find their models folder beside their own code and list its models as the
 // "model" choices.
+#include "tests/support/CopiedDeliverable.h"
 #include "tests/support/Deliverables.h"
 #include "tools/host/PluginHost.h"
 #include "tools/modelwriter/ModelWriter.h"
@@ -13,35 +14,7 @@ namespace
 using olvanto::test::Deliverable;
 using olvanto::test::deliverables;
 
-/** A copy of a deliverable in a temporary folder, so that a models folder can be put beside it. */
-class CopiedDeliverable
-{
-public:
-    explicit CopiedDeliverable (const juce::File& original)
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getChildFile ("olvanto_e2e_" + juce::Uuid().toString())),
-          plugin (folder.getChildFile (original.getFileName()))
-    {
-        folder.createDirectory();
-        if (original.isDirectory())
-            original.copyDirectoryTo (plugin);
-        else
-            original.copyFileTo (plugin);
-    }
-
-    ~CopiedDeliverable() { folder.deleteRecursively(); }
-
-    /** The module the host loads: the file itself, or the .so inside a VST3 bundle. */
-    juce::File module() const
-    {
-        if (! plugin.isDirectory())
-            return plugin;
-        return plugin.getChildFile ("Contents/x86_64-linux").getChildFile (plugin.getFileNameWithoutExtension() + ".so");
-    }
-
-    const juce::File folder;
-    const juce::File plugin;
-};
+using olvanto::test::CopiedDeliverable;
 } // namespace
 
 class HostedModelCatalogTest : public ::testing::TestWithParam<Deliverable>

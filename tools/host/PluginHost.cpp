@@ -1,5 +1,11 @@
 #include "tools/host/PluginHost.h"
 
+namespace juce
+{
+// The Linux message loop's own step: the build forbids modal loops, so a headless host pumps with it.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
 namespace olvanto::host
 {
 namespace
@@ -42,6 +48,15 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::File& path, d
     instance->setRateAndBufferSizeDetails (sampleRate, blockSize);
     instance->prepareToPlay (sampleRate, blockSize);
     return instance;
+}
+
+void deliverPendingMessages (int maximumMilliseconds)
+{
+    jassert (juce::MessageManager::existsAndIsCurrentThread());
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) maximumMilliseconds;
+    while (juce::Time::getMillisecondCounter() < end && juce::dispatchNextMessageOnSystemQueue (true))
+    {
+    }
 }
 
 juce::String describePlugin (juce::AudioPluginInstance& plugin)

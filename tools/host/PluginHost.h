@@ -11,6 +11,10 @@ namespace olvanto::host
 std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::File& path, double sampleRate, int blockSize,
                                                        juce::String& error);
 
+/** Delivers the messages waiting on the message queue, and those they post in turn, for at most the given
+    time. Message thread. Lets a plug-in's asynchronous updates arrive between a host's steps. */
+void deliverPendingMessages (int maximumMilliseconds = 200);
+
 /** What a host sees of a plug-in: identity, MIDI, buses and the parameter list, one item a line. */
 juce::String describePlugin (juce::AudioPluginInstance& plugin);
 } // namespace olvanto::host

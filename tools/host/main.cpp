@@ -1,42 +1,184 @@
 // olvanto-host: a headless plug-in host for the project's checks and demos.
 //
 //   olvanto-host describe <plug-in>    prints what a host sees of a VST3 bundle or VST2 file
+//   olvanto-host render <plug-in> [<input.mid> | -] <output.mid> [options]
+//                                      plays a MIDI file through the plug-in and writes what it plays
 
 #include "tools/host/PluginHost.h"
+#include "tools/host/Render.h"
 
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <iostream>
+#include <optional>
 
 namespace
 {
+/** Keeps the framework's loading notes off the output, so that an error is one line. */
+class QuietLogger : public juce::Logger
+{
+    void logMessage (const juce::String&) override {}
+};
+
 int usage()
 {
-    std::cerr << "usage: olvanto-host describe <plugin.vst3 | plugin.so>\n";
+    std::cerr << "usage: olvanto-host describe <plugin.vst3 | plugin.so>\n"
+                 "       olvanto-host render <plugin.vst3 | plugin.so> [<input.mid> | -] <output.mid>\n"
+                 "                    [--tempo BPM] [--sample-rate SR] [--block N] [--bars N]\n"
+                 "                    [--model NAME] [--param ID=VALUE ...] [--seed N]\n";
     return 2;
+}
+
+int fail (const juce::String& error)
+{
+    std::cerr << "olvanto-host: " << error << "\n";
+    return 1;
+}
+
+juce::File fileArgument (const juce::String& path)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile (path);
 }
 
 int describe (const juce::String& path)
 {
     juce::String error;
-    auto plugin = olvanto::host::loadPlugin (juce::File::getCurrentWorkingDirectory().getChildFile (path), 48000.0,
-                                             512, error);
+    auto plugin = olvanto::host::loadPlugin (fileArgument (path), 48000.0, 512, error);
     if (plugin == nullptr)
-    {
-        std::cerr << "olvanto-host: " << error << "\n";
-        return 1;
-    }
+        return fail (error);
     std::cout << olvanto::host::describePlugin (*plugin);
     return 0;
+}
+
+/** The whole text as a number, or nothing. */
+std::optional<double> parseNumber (const juce::String& text)
+{
+    const auto utf8 = text.trim().toStdString();
+    if (utf8.empty())
+        return std::nullopt;
+    char* end = nullptr;
+    const double value = std::strtod (utf8.c_str(), &end);
+    if (end == nullptr || *end != '\0' || ! std::isfinite (value))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<juce::int64> parseWhole (const juce::String& text)
+{
+    const auto utf8 = text.trim().toStdString();
+    if (utf8.empty())
+        return std::nullopt;
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll (utf8.c_str(), &end, 10);
+    if (end == nullptr || *end != '\0' || errno == ERANGE)
+        return std::nullopt;
+    return (juce::int64) value;
+}
+
+int render (const juce::StringArray& args)
+{
+    olvanto::host::RenderRequest request;
+    juce::StringArray positional;
+
+    for (int i = 1; i < args.size(); ++i)
+    {
+        const auto& arg = args[i];
+        if (! arg.startsWith ("--"))
+        {
+            positional.add (arg);
+            continue;
+        }
+        if (i + 1 >= args.size())
+            return fail ("option " + arg + " needs a value");
+        const auto value = args[++i];
+
+        if (arg == "--tempo" || arg == "--sample-rate")
+        {
+            const auto number = parseNumber (value);
+            if (! number)
+                return fail ("option " + arg + " needs a number, not \"" + value + "\"");
+            if (arg == "--sample-rate")
+                request.sampleRate = *number;
+            else
+                request.bpm = *number;
+        }
+        else if (arg == "--block" || arg == "--bars" || arg == "--seed")
+        {
+            const auto whole = parseWhole (value);
+            if (! whole || (arg != "--seed" && (*whole < 1 || *whole > 1'000'000)))
+                return fail ("option " + arg + " needs a whole number, not \"" + value + "\"");
+            if (arg == "--block")
+                request.blockSize = (int) *whole;
+            else if (arg == "--bars")
+                request.bars = (int) *whole;
+            else
+                request.seed = *whole;
+        }
+        else if (arg == "--model")
+        {
+            request.model = value;
+        }
+        else if (arg == "--param")
+        {
+            const auto id = value.upToFirstOccurrenceOf ("=", false, false).trim();
+            const auto number = parseNumber (value.fromFirstOccurrenceOf ("=", false, false));
+            if (! value.contains ("=") || id.isEmpty() || ! number)
+                return fail ("option --param needs ID=VALUE with a number, not \"" + value + "\"");
+            request.parameters.emplace_back (id, *number);
+        }
+        else
+        {
+            return usage();
+        }
+    }
+
+    if (positional.size() == 2)
+    {
+        request.plugin = fileArgument (positional[0]);
+        request.output = fileArgument (positional[1]);
+    }
+    else if (positional.size() == 3)
+    {
+        request.plugin = fileArgument (positional[0]);
+        if (positional[1] != "-")
+            request.input = fileArgument (positional[1]);
+        request.output = fileArgument (positional[2]);
+    }
+    else
+    {
+        return usage();
+    }
+
+    const auto outcome = olvanto::host::render (request);
+    if (! outcome.succeeded)
+        return fail (outcome.error);
+    std::cout << olvanto::host::summariseRender (outcome) << "wrote " << request.output.getFullPathName() << "\n";
+    return 0;
+}
+
+int run (const juce::StringArray& args)
+{
+    if (args.size() == 2 && args[0] == "describe")
+        return describe (args[1]);
+    if (! args.isEmpty() && args[0] == "render")
+        return render (args);
+    return usage();
 }
 } // namespace
 
 int main (int argc, char* argv[])
 {
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    QuietLogger quietLogger;
+    juce::Logger::setCurrentLogger (&quietLogger);
+
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
         args.add (juce::String::fromUTF8 (argv[i]));
+    const int result = run (args);
 
-    if (args.size() == 2 && args[0] == "describe")
-        return describe (args[1]);
-    return usage();
+    juce::Logger::setCurrentLogger (nullptr);
+    return result;
 }

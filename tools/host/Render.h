@@ -1,0 +1,66 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace olvanto::host
+{
+/** The transport of a render. */
+struct RenderTiming
+{
+    double sampleRate = 48000.0;
+    int blockSize = 512;
+    double bpm = 120.0;
+    int bars = 4;
+};
+
+/** Plays the plug-in from time 0 for timing.bars bars of 4/4 with a moving, playing play head, in blocks
+    of timing.blockSize samples, handing it the input (timestamps in samples) block by block; then stops
+    the transport for one more block, so that notes still sounding are ended. Answers the plug-in's MIDI
+    output with timestamps in samples. The plug-in must be prepared for the rate and block size.
+    Message thread (a render plays the part of the host's audio thread there). */
+juce::MidiMessageSequence renderBlocks (juce::AudioPluginInstance& plugin, const juce::MidiMessageSequence& input,
+                                        const RenderTiming& timing);
+
+/** Everything `olvanto-host render` is asked to do. */
+struct RenderRequest
+{
+    juce::File plugin;
+    /** The Standard MIDI File fed to the plug-in; none feeds nothing. */
+    std::optional<juce::File> input;
+    juce::File output;
+    /** Unset: the input's first tempo, else 120. */
+    std::optional<double> bpm;
+    double sampleRate = 48000.0;
+    int blockSize = 512;
+    /** Unset: the input's length in whole bars (at least one), or four bars without input. */
+    std::optional<int> bars;
+    /** The model's display name; empty keeps the plug-in's first model. */
+    juce::String model;
+    /** Parameter IDs with plain values, set in this order after the model. */
+    std::vector<std::pair<juce::String, double>> parameters;
+    std::optional<juce::int64> seed;
+};
+
+/** What a render produced. */
+struct RenderOutcome
+{
+    bool succeeded = false;
+    /** One line, when the render failed. */
+    juce::String error;
+    juce::String format;
+    RenderTiming timing;
+    /** The plug-in's output, timestamps in samples. */
+    juce::MidiMessageSequence output;
+};
+
+/** Loads the plug-in, selects the model, sets the parameters and the groove seed, renders the input and
+    writes the output file. Message thread. */
+RenderOutcome render (const RenderRequest& request);
+
+/** A short account of a render: timing, notes per channel and the first events. */
+juce::String summariseRender (const RenderOutcome& outcome);
+} // namespace olvanto::host
