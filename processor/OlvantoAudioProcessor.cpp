@@ -208,10 +208,6 @@ bool OlvantoAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) 
     return layouts.getMainInputChannelSet().size() == 0;
 }
 
-void OlvantoAudioProcessor::handleAsyncUpdate()
-{
-}
-
 //==============================================================================
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {

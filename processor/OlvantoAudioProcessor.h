@@ -308,6 +308,7 @@ public:
     std::atomic<int> currentScaleMask { 4095 };
     std::atomic<int> scaleChangeCounter { 0 };
     double pitchClassWeights[12] {};
+    bool pushingScaleToParameters = false; ///< message thread: the listeners see the processor's own write-back
 
     // Loaded model: written only under modelLock on the message thread; the audio thread only try-locks.
     std::unique_ptr<Model> currentModel;
