@@ -363,10 +363,11 @@ bool OlvantoAudioProcessor::learnScaleFromNote (const juce::MidiMessage& message
     const int pc = pitchClassOf (note);
     const bool noteOn = message.isNoteOn(); // a velocity of 0 is a release
 
-    // Learnt scales are stored directly: learnt notes are not carried over by degree.
+    // Learnt scales are stored directly: learnt notes are not carried over by degree. The flip is one atomic
+    // step, so a choice made on the message thread meanwhile is not overwritten with an older mask.
     auto flip = [this, pc]
     {
-        currentScaleMask.exchange (currentScaleMask.load() ^ bitOf (pc));
+        currentScaleMask.fetch_xor (bitOf (pc));
     };
     auto startAt = [this, pc]
     {
