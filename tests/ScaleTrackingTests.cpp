@@ -533,6 +533,7 @@ protected:
     void SetUp() override
     {
         processor.resetForPlaybackStart();
+        runStep (5); // the first step takes the kit over, which empties the keep-bars memory
         startFrom (0, cMajor);
         processor.referenceNote = 64;
         processor.recentSteps[3] = { 3, 0x100, 71 };
