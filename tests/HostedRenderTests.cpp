@@ -230,14 +230,8 @@ TEST_P (HostedRenderTest, TheGrooveSeedGoesThroughTheSavedState)
 {
     auto plugin = load();
     ASSERT_NE (plugin, nullptr);
+    ASSERT_TRUE (olvanto::host::grooveSeedOf (*plugin).has_value());
     juce::String error;
-    if (! olvanto::host::grooveSeedOf (*plugin))
-    {
-        // A plug-in whose state keeps no seed is told apart, not silently rendered with another seed.
-        EXPECT_FALSE (olvanto::host::setGrooveSeed (*plugin, 7, error));
-        EXPECT_EQ (error, "the plug-in's state has no groove seed");
-        return;
-    }
     ASSERT_TRUE (olvanto::host::setPlainParameter (*plugin, "maxpoly", 4, error)) << error;
     for (const juce::int64 seed : { juce::int64 { 7 }, juce::int64 { -1234567890123 } })
     {

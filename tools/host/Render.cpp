@@ -160,6 +160,8 @@ RenderOutcome render (const RenderRequest& request)
 
     RenderOutcome outcome;
     outcome.format = plugin->getPluginDescription().pluginFormatName;
+    outcome.model = plugin->getParameters()[0]->getCurrentValueAsText();
+    outcome.seed = grooveSeedOf (*plugin);
     outcome.timing = timing;
     outcome.output = renderBlocks (*plugin, input, timing);
     plugin->releaseResources();
@@ -187,7 +189,11 @@ juce::String summariseRender (const RenderOutcome& outcome)
     juce::String text;
     text << "rendered " << timing.bars << (timing.bars == 1 ? " bar" : " bars") << " at " << timing.bpm << " BPM, "
          << timing.sampleRate << " Hz, " << timing.blockSize << "-sample blocks (" << outcome.format << ")\n";
-    text << "notes: " << notes << "\n";
+    text << "model: " << outcome.model;
+    if (outcome.seed)
+        text << ", groove seed " << *outcome.seed;
+    text << "\n"
+         << "notes: " << notes << "\n";
     for (const auto& [channel, count] : notesPerChannel)
         text << "  channel " << channel << ": " << count << "\n";
 

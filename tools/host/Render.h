@@ -52,6 +52,9 @@ struct RenderOutcome
     /** One line, when the render failed. */
     juce::String error;
     juce::String format;
+    /** The model choice and the groove seed the render played with, as the plug-in reports them. */
+    juce::String model;
+    std::optional<juce::int64> seed;
     RenderTiming timing;
     /** The plug-in's output, timestamps in samples. */
     juce::MidiMessageSequence output;
