@@ -1,6 +1,7 @@
 #include "processor/DensityRanks.h"
 #include "processor/OlvantoAudioProcessor.h"
 #include "processor/ParameterIds.h"
+#include "processor/Scales.h"
 
 #include "support/BlockDriver.h"
 #include "support/ModelFixtures.h"
@@ -519,4 +520,42 @@ TEST_F (StepGeneratorTest, AStepAllocatesNothingButItsQueuedNoteOffs)
     // Six lanes: one event holder per queued note-off, plus the queue's own array, which JUCE shrinks as the
     // queue drains and so grows again.
     EXPECT_LE (driver.mostBlockAllocations, 6 + 1);
+}
+
+TEST_F (StepGeneratorTest, ALongNoteHoldsTheGeneratorForItsDuration)
+{
+    useModel (everyStep (0x40C), melodyVoice, bassVoice); // four steps on the reference note
+    const auto notes = play (9);
+
+    std::vector<int> steps;
+    for (const auto& n : notes)
+        steps.push_back ((int) (n.time / samplesPerStep));
+    EXPECT_EQ (steps, (std::vector<int> { 0, 4, 8 }));
+    for (int s = 0; s < 9; ++s)
+        EXPECT_EQ (processor.currentBar[s].hasContent, s % 4 == 0) << s;
+}
+
+TEST_F (StepGeneratorTest, WithoutAReferenceNoteTheLineStartsMidRangeOnTheRootBelow)
+{
+    const struct
+    {
+        const char* what;
+        int root;
+        int mask;
+        int expected;
+    } cases[] = {
+        { "chromatic: the middle of 48..72", 0, chromaticMask, 60 },
+        { "D major: down to the D below", 2, rotateMask (2741, 2), 50 },
+        { "C major: the middle is the root", 0, 2741, 60 },
+    };
+    for (const auto& c : cases)
+    {
+        driver.setPlaying (false);
+        driver.process (blockSize);
+        useModel (positionTrie ({ { 0, { { 1.0f, 0x10C } } } }), melodyVoice, bassVoice);
+        processor.currentScaleRoot = c.root;
+        processor.currentScaleMask = c.mask;
+        play (1);
+        EXPECT_EQ (processor.currentBar[0].content.notes[0].note, c.expected) << c.what;
+    }
 }
