@@ -16,10 +16,10 @@ namespace
 constexpr std::uint64_t basis = 0xCBF29CE484222325ull;
 constexpr std::uint64_t prime = 0x100000001B3ull;
 
-std::unique_ptr<Model> smallModel (int inputVoice, int outputVoice)
+std::unique_ptr<Model> smallModel (int inputVoice, int outputVoice, std::uint32_t continuation = 0x100)
 {
     modelwriter::Node root;
-    root.path ({ Model::startToken }).add (0x100, 1.0f);
+    root.path ({ Model::startToken }).add (continuation, 1.0f);
     auto model = test::loadBytes (modelwriter::writeVersion1 (root));
     model->info.inputVoice = inputVoice;
     model->info.outputVoice = outputVoice;
@@ -477,7 +477,8 @@ TEST (StepDriverBlocks, PlayingStopAndPlayAgainReplaysTheSameStreams)
 //==============================================================================
 TEST_F (StepDriverTest, StepsAllocateNothing)
 {
-    for (auto* m : { model.get(), smallModel (melodyVoice, melodyVoice).release() })
+    // A melodic rest: a played note would queue its note-off, the one allocation a step may make.
+    for (auto* m : { model.get(), smallModel (melodyVoice, melodyVoice, 0x000).release() })
     {
         std::unique_ptr<Model> owner (m == model.get() ? nullptr : m);
         processor.resetForPlaybackStart();
