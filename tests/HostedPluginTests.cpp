@@ -1,4 +1,5 @@
 // The built deliverables as a host sees them, loaded through the headless host's code.
+#include "tests/support/CopiedDeliverable.h"
 #include "tests/support/Deliverables.h"
 #include "tools/host/PluginHost.h"
 
@@ -11,16 +12,20 @@ namespace
 using olvanto::test::Deliverable;
 using olvanto::test::deliverables;
 
+/** A fresh instance of each deliverable, from a copy without models: the plug-in as it is before any
+    model lies beside it. */
 class HostedPluginTest : public ::testing::TestWithParam<Deliverable>
 {
 protected:
     std::unique_ptr<juce::AudioPluginInstance> load()
     {
         juce::String error;
-        auto plugin = olvanto::host::loadPlugin (juce::File (GetParam().path), 48000.0, 512, error);
+        auto plugin = olvanto::host::loadPlugin (copy.plugin, 48000.0, 512, error);
         EXPECT_NE (plugin, nullptr) << error;
         return plugin;
     }
+
+    const olvanto::test::CopiedDeliverable copy { juce::File (GetParam().path) };
 };
 
 const char* const expectedParameterNames[] = {

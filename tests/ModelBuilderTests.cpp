@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <optional>
 #include <vector>
@@ -435,3 +436,118 @@ TEST (ModelBuilder, FileNamesAreTheCatalogs)
     EXPECT_TRUE (info->styleNames.isEmpty());
     EXPECT_NE (loadModel (*info), nullptr);
 }
+
+//==============================================================================
+#ifdef OLVANTO_SHIPPED_MODELS_DIR
+ #include "tools/corpus/CorpusGenerator.h"
+
+namespace
+{
+const juce::File shippedModels { OLVANTO_SHIPPED_MODELS_DIR };
+
+/** The shipped models in catalog order, with the styles their files keep. */
+const struct
+{
+    const char* file;
+    int inputVoice;
+    int outputVoice;
+    const char* style;
+} shippedModelTable[] = {
+    { "drums_bass.bin", drumsVoice, bassVoice, "acid" },    { "drums_fx.bin", drumsVoice, fxVoice, nullptr },
+    { "drums_melody.bin", drumsVoice, melodyVoice, nullptr }, { "bass_drums.bin", bassVoice, drumsVoice, "4/4" },
+    { "bass_melody.bin", bassVoice, melodyVoice, nullptr }, { "melody_bass.bin", melodyVoice, bassVoice, "acid" },
+    { "melody_drums.bin", melodyVoice, drumsVoice, "4/4" },  { "melody_fx.bin", melodyVoice, fxVoice, nullptr },
+};
+} // namespace
+
+TEST (ShippedModels, AllLoadAndStandInTheCatalogInOrder)
+{
+    const auto catalog = scanModelFolder (shippedModels);
+    ASSERT_EQ (catalog.size(), std::size (shippedModelTable)) << "the kits stay out of the catalog";
+    for (size_t i = 0; i < catalog.size(); ++i)
+    {
+        const auto& expected = shippedModelTable[i];
+        const auto& entry = catalog[i];
+        EXPECT_EQ (juce::File (entry.file).getFileName(), expected.file);
+        EXPECT_EQ (entry.inputVoice, expected.inputVoice) << expected.file;
+        EXPECT_EQ (entry.outputVoice, expected.outputVoice) << expected.file;
+        EXPECT_EQ (entry.styleNames, expected.style == nullptr ? juce::StringArray() : juce::StringArray (expected.style))
+            << expected.file;
+
+        const auto model = loadModel (entry);
+        ASSERT_NE (model, nullptr) << expected.file;
+        EXPECT_FALSE (model->isRaw);
+        EXPECT_EQ (model->acidStyleIndex, juce::String (expected.style) == "acid" ? 0 : -1) << expected.file;
+        EXPECT_EQ (model->fourStyleIndex, juce::String (expected.style) == "4/4" ? 0 : -1) << expected.file;
+        if (! model->styles.empty())
+            EXPECT_GT (model->styles[0].keyCount, 0) << expected.file;
+
+        // The performance's first step and every step of the bar have something to offer.
+        EXPECT_NE (model->getRootNode()->findChild (vorn::tokens::startToken), nullptr) << expected.file;
+        for (int s = 0; s < 16; ++s)
+            EXPECT_NE (model->findPositionNode (s), nullptr) << expected.file << " position " << s;
+    }
+}
+
+TEST (ShippedModels, TheThreeKitsLoad)
+{
+    for (size_t k = 0; k < drumKitTable.size(); ++k)
+    {
+        DrumKit kit;
+        ASSERT_TRUE (loadDrumKit (shippedModels.getChildFile (drumKitTable[k].fileName), kit))
+            << drumKitTable[k].fileName;
+        EXPECT_EQ (kit.foldsVelocity, juce::String (drumKitTable[k].fileName) == "kit_house.bin");
+        const auto* root = reinterpret_cast<const TrieNode*> (kit.payload);
+        EXPECT_NE (root->findChild (vorn::tokens::startToken), nullptr);
+        for (int s = 0; s < 16; ++s)
+            EXPECT_NE (root->findChild (vorn::tokens::positionToken (s)), nullptr) << s;
+    }
+}
+
+TEST (ShippedModels, TheCorpusIsTheSameEveryTimeAndStaysInTheVoicesRanges)
+{
+    const auto songs = corpus::generateSongs();
+    ASSERT_EQ (songs.size(), 48u);
+    const auto again = corpus::generateSongs();
+    for (size_t i = 0; i < songs.size(); ++i)
+    {
+        for (int voice = drums; voice <= fx; ++voice)
+        {
+            const auto& a = songs[i].voice (voice);
+            const auto& b = again[i].voice (voice);
+            ASSERT_EQ (a.events.size(), b.events.size()) << songs[i].name;
+            for (size_t e = 0; e < a.events.size(); ++e)
+                ASSERT_TRUE (a.events[e].position == b.events[e].position && a.events[e].note == b.events[e].note
+                             && a.events[e].velocity == b.events[e].velocity)
+                    << songs[i].name;
+
+            EXPECT_EQ (a.lengthInSteps, 128) << songs[i].name;
+            EXPECT_FALSE (a.events.empty()) << songs[i].name << " voice " << voice;
+            const auto range = defaultNoteRange (voice);
+            for (const auto& event : a.events)
+            {
+                EXPECT_TRUE (event.velocity >= 0 && event.velocity <= 127);
+                if (voice == drums)
+                    EXPECT_GE (laneForDrumNote (event.note), 0) << songs[i].name;
+                else
+                    EXPECT_TRUE (event.note >= range.low && event.note <= range.high)
+                        << songs[i].name << " voice " << voice << " note " << event.note;
+            }
+        }
+    }
+}
+
+TEST (ShippedModels, AShippedModelIsTheCorpusBuiltInMemory)
+{
+    // The build wrote the corpus as MIDI files and read them back; the same songs give the same bytes.
+    std::vector<TrainingPair> pairs;
+    for (const auto& song : corpus::generateSongs())
+        pairs.push_back ({ song.drums, song.bass, corpus::styleOf (song.genre, bass) });
+    const auto built = buildModel (pairs, { drums, bass, 2 });
+
+    juce::MemoryBlock shipped;
+    ASSERT_TRUE (shippedModels.getChildFile ("drums_bass.bin").loadFileAsData (shipped));
+    ASSERT_EQ (shipped.getSize(), built.size());
+    EXPECT_EQ (std::memcmp (shipped.getData(), built.data(), built.size()), 0);
+}
+#endif

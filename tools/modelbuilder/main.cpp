@@ -1,4 +1,6 @@
-// olvanto-modelbuilder: builds the model and drum-kit files the plug-in reads from pairs of MIDI files.
+// olvanto-modelbuilder: builds the model and drum-kit files the plug-in reads from pairs of MIDI files, and
+// writes the project's own training corpus.
+#include "tools/corpus/CorpusGenerator.h"
 #include "tools/modelbuilder/MidiVoiceFile.h"
 #include "tools/modelbuilder/ModelBuilder.h"
 
@@ -20,7 +22,9 @@ constexpr const char* usage =
     "      LIST: lines \"INPUT.mid OUTPUT.mid [STYLE]\", paths relative to the list; VOICE: drums, bass,\n"
     "      melody or fx. Version 2 keeps a style table for every STYLE named.\n"
     "  olvanto-modelbuilder kit [--folds-velocity] --tracks LIST --out FILE\n"
-    "      LIST: lines \"DRUMS.mid\", paths relative to the list.\n";
+    "      LIST: lines \"DRUMS.mid\", paths relative to the list.\n"
+    "  olvanto-modelbuilder corpus FOLDER\n"
+    "      writes the project's corpus: MIDI files and the lists of its pairings.\n";
 
 struct Options
 {
@@ -138,6 +142,8 @@ int main (int argc, char** argv)
             return buildModelCommand (parseOptions (argc, argv, 2));
         if (command == "kit")
             return buildKitCommand (parseOptions (argc, argv, 2));
+        if (command == "corpus" && argc == 3)
+            return olvanto::corpus::writeCorpus (argv[2]) ? 0 : 1;
     }
     catch (const std::exception& e)
     {

@@ -1,0 +1,25 @@
+# Copies the built models and kits into the models folder of one plug-in: for the file P.ext (or the VST3
+# bundle P.vst3, whose code is Contents/x86_64-linux/P.so) the folder P_Models beside the code.
+# Usage: cmake -DMODELS=<folder of .bin files> -DPLUGIN=<plug-in file or bundle> -P LayModels.cmake
+if(IS_DIRECTORY "${PLUGIN}")
+    cmake_path(GET PLUGIN STEM _name)
+    set(_module_dir "${PLUGIN}/Contents/x86_64-linux")
+else()
+    cmake_path(GET PLUGIN STEM _name)
+    cmake_path(GET PLUGIN PARENT_PATH _module_dir)
+endif()
+set(_target "${_module_dir}/${_name}_Models")
+file(MAKE_DIRECTORY "${_target}")
+# The folder mirrors the built files: one that is no longer built goes too.
+file(GLOB _laid "${_target}/*.bin")
+foreach(_file IN LISTS _laid)
+    cmake_path(GET _file FILENAME _file_name)
+    if(NOT EXISTS "${MODELS}/${_file_name}")
+        file(REMOVE "${_file}")
+    endif()
+endforeach()
+file(GLOB _files "${MODELS}/*.bin")
+foreach(_file IN LISTS _files)
+    cmake_path(GET _file FILENAME _file_name)
+    file(COPY_FILE "${_file}" "${_target}/${_file_name}" ONLY_IF_DIFFERENT)
+endforeach()
