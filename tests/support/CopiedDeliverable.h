@@ -4,7 +4,9 @@
 
 namespace olvanto::test
 {
-/** A copy of a deliverable in a temporary folder, so that a models folder can be put beside it. */
+/** A copy of a deliverable in a temporary folder, so that a models folder can be put beside it. The copy
+    starts without the models the build lays beside the original (a VST3 bundle would carry them along), so
+    that the test alone decides what its models folder holds. */
 class CopiedDeliverable
 {
 public:
@@ -18,6 +20,7 @@ public:
             original.copyDirectoryTo (plugin);
         else
             original.copyFileTo (plugin);
+        modelsFolder().deleteRecursively();
     }
 
     ~CopiedDeliverable() { folder.deleteRecursively(); }
