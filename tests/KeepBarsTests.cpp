@@ -1,7 +1,9 @@
 #include "processor/OlvantoAudioProcessor.h"
 #include "processor/ParameterIds.h"
 
+#include "support/BlockDriver.h"
 #include "support/ModelFixtures.h"
+#include "support/ModelTestTries.h"
 
 #include <gtest/gtest.h>
 
@@ -474,4 +476,168 @@ TEST_F (KeepBarsTest, TheSlotHistoryDropsItsOlderHalfWhenFull)
     EXPECT_EQ (processor.slotHistory[0], 33);
     EXPECT_EQ (processor.slotHistory[31], 64);
     EXPECT_EQ (processor.slotHistory[32], 99);
+}
+
+//==============================================================================
+namespace
+{
+constexpr juce::int64 samplesPerStep = 6000; // 16th steps at 120 bpm and 48 kHz
+constexpr juce::int64 samplesPerBar = 16 * samplesPerStep;
+
+/** Drum input, melodic output, eight equally likely one-step notes at every step of the bar. */
+std::unique_ptr<Model> answeringModel()
+{
+    modelwriter::Node root;
+    for (int s = 0; s < 16; ++s)
+    {
+        auto& position = root.path ({ test::positionToken (s) });
+        for (std::uint32_t interval = 0; interval < 8; ++interval)
+            position.add (0x100 | (12 + interval), 1.0f);
+    }
+    auto model = test::loadBytes (modelwriter::writeVersion1 (root));
+    model->info.inputVoice = drumsVoice;
+    model->info.outputVoice = melodyVoice;
+    return model;
+}
+
+/** One bar of kick, hats and, when asked for, a snare at the step that differs. */
+std::vector<test::BlockDriver::TimedEvent> drumBar (int extraSnareStep = -1)
+{
+    std::vector<test::BlockDriver::TimedEvent> events;
+    for (int s = 0; s < 16; ++s)
+    {
+        const int note = s % 4 == 0 ? 36 : (s % 2 == 0 ? 42 : (s == extraSnareStep ? 38 : -1));
+        if (note < 0)
+            continue;
+        const auto at = s * samplesPerStep + 10;
+        events.push_back ({ at, juce::MidiMessage::noteOn (10, note, (juce::uint8) 100) });
+        events.push_back ({ at + 100, juce::MidiMessage::noteOff (10, note) });
+    }
+    return events;
+}
+
+struct PlayedBar
+{
+    std::vector<GeneratedStep> steps;
+    std::vector<std::pair<juce::int64, int>> noteOns; ///< generated note-ons: time in the bar, note
+};
+
+/** A processor holding the answering model, played from the start of the timeline one bar at a time. */
+class KeepBarsPlaying : public ::testing::Test
+{
+protected:
+    OlvantoAudioProcessor processor;
+    test::BlockDriver driver { processor, 48000.0, 512 };
+    int barsPlayed = 0;
+    std::vector<GeneratedStep> records;                  ///< by absolute step
+    std::vector<std::pair<juce::int64, int>> noteOns;    ///< absolute time, note
+
+    void SetUp() override
+    {
+        {
+            const juce::ScopedLock lock (processor.modelLock);
+            processor.currentModel = answeringModel();
+            ++processor.modelGeneration;
+        }
+        processor.setParameterPlainValue (ParameterIds::variation, 1.0f);
+        processor.setParameterPlainValue (ParameterIds::minduration, 1.0f);
+        processor.setParameterPlainValue (ParameterIds::maxduration, 1.0f);
+        driver.playHead.timeInSamples = juce::int64 { 0 };
+        driver.setPlaying (true);
+    }
+
+    /** Plays the next bar with the given input (times in the bar) and answers each step's record as the
+        generator left it, and the generated note-ons. A block may run the first step of the next bar. */
+    PlayedBar playBar (const std::vector<test::BlockDriver::TimedEvent>& input)
+    {
+        constexpr int blockSize = 512;
+        const auto bar = barsPlayed++;
+        const auto barStart = bar * samplesPerBar;
+        std::size_t nextInput = 0;
+        while (*driver.playHead.timeInSamples < barStart + samplesPerBar)
+        {
+            const auto blockStart = *driver.playHead.timeInSamples;
+            std::vector<test::MidiEvent> blockInput;
+            for (; nextInput < input.size() && barStart + input[nextInput].time < blockStart + blockSize; ++nextInput)
+                blockInput.push_back ({ (int) (barStart + input[nextInput].time - blockStart), input[nextInput].message });
+
+            const int stepBefore = processor.currentStep.load();
+            for (const auto& e : driver.process (blockSize, blockInput))
+                if (e.message.isNoteOn() && e.message.getChannel() == 1)
+                    noteOns.emplace_back (blockStart + e.sample, e.message.getNoteNumber());
+
+            const int step = processor.currentStep.load();
+            if (step != stepBefore)
+            {
+                records.resize (std::max (records.size(), (std::size_t) step + 1));
+                records[(std::size_t) step] = processor.currentBar[step % 16];
+            }
+        }
+
+        PlayedBar played;
+        played.steps.assign (records.begin() + bar * 16, records.begin() + bar * 16 + 16);
+        // By the nearest step: a block that ends on a boundary runs that step at its last sample.
+        for (const auto& [time, note] : noteOns)
+            if ((time + samplesPerStep / 2) / samplesPerBar == bar)
+                played.noteOns.emplace_back (time - barStart, note);
+        return played;
+    }
+
+    int occupiedSlotCount() const
+    {
+        return (int) std::count_if (std::begin (processor.barMemory), std::end (processor.barMemory),
+                                    [] (const BarMemorySlot& slot) { return slot.id != 0; });
+    }
+
+    static bool sameStep (const GeneratedStep& a, const GeneratedStep& b)
+    {
+        return a.hasContent == b.hasContent && a.hasToken == b.hasToken && a.token == b.token
+               && a.tokenNote == b.tokenNote && a.content.noteCount == b.content.noteCount
+               && a.content.notes[0].note == b.content.notes[0].note
+               && a.content.notes[0].velocity == b.content.notes[0].velocity;
+    }
+};
+} // namespace
+
+TEST_F (KeepBarsPlaying, ABarHeardBeforeGetsItsAnswerBackUntilTheInputDeparts)
+{
+    processor.setParameterPlainValue (ParameterIds::keepbars, 1.0f);
+
+    const auto first = playBar (drumBar());
+    for (const auto& step : first.steps)
+        ASSERT_TRUE (step.hasToken) << "every step of the first bar is generated";
+
+    const auto again = playBar (drumBar());
+    for (int s = 0; s < 16; ++s)
+        EXPECT_TRUE (sameStep (again.steps[(std::size_t) s], first.steps[(std::size_t) s])) << "step " << s;
+    EXPECT_EQ (again.noteOns.size(), 16u);
+    EXPECT_EQ (again.noteOns, first.noteOns);
+    EXPECT_EQ (occupiedSlotCount(), 1);
+
+    // A snare at step 5: steps 0 to 5 are still answered from the memory, then the generator takes over.
+    const auto departed = playBar (drumBar (5));
+    int regenerated = 0;
+    for (int s = 0; s < 16; ++s)
+    {
+        const bool same = sameStep (departed.steps[(std::size_t) s], first.steps[(std::size_t) s]);
+        if (s <= 5)
+            EXPECT_TRUE (same) << "step " << s;
+        else if (! same)
+            ++regenerated;
+    }
+    EXPECT_GT (regenerated, 0);
+
+    playBar (drumBar());
+    EXPECT_EQ (occupiedSlotCount(), 2) << "the departed bar is kept as a bar of its own";
+}
+
+TEST_F (KeepBarsPlaying, WithoutKeepBarsTheSameInputIsAnsweredAfresh)
+{
+    const auto first = playBar (drumBar());
+    const auto again = playBar (drumBar());
+    int differing = 0;
+    for (int s = 0; s < 16; ++s)
+        differing += sameStep (again.steps[(std::size_t) s], first.steps[(std::size_t) s]) ? 0 : 1;
+    EXPECT_GT (differing, 0);
+    EXPECT_EQ (occupiedSlotCount(), 0);
 }
