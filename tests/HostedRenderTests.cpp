@@ -1,4 +1,5 @@
 // Rendering MIDI files through the built deliverables with the headless host's render.
+#include "processor/StepTokens.h"
 #include "tests/support/CopiedDeliverable.h"
 #include "tests/support/Deliverables.h"
 #include "tools/host/GrooveSeed.h"
@@ -266,4 +267,94 @@ TEST (RenderMidiFiles, InputKeepsItsMusicalPositionsAtTheRenderTempo)
     const auto& track = *written.getTrack (0);
     EXPECT_DOUBLE_EQ (track.getEventPointer (2 + 2)->message.getTimeStamp(), 960.0);
     EXPECT_DOUBLE_EQ (track.getEventPointer (2 + 3)->message.getTimeStamp(), 1440.0);
+}
+
+namespace
+{
+// 960 ticks a quarter: a 16th step is 240 ticks, a thirty-second 120.
+constexpr int ticksPerStep = olvanto::host::outputTicksPerQuarter / 4;
+
+/** A drums-to-drums model offering four equally likely single hits (bd, sd, ch, oh) at every step of the bar.
+    Drum-model tokens carry a hit code in bits 8-11 and the lanes below it. */
+void writeDrumModel (const juce::File& folder)
+{
+    ASSERT_TRUE (folder.createDirectory());
+    Node root;
+    for (int step = 0; step < 16; ++step)
+    {
+        auto& node = root.path ({ vorn::tokens::positionToken (step) });
+        for (const std::uint32_t lanes : { 0x01u, 0x02u, 0x04u, 0x08u })
+            node.add (0x100 | lanes, 0.25f);
+    }
+    ASSERT_TRUE (writeFile (folder.getChildFile ("drums_drums.bin").getFullPathName().toStdString(),
+                            writeVersion1 (root)));
+}
+
+/** A hit as the output file holds it. */
+struct Hit
+{
+    juce::int64 tick;
+    int note;
+    bool operator== (const Hit& o) const { return tick == o.tick && note == o.note; }
+};
+
+std::ostream& operator<< (std::ostream& os, const Hit& h)
+{
+    return os << "@" << h.tick << " note " << h.note;
+}
+} // namespace
+
+TEST (HostedDrumRender, HitsFallOnTheSixteenthGridAlikeInBothFormatsAndForTheSameSeed)
+{
+    const CopiedDeliverable copies[] = { CopiedDeliverable { juce::File (deliverables[0].path) },
+                                         CopiedDeliverable { juce::File (deliverables[1].path) } };
+    for (const auto& copy : copies)
+        writeDrumModel (copy.modelsFolder());
+    ScratchFolder scratch;
+    writeQuarterHits (scratch.file ("in.mid"), 2, 36);
+
+    // Velocities come from a stream of their own that no seed replays: hits are compared by time and note.
+    auto hitsOf = [&] (const CopiedDeliverable& copy, juce::int64 seed, int blockSize)
+    {
+        olvanto::host::RenderRequest r;
+        r.plugin = copy.plugin;
+        r.input = scratch.file ("in.mid");
+        r.output = scratch.file ("out.mid");
+        r.model = juce::String::fromUTF8 ("Drums \xe2\x86\x92 Drums");
+        r.seed = seed;
+        r.blockSize = blockSize;
+        const auto outcome = olvanto::host::render (r);
+        EXPECT_TRUE (outcome.succeeded) << outcome.error;
+        EXPECT_EQ (outcome.timing.bars, 2);
+
+        std::vector<Hit> hits;
+        int noteOffs = 0;
+        for (const auto* holder : *readBack (r.output).getTrack (0))
+        {
+            const auto& m = holder->message;
+            const auto tick = (juce::int64) m.getTimeStamp();
+            if (m.isNoteOn())
+            {
+                EXPECT_EQ (m.getChannel(), 10) << tick;
+                EXPECT_EQ (tick % ticksPerStep, 0) << "note-on off the grid at tick " << tick;
+                hits.push_back ({ tick, m.getNoteNumber() });
+            }
+            else if (m.isNoteOff())
+            {
+                EXPECT_EQ (tick % ticksPerStep, ticksPerStep / 2) << "a hit lasts a thirty-second";
+                ++noteOffs;
+            }
+        }
+        EXPECT_EQ (noteOffs, (int) hits.size()) << "every hit is ended, the last ones by the stop";
+        return hits;
+    };
+
+    const auto reference = hitsOf (copies[0], 1234, 512);
+    ASSERT_EQ (reference.size(), 32u) << "one of the four hits at every step of the two bars";
+    for (const auto& hit : reference)
+        EXPECT_TRUE (hit.note == 36 || hit.note == 38 || hit.note == 42 || hit.note == 46) << hit;
+
+    EXPECT_EQ (hitsOf (copies[1], 1234, 512), reference) << "VST2";
+    EXPECT_EQ (hitsOf (copies[0], 1234, 128), reference) << "smaller blocks";
+    EXPECT_NE (hitsOf (copies[1], 98765, 512), reference) << "another seed";
 }
