@@ -2,6 +2,7 @@
 // 128-sample blocks (22500 blocks), with a kick on every quarter as input and a small drum model beside a
 // copy of the plug-in. A real-time host has 2.67 ms for each such block; a render should take a small
 // fraction of the 128 s it plays.
+#include "processor/StepTokens.h"
 #include "tests/support/CopiedDeliverable.h"
 #include "tests/support/Deliverables.h"
 #include "tools/host/HostedParameters.h"
@@ -37,10 +38,14 @@ void renderSixtyFourBars (benchmark::State& state, const olvanto::test::Delivera
     olvanto::test::CopiedDeliverable copy { juce::File (deliverable.path) };
     const auto models = copy.modelsFolder();
     models.createDirectory();
-    // Drum-model tokens: a hit code in bits 8-11 and the lanes bd, sd, ch in bits 0-2.
+    // Drum-model tokens: a hit code in bits 8-11 and the lanes bd, sd, ch below it; a list at every step.
     Node trie;
-    trie.add (0x101, 0.4f).add (0x104, 0.3f).add (0x106, 0.2f).add (0x000, 0.1f);
-    trie.child (0x101).add (0x104, 0.7f).add (0x102, 0.3f);
+    for (int step = 0; step < 16; ++step)
+        trie.path ({ vorn::tokens::positionToken (step) })
+            .add (0x101, 0.4f)
+            .add (0x104, 0.3f)
+            .add (0x106, 0.2f)
+            .add (0x000, 0.1f);
     writeFile (models.getChildFile ("drums_drums.bin").getFullPathName().toStdString(), writeVersion1 (trie));
 
     juce::String error;

@@ -328,8 +328,11 @@ TEST (HostedDrumRender, HitsFallOnTheSixteenthGridAlikeInBothFormatsAndForTheSam
         EXPECT_EQ (outcome.timing.bars, 2);
 
         std::vector<Hit> hits;
+        const auto midi = readBack (r.output);
+        if (midi.getNumTracks() != 1)
+            return hits;
         int noteOffs = 0;
-        for (const auto* holder : *readBack (r.output).getTrack (0))
+        for (const auto* holder : *midi.getTrack (0))
         {
             const auto& m = holder->message;
             const auto tick = (juce::int64) m.getTimeStamp();

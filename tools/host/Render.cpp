@@ -41,6 +41,35 @@ juce::String musicalPosition (double samples, const RenderTiming& timing)
            + juce::String (ticks % outputTicksPerQuarter).paddedLeft ('0', 3);
 }
 
+/** The output without the notes that start at or after the end of the rendered bars, and without their
+    note-offs. A step that falls on the end is still served when the blocks divide the bars evenly (a
+    boundary on the first sample of a block is reported by the block before), but it belongs to the bar
+    after the render. */
+juce::MidiMessageSequence withoutNotesFromTheEnd (const juce::MidiMessageSequence& output, double endSample,
+                                                  const RenderTiming& timing)
+{
+    const double halfTick = timing.sampleRate * 60.0 / timing.bpm / outputTicksPerQuarter / 2.0;
+    std::map<std::pair<int, int>, int> droppedNoteOns;
+    juce::MidiMessageSequence kept;
+    for (const auto* holder : output)
+    {
+        const auto& m = holder->message;
+        const auto key = std::make_pair (m.getChannel(), m.getNoteNumber());
+        if (m.isNoteOn() && m.getTimeStamp() >= endSample - halfTick)
+        {
+            ++droppedNoteOns[key];
+            continue;
+        }
+        if (m.isNoteOff() && droppedNoteOns[key] > 0)
+        {
+            --droppedNoteOns[key];
+            continue;
+        }
+        kept.addEvent (m);
+    }
+    return kept;
+}
+
 juce::String describeEvent (const juce::MidiMessage& m)
 {
     if (m.isNoteOn())
@@ -163,7 +192,8 @@ RenderOutcome render (const RenderRequest& request)
     outcome.model = plugin->getParameters()[0]->getCurrentValueAsText();
     outcome.seed = grooveSeedOf (*plugin);
     outcome.timing = timing;
-    outcome.output = renderBlocks (*plugin, input, timing);
+    outcome.output = withoutNotesFromTheEnd (renderBlocks (*plugin, input, timing),
+                                             (double) samplesForBars (timing, timing.bars), timing);
     plugin->releaseResources();
 
     if (! writeMidiFile (midiFileOf (outcome.output, timing.bpm, timing.sampleRate), request.output, error))
