@@ -4,6 +4,7 @@
 #include "processor/ModelCatalog.h"
 #include "processor/ModelLoader.h"
 #include "processor/OlvantoAudioProcessor.h"
+#include "processor/ParameterIds.h"
 #include "tools/modelbuilder/MidiVoiceFile.h"
 #include "tools/modelbuilder/ModelBuilder.h"
 
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -61,23 +63,20 @@ std::vector<std::optional<std::uint32_t>> expectedAnswers (const std::vector<Pie
     return answers;
 }
 
-/** The model history of the real processor at each step of the input, heard through its block processing:
-    entry s is what the history holds while step s is played. */
-std::vector<std::vector<std::uint32_t>> processorHistories (const VoiceTrack& input, int inputVoice, int steps)
+/** A real processor playing an input voice through its block processing, one step a block, with a model. */
+class SongPlayer
 {
-    OlvantoAudioProcessor processor;
-    modelwriter::Node root;
-    root.add (0, 1.0f);
-    auto model = test::loadBytes (modelwriter::writeVersion1 (root));
-    model->info.inputVoice = inputVoice;
-    processor.currentModel = std::move (model);
-    ++processor.modelGeneration;
+public:
+    SongPlayer (std::unique_ptr<Model> model, const VoiceTrack& inputVoice) : input (inputVoice)
+    {
+        processor.currentModel = std::move (model);
+        ++processor.modelGeneration;
+        driver.setPlaying (true);
+    }
 
-    test::BlockDriver driver (processor, sampleRate, samplesPerStep);
-    driver.setPlaying (true);
-    std::vector<std::vector<std::uint32_t>> histories;
-    size_t next = 0;
-    for (int s = 0; s < steps; ++s)
+    /** Plays the block that opens step s (call in order from 0): the step driver then holds the histories
+        the generator reads for step s. */
+    void playStep (int s)
     {
         std::vector<test::MidiEvent> block;
         for (; next < input.events.size() && input.events[next].position < s + 1; ++next)
@@ -88,7 +87,31 @@ std::vector<std::vector<std::uint32_t>> processorHistories (const VoiceTrack& in
                                                 : juce::MidiMessage::noteOff (1, e.note) });
         }
         driver.process (samplesPerStep, block);
-        histories.push_back (processor.modelHistory);
+    }
+
+    OlvantoAudioProcessor processor;
+
+private:
+    const VoiceTrack& input;
+    test::BlockDriver driver { processor, sampleRate, samplesPerStep };
+    size_t next = 0;
+};
+
+/** The model history of the real processor at each step of the input, heard through its block processing:
+    entry s is what the history holds while step s is played. */
+std::vector<std::vector<std::uint32_t>> processorHistories (const VoiceTrack& input, int inputVoice, int steps)
+{
+    modelwriter::Node root;
+    root.add (0, 1.0f);
+    auto model = test::loadBytes (modelwriter::writeVersion1 (root));
+    model->info.inputVoice = inputVoice;
+    SongPlayer player (std::move (model), input);
+
+    std::vector<std::vector<std::uint32_t>> histories;
+    for (int s = 0; s < steps; ++s)
+    {
+        player.playStep (s);
+        histories.push_back (player.processor.modelHistory);
     }
     return histories;
 }
@@ -188,13 +211,17 @@ struct ExpectedModel
 {
     std::map<std::vector<std::uint32_t>, Counts> contexts;
     std::map<int, Counts> positions;
+    std::vector<std::vector<std::uint32_t>> histories;
+    std::vector<std::optional<std::uint32_t>> answers;
 };
 
 ExpectedModel expectedModelOf (const RoundTripCase& c)
 {
-    const auto histories = processorHistories (trackOf (c.input, pieceSteps), c.inputVoice, pieceSteps);
-    const auto answers = expectedAnswers (c.output, pieceSteps, c.outputVoice != drums);
     ExpectedModel expected;
+    expected.histories = processorHistories (trackOf (c.input, pieceSteps), c.inputVoice, pieceSteps);
+    expected.answers = expectedAnswers (c.output, pieceSteps, c.outputVoice != drums);
+    const auto& histories = expected.histories;
+    const auto& answers = expected.answers;
     for (int s = 0; s < pieceSteps; ++s)
     {
         if (! answers[(size_t) s])
@@ -263,6 +290,24 @@ TEST_P (ModelBuilderRoundTrip, TheLoadedModelOffersExactlyTheCorpusContinuations
         }
         ASSERT_NE (node, nullptr) << "position " << s;
         expectDistribution (model->getDistribution (node, -1, -1), counts->second, "position " + std::to_string (s));
+    }
+
+    // The engine's own walk meets, at every step the generator looks up, a node at every depth, and there
+    // the continuations of that context.
+    std::vector<ContextMatch> matches;
+    for (int s = 0; s < pieceSteps; ++s)
+    {
+        const auto& history = expected.histories[(size_t) s];
+        const int depth = std::min (16, (int) history.size());
+        OlvantoAudioProcessor::collectContextMatches (model->getRootNode(), history.data(), (int) history.size(),
+                                                      depth, matches);
+        if (! expected.answers[(size_t) s])
+            continue;
+        ASSERT_EQ ((int) matches.size(), depth) << "step " << s;
+        for (const auto& match : matches)
+            expectDistribution (model->getDistribution (match.node, -1, -1),
+                                expected.contexts.at (newestFirst (history, match.depth)),
+                                "step " + std::to_string (s) + " depth " + std::to_string (match.depth));
     }
 
     // Nothing else: every node is a counted context or a step position.
@@ -532,6 +577,76 @@ TEST (ShippedModels, TheCorpusIsTheSameEveryTimeAndStaysInTheVoicesRanges)
                 else
                     EXPECT_TRUE (event.note >= range.low && event.note <= range.high)
                         << songs[i].name << " voice " << voice << " note " << event.note;
+            }
+        }
+    }
+}
+
+TEST (ShippedModels, TheEngineFindsWhatTheCorpusAnsweredAtEveryStep)
+{
+    // The first song of each genre, heard by the real step driver: its whole input is a known context, and
+    // what the song answered is among the engine's candidates.
+    const auto songs = corpus::generateSongs();
+    for (const auto& entry : scanModelFolder (shippedModels))
+    {
+        for (size_t i = 0; i < songs.size(); i += 12)
+        {
+            const auto& song = songs[i];
+            auto loaded = loadModel (entry);
+            ASSERT_NE (loaded, nullptr);
+            const Model& model = *loaded;
+            SongPlayer player (std::move (loaded), song.voice (entry.inputVoice));
+            auto& processor = player.processor;
+            const int steps = song.drums.lengthInSteps;
+            const auto answers = outputTokens (song.voice (entry.outputVoice), entry.outputVoice, steps);
+            std::vector<ContextMatch> matches;
+            for (int s = 0; s < steps; ++s)
+            {
+                player.playStep (s);
+                const auto& history = processor.modelHistory;
+                const int depth = std::min (16, (int) history.size());
+                OlvantoAudioProcessor::collectContextMatches (model.getRootNode(), history.data(), (int) history.size(),
+                                                              depth, matches);
+                if (! answers[(size_t) s])
+                    continue; // a held note: the generator looks nothing up, and the corpus taught nothing
+                ASSERT_FALSE (matches.empty()) << song.name << " step " << s;
+                EXPECT_EQ (matches.back().depth, depth) << entry.file << " " << song.name << " step " << s;
+                const auto candidates = processor.getModelCandidates (model, s % 16, -1, -1);
+                EXPECT_TRUE (std::any_of (candidates.entries, candidates.entries + candidates.count,
+                                          [&] (const TrieEntry& e) { return e.token == *answers[(size_t) s]; }))
+                    << entry.file << " " << song.name << " step " << s;
+            }
+        }
+    }
+}
+
+TEST (ShippedModels, TheKitsFindWhatTheCorpusDrumsPlayedAtEveryStep)
+{
+    // The drums of a song as if the kit had played them: the step driver keeps them as its kit history.
+    const auto songs = corpus::generateSongs();
+    const corpus::Genre kitGenres[] = { corpus::Genre::general, corpus::Genre::house, corpus::Genre::breaks };
+    for (size_t k = 0; k < drumKitTable.size(); ++k)
+    {
+        for (const auto& song : songs)
+        {
+            if (song.genre != kitGenres[k] || song.name.find ("_01") == std::string::npos)
+                continue;
+            SongPlayer player (loadModel (*readModelInfo (shippedModels.getChildFile ("melody_drums.bin"))),
+                               song.melody);
+            auto& processor = player.processor;
+            ASSERT_TRUE (loadDrumKit (shippedModels.getChildFile (drumKitTable[k].fileName), processor.drumKits[k]));
+            processor.setParameterPlainValue (ParameterIds::drumkit, (float) k);
+
+            const auto played = kitStepTokens (song.drums, song.drums.lengthInSteps);
+            for (int s = 0; s < song.drums.lengthInSteps; ++s)
+            {
+                player.playStep (s);
+                ASSERT_NE (processor.kitTrie, nullptr);
+                const auto candidates = processor.getKitCandidates (s % 16);
+                EXPECT_TRUE (std::any_of (candidates.entries, candidates.entries + candidates.count,
+                                          [&] (const TrieEntry& e) { return e.token == played[(size_t) s]; }))
+                    << drumKitTable[k].fileName << " " << song.name << " step " << s;
+                processor.pendingKitToken = played[(size_t) s];
             }
         }
     }
