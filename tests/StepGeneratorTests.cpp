@@ -468,12 +468,15 @@ TEST_F (StepGeneratorTest, NoiseSeedsRerollWithTheCubeOfVariation)
     juce::Random source (grooveSeed);
     for (auto& s : derived)
         s = (std::uint64_t) source.nextInt64();
+    const auto samplerSeed = source.nextInt64();
 
+    // Below Variation 1 each step draws the re-roll test (and a new seed when it passes); at 1 it draws the
+    // top-p choice instead. Either way 16 steps without re-rolls take 16 draws from the sampler stream.
     const struct
     {
         float variation;
-        int minChanged, maxChanged;
-    } cases[] = { { 0.0f, 0, 0 }, { 1.0f, 0, 0 }, { 0.999f, 8, 8 } };
+        int changed; // -1: every step position re-rolled at least once
+    } cases[] = { { 0.0f, 0 }, { 1.0f, 0 }, { 0.999f, -1 } };
     for (const auto& c : cases)
     {
         driver.setPlaying (false);
@@ -483,8 +486,15 @@ TEST_F (StepGeneratorTest, NoiseSeedsRerollWithTheCubeOfVariation)
         int changed = 0;
         for (int k = 0; k < 8; ++k)
             changed += processor.stepNoiseSeeds[k] != derived[k] ? 1 : 0;
-        EXPECT_GE (changed, c.minChanged) << c.variation;
-        EXPECT_LE (changed, c.maxChanged) << c.variation;
+        EXPECT_EQ (changed, c.changed < 0 ? 8 : c.changed) << c.variation;
+
+        if (c.changed == 0)
+        {
+            juce::Random expected (samplerSeed);
+            for (int i = 0; i < 16; ++i)
+                expected.nextInt();
+            EXPECT_EQ (processor.samplerRandom.nextInt(), expected.nextInt()) << c.variation;
+        }
     }
 }
 
