@@ -2,6 +2,7 @@
 // 192000, tempo changes, loops back in time and negative times, starts and stops every few blocks, every
 // parameter automated from another thread, models swapped and state saved and restored on the message
 // thread while the audio thread plays. The sanitizer builds run it too.
+#include "processor/ModelCatalog.h"
 #include "processor/OlvantoAudioProcessor.h"
 #include "tests/support/BlockDriver.h"
 #include "tests/support/MessagePump.h"
@@ -39,6 +40,7 @@ modelwriter::Node stressTrie (bool drums)
 struct OutputChecker
 {
     int open[16][128] {};
+    int noteOns = 0;
     std::vector<std::string> faults;
 
     void take (const std::vector<test::MidiEvent>& events, int numSamples)
@@ -56,7 +58,10 @@ struct OutputChecker
                 fault ("note number out of range", m);
             auto& count = open[m.getChannel() - 1][m.getNoteNumber()];
             if (m.isNoteOn())
+            {
                 ++count;
+                ++noteOns;
+            }
             else if (count > 0)
                 --count;
         }
@@ -121,6 +126,13 @@ TEST (ProcessorStress, ConcurrentAutomationSwapsAndRestoresWhilePlayingOddBlocks
         info.outputVoice = voice (base.fromFirstOccurrenceOf ("_", false, false).upToFirstOccurrenceOf (".", false, false));
         processor.modelList.push_back (info);
     }
+   #ifdef OLVANTO_SHIPPED_MODELS_DIR
+    // The shipped models and kits too, so that every engine path (kits, styles, deep contexts) is played.
+    const juce::File shipped { OLVANTO_SHIPPED_MODELS_DIR };
+    processor.loadDrumKits (shipped);
+    for (const auto& entry : scanModelFolder (shipped))
+        processor.modelList.push_back (entry);
+   #endif
     processor.selectModel (0);
 
     const double sampleRates[] = { 22050.0, 44100.0, 48000.0, 96000.0, 192000.0, 88200.0 };
@@ -195,4 +207,5 @@ TEST (ProcessorStress, ConcurrentAutomationSwapsAndRestoresWhilePlayingOddBlocks
 
     for (const auto& f : checker.faults)
         ADD_FAILURE() << f;
+    EXPECT_GT (checker.noteOns, 20) << "the engine played through it all";
 }
