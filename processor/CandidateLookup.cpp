@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <limits>
 
 namespace
@@ -19,14 +21,49 @@ float usableWeight (float weight) noexcept
 }
 
 /** Heaviest first; equal weights by token, so the order never depends on the sort's internals. */
-bool heavierThan (const TrieEntry& a, const TrieEntry& b) noexcept
+struct HeavierThan
 {
-    return a.weight != b.weight ? a.weight > b.weight : a.token < b.token;
-}
+    bool operator() (const TrieEntry& a, const TrieEntry& b) const noexcept
+    {
+        return a.weight != b.weight ? a.weight > b.weight : a.token < b.token;
+    }
+};
 
 void sortHeaviestFirst (TrieEntry* entries, int count)
 {
-    std::sort (entries, entries + count, heavierThan);
+    std::sort (entries, entries + count, HeavierThan {});
+}
+
+/** An entry as one number that orders as HeavierThan does: the weight's bits above the inverted token.
+    Weights here are never negative or NaN, and the bits of such floats order as their values. */
+std::uint64_t rankOf (const TrieEntry& entry) noexcept
+{
+    std::uint32_t weightBits;
+    std::memcpy (&weightBits, &entry.weight, sizeof (weightBits));
+    return (static_cast<std::uint64_t> (weightBits) << 32) | static_cast<std::uint32_t> (~entry.token);
+}
+
+TrieEntry entryOfRank (std::uint64_t rank) noexcept
+{
+    const auto weightBits = static_cast<std::uint32_t> (rank >> 32);
+    TrieEntry entry;
+    std::memcpy (&entry.weight, &weightBits, sizeof (weightBits));
+    entry.token = ~static_cast<std::uint32_t> (rank);
+    return entry;
+}
+
+/** Moves the min (count, 63) heaviest of count distinct entries to the front, heaviest first, and answers
+    their number; ranks is working storage for count numbers. The mix lists deeper contexts first, which
+    mostly weigh more, so few later entries displace one already held. */
+int keepHeaviest (TrieEntry* entries, int count, std::uint64_t* ranks)
+{
+    const int kept = juce::jmin (count, maxEntries);
+    for (int i = 0; i < count; ++i)
+        ranks[i] = rankOf (entries[i]);
+    std::partial_sort (ranks, ranks + kept, ranks + count, std::greater<std::uint64_t>());
+    for (int i = 0; i < kept; ++i)
+        entries[i] = entryOfRank (ranks[i]);
+    return kept;
 }
 
 int clampedDepth (const std::vector<std::uint32_t>& history)
@@ -149,41 +186,43 @@ CandidateSpan OlvantoAudioProcessor::mixContextDistributions (const CandidateSpa
 {
     const float continuity = juce::jlimit (0.0f, 1.0f, plainValue (cachedParameters.continuity));
     float factor = 1.0f;
-    mergeBuffer.clear();
 
-    // Never more than 17 contexts of 63 entries, the capacity reserved by the constructor.
+    // The distinct tokens go straight into the storage the constructor reserved (resized once, never
+    // reallocated); the index finds a token's entry, so no sort by token is needed.
+    if (mergeBuffer.size() < mergeBuffer.capacity())
+        mergeBuffer.resize (mergeBuffer.capacity());
+    auto* merged = mergeBuffer.data();
+    const int room = juce::jmin (static_cast<int> (mergeBuffer.size()), TokenSlotIndex::maxTokens);
+    int distinct = 0;
+    mergeIndex.begin();
+
     const int contextCount = juce::jmin (count, static_cast<int> (std::size (contextDistributions)));
     for (int k = 0; k < contextCount; ++k)
     {
         const auto& context = contexts[k];
-        for (int i = 0; i < juce::jmin (context.count, maxEntries); ++i)
-            mergeBuffer.push_back ({ usableWeight (context.entries[i].weight) * factor, context.entries[i].token });
+        const int entryCount = juce::jmin (context.count, maxEntries);
+        for (int i = 0; i < entryCount; ++i)
+        {
+            // Each token's weights add up in context order, as a merge of the lists sorted by token would.
+            const auto token = context.entries[i].token;
+            const auto weight = usableWeight (context.entries[i].weight) * factor;
+            const auto position = mergeIndex.findOrAdd (token, distinct);
+            if (position >= 0)
+                merged[position].weight += weight;
+            else if (distinct < room)
+                merged[distinct++] = { weight, token };
+        }
         factor = factor * (1.0f - continuity);
     }
 
-    // Equal tokens meet in runs; within a run the heavier part is added first.
-    std::sort (mergeBuffer.begin(), mergeBuffer.end(), [] (const TrieEntry& a, const TrieEntry& b)
-               { return a.token != b.token ? a.token < b.token : a.weight > b.weight; });
-
-    int distinct = 0;
-    for (size_t i = 0; i < mergeBuffer.size(); ++i)
-    {
-        if (distinct > 0 && mergeBuffer[(size_t) distinct - 1].token == mergeBuffer[i].token)
-            mergeBuffer[(size_t) distinct - 1].weight += mergeBuffer[i].weight;
-        else
-            mergeBuffer[(size_t) distinct++] = mergeBuffer[i];
-    }
-
-    const int kept = juce::jmin (distinct, maxEntries);
-    std::partial_sort (mergeBuffer.begin(), mergeBuffer.begin() + kept, mergeBuffer.begin() + distinct, heavierThan);
+    const int kept = keepHeaviest (merged, distinct, mergeRanks);
 
     float sum = 0.0f;
     for (int i = 0; i < kept; ++i)
-        sum += mergeBuffer[(size_t) i].weight;
+        sum += merged[i].weight;
 
     for (int i = 0; i < kept; ++i)
-        mixedDistribution[i] = { sum > 0.0f ? mergeBuffer[(size_t) i].weight / sum : 0.0f,
-                                 mergeBuffer[(size_t) i].token };
+        mixedDistribution[i] = { sum > 0.0f ? merged[i].weight / sum : 0.0f, merged[i].token };
     return { mixedDistribution, kept };
 }
 

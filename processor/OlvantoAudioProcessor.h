@@ -15,6 +15,7 @@
 #include "processor/StepContent.h"
 #include "processor/StepInput.h"
 #include "processor/StepTiming.h"
+#include "processor/TokenSlotIndex.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -324,6 +325,8 @@ public:
     CandidateSpan contextDistributions[17] {};
     int contextDistributionCount = 0;
     std::vector<TrieEntry> mergeBuffer;
+    TokenSlotIndex mergeIndex;
+    std::uint64_t mergeRanks[17 * TrieNode::maxEntries];
     TrieEntry mixedDistribution[TrieNode::maxEntries] {};
     TrieEntry lockedDistribution[TrieNode::maxEntries] {};
     TrieEntry repeatDistribution[TrieNode::maxEntries] {};
