@@ -60,7 +60,10 @@ int keepHeaviest (TrieEntry* entries, int count, std::uint64_t* ranks)
     const int kept = juce::jmin (count, maxEntries);
     for (int i = 0; i < count; ++i)
         ranks[i] = rankOf (entries[i]);
-    std::partial_sort (ranks, ranks + kept, ranks + count, std::greater<std::uint64_t>());
+    if (count > kept)
+        std::partial_sort (ranks, ranks + kept, ranks + count, std::greater<std::uint64_t>());
+    else
+        std::sort (ranks, ranks + count, std::greater<std::uint64_t>());
     for (int i = 0; i < kept; ++i)
         entries[i] = entryOfRank (ranks[i]);
     return kept;

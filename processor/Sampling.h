@@ -45,7 +45,12 @@ double computeShares (CandidateSpan candidates, int count, const Filter& accept,
     for (int i = 0; i < count; ++i)
     {
         accepted[i] = accept (candidates.entries[i].token);
-        shares[i] = accepted[i] ? std::pow (usableWeight (candidates.entries[i].weight), inverseTemperature) : 0.0;
+        if (! accepted[i])
+            shares[i] = 0.0;
+        else if (inverseTemperature == 1.0) // w^1 is w exactly: the default temperature need not pay for pow
+            shares[i] = usableWeight (candidates.entries[i].weight);
+        else
+            shares[i] = std::pow (usableWeight (candidates.entries[i].weight), inverseTemperature);
         sum += shares[i];
     }
     if (sum > 0.0)
