@@ -361,3 +361,41 @@ TEST (HostedDrumRender, HitsFallOnTheSixteenthGridAlikeInBothFormatsAndForTheSam
     EXPECT_EQ (hitsOf (copies[0], 1234, 128), reference) << "smaller blocks";
     EXPECT_NE (hitsOf (copies[1], 98765, 512), reference) << "another seed";
 }
+
+TEST (HostedRenderCommand, AnswersWithAnExitCodeAndOneLineOnFailure)
+{
+    ScratchFolder scratch;
+    const auto out = scratch.file ("out.mid").getFullPathName();
+    const struct
+    {
+        juce::StringArray args;
+        int exitCode;
+        const char* output;
+    } cases[] = {
+        { { "render", deliverables[0].path, "-", out, "--bars", "1" }, 0, "rendered 1 bar at 120 BPM" },
+        { { "render", deliverables[1].path, out, "--tempo", "90" }, 0, "rendered 4 bars at 90 BPM" },
+        { { "render", deliverables[1].path, scratch.file ("none.mid").getFullPathName(), out }, 1,
+          "olvanto-host: no MIDI file at" },
+        { { "render", deliverables[1].path, "-", out, "--param", "chaos=1" }, 1,
+          "olvanto-host: unknown parameter \"chaos\"" },
+        { { "render", deliverables[0].path, "-", out, "--model", "Drums" }, 1,
+          "olvanto-host: unknown model \"Drums\"" },
+        { { "render", deliverables[0].path, "-", out, "--block", "zero" }, 1,
+          "olvanto-host: option --block needs a whole number" },
+        { { "render", deliverables[0].path }, 2, "usage:" },
+    };
+    for (const auto& c : cases)
+    {
+        juce::StringArray command (OLVANTO_HOST_PATH);
+        command.addArray (c.args);
+        juce::ChildProcess process;
+        ASSERT_TRUE (process.start (command));
+        const auto output = process.readAllProcessOutput();
+        ASSERT_TRUE (process.waitForProcessToFinish (60'000));
+        const auto what = c.args.joinIntoString (" ");
+        EXPECT_EQ ((int) process.getExitCode(), c.exitCode) << what << "\n" << output;
+        EXPECT_TRUE (output.startsWith (c.output)) << what << "\n" << output;
+        if (c.exitCode == 1)
+            EXPECT_EQ (output.trimEnd().indexOfAnyOf ("\r\n"), -1) << what << "\n" << output;
+    }
+}
