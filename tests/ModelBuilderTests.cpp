@@ -469,7 +469,19 @@ TEST (ModelBuilder, FileNamesAreTheCatalogs)
     EXPECT_EQ (modelFileName (drums, bass), "drums_bass.bin");
     EXPECT_EQ (modelFileName (melody, drums, true, { "Olvanto" }), "melody_drums_4otf_olvanto.bin");
 
+    // The builder reads a name as the catalog does.
     test::TemporaryFolder folder;
+    for (const char* name : { "drums_bass.bin", "Drums_Bass.BIN", "melody_drums_4otf_lakh.bin", "fx_melody_.bin",
+                              "bass__x.bin", "kit_general.bin", "drums.bin", "drums_guitar.bin", "fx_fx", "_drums_bass.bin",
+                              "melody_bass.tar.bin" })
+    {
+        const auto info = readModelInfo (folder.folder.getChildFile (name));
+        const auto voices = catalogVoicesOfFileName (name);
+        ASSERT_EQ (voices.has_value(), info.has_value()) << name;
+        if (voices)
+            EXPECT_TRUE (voices->inputVoice == info->inputVoice && voices->outputVoice == info->outputVoice) << name;
+    }
+
     const auto file = folder.write (modelFileName (melody, fx, true, { "pads" }),
                                     buildModel ({ pairOf (roundTripCases[1]) }, { melody, fx, 2 }));
     const auto info = readModelInfo (file);

@@ -130,6 +130,28 @@ std::string modelFileName (int inputVoice, int outputVoice, bool fourOnTheFloor,
     return name + ".bin";
 }
 
+std::optional<NamedVoices> catalogVoicesOfFileName (const std::string& fileName)
+{
+    auto base = fileName.substr (fileName.find_last_of ("/\\") == std::string::npos ? 0 : fileName.find_last_of ("/\\") + 1);
+    // The extension starts at the last dot after the first character.
+    if (const auto dot = base.find_last_of ('.'); dot != std::string::npos && dot > 0)
+        base.resize (dot);
+    std::transform (base.begin(), base.end(), base.begin(),
+                    [] (unsigned char c) { return static_cast<char> (c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
+
+    const auto firstBreak = base.find ('_');
+    if (firstBreak == std::string::npos)
+        return std::nullopt;
+    const auto secondBreak = base.find ('_', firstBreak + 1);
+    const int input = voiceOfWord (base.substr (0, firstBreak));
+    const int output = voiceOfWord (base.substr (firstBreak + 1, secondBreak == std::string::npos
+                                                                     ? std::string::npos
+                                                                     : secondBreak - firstBreak - 1));
+    if (input < 0 || output < 0)
+        return std::nullopt;
+    return NamedVoices { input, output };
+}
+
 int voiceOfWord (const std::string& word)
 {
     for (int v = drums; v <= fx; ++v)

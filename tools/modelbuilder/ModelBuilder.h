@@ -5,6 +5,7 @@
 #include "tools/modelbuilder/VoiceTrack.h"
 #include "tools/modelwriter/ModelWriter.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,15 @@ modelwriter::Bytes buildKit (const std::vector<VoiceTrack>& drumParts, bool fold
 /** The file name the catalog reads: "<input>_<output>[_4otf][_<tag>...].bin", lower case. */
 std::string modelFileName (int inputVoice, int outputVoice, bool fourOnTheFloor = false,
                            const std::vector<std::string>& tags = {});
+
+/** The input and output voice the catalog reads from a model file name (its base name lower-cased, split at
+    "_", the first two tokens voice words); nothing for a name the catalog skips. */
+struct NamedVoices
+{
+    int inputVoice;
+    int outputVoice;
+};
+std::optional<NamedVoices> catalogVoicesOfFileName (const std::string& fileName);
 
 /** "drums", "bass", "melody", "fx"; -1 for any other word (the voice of a name token). */
 int voiceOfWord (const std::string& word);

@@ -18,9 +18,11 @@ namespace
 {
 constexpr const char* usage =
     "usage:\n"
-    "  olvanto-modelbuilder model --input VOICE --output VOICE [--version 1|2] --pairs LIST --out FILE\n"
+    "  olvanto-modelbuilder model --input VOICE --output VOICE [--version 1|2] --pairs LIST\n"
+    "                             (--out FILE | --out-dir FOLDER [--4otf] [--tags TAG,...])\n"
     "      LIST: lines \"INPUT.mid OUTPUT.mid [STYLE]\", paths relative to the list; VOICE: drums, bass,\n"
-    "      melody or fx. Version 2 keeps a style table for every STYLE named.\n"
+    "      melody or fx. Version 2 keeps a style table for every STYLE named. FILE must name the voices\n"
+    "      as the plug-in's catalog reads them; --out-dir names it INPUT_OUTPUT[_4otf][_TAG...].bin.\n"
     "  olvanto-modelbuilder kit [--folds-velocity] --tracks LIST --out FILE\n"
     "      LIST: lines \"DRUMS.mid\", paths relative to the list.\n"
     "  olvanto-modelbuilder corpus FOLDER\n"
@@ -30,6 +32,7 @@ struct Options
 {
     std::map<std::string, std::string> values;
     bool foldsVelocity = false;
+    bool fourOnTheFloor = false;
 };
 
 Options parseOptions (int argc, char** argv, int first)
@@ -40,6 +43,8 @@ Options parseOptions (int argc, char** argv, int first)
         const std::string arg = argv[i];
         if (arg == "--folds-velocity")
             options.foldsVelocity = true;
+        else if (arg == "--4otf")
+            options.fourOnTheFloor = true;
         else if (arg.rfind ("--", 0) == 0 && i + 1 < argc)
             options.values[arg.substr (2)] = argv[++i];
         else
@@ -101,6 +106,32 @@ void writeOutput (const std::string& path, const olvanto::modelwriter::Bytes& by
         throw std::runtime_error ("cannot write " + path);
 }
 
+/** Where the model goes: --out, checked against what the catalog would read from its name, or a file named for
+    the catalog in --out-dir. */
+std::string modelOutputPath (const Options& options, const ModelSpec& spec)
+{
+    if (options.values.count ("out-dir") != 0)
+    {
+        std::vector<std::string> tags;
+        if (options.values.count ("tags") != 0)
+        {
+            std::istringstream list (options.values.at ("tags"));
+            for (std::string tag; std::getline (list, tag, ',');)
+                tags.push_back (tag);
+        }
+        const auto name = modelFileName (spec.inputVoice, spec.outputVoice, options.fourOnTheFloor, tags);
+        return (fs::path (options.values.at ("out-dir")) / name).string();
+    }
+
+    const auto path = required (options, "out");
+    const auto voices = catalogVoicesOfFileName (fs::path (path).filename().string());
+    if (! voices || voices->inputVoice != spec.inputVoice || voices->outputVoice != spec.outputVoice)
+        throw std::invalid_argument ("the plug-in's catalog would not list " + path + " as a "
+                                     + wordOfVoice (spec.inputVoice) + " to " + wordOfVoice (spec.outputVoice)
+                                     + " model; name it " + modelFileName (spec.inputVoice, spec.outputVoice));
+    return path;
+}
+
 int buildModelCommand (const Options& options)
 {
     ModelSpec spec;
@@ -118,7 +149,7 @@ int buildModelCommand (const Options& options)
         pairs.push_back ({ readVoice (list.parent_path() / fields[0]), readVoice (list.parent_path() / fields[1]),
                            fields.size() == 3 ? fields[2] : std::string() });
     }
-    writeOutput (required (options, "out"), buildModel (pairs, spec));
+    writeOutput (modelOutputPath (options, spec), buildModel (pairs, spec));
     return 0;
 }
 
