@@ -2,6 +2,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <cmath>
+
 namespace olvanto::host
 {
 /** The transport of a render: a fixed tempo in 4/4 from time 0, moved on by the render between blocks.
