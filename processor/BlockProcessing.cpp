@@ -30,6 +30,18 @@ void OlvantoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     processMidi (midiMessages, buffer.getNumSamples());
 }
 
+void OlvantoAudioProcessor::processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midiMessages)
+{
+    buffer.clear();
+    flushNoteOffs (midiMessages);
+}
+
+void OlvantoAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
+{
+    buffer.clear();
+    flushNoteOffs (midiMessages);
+}
+
 void OlvantoAudioProcessor::processMidi (juce::MidiBuffer& midiMessages, int numSamples)
 {
     const double sampleRate = getSampleRate();

@@ -3,9 +3,12 @@
 //   olvanto-host describe <plug-in>    prints what a host sees of a VST3 bundle or VST2 file
 //   olvanto-host render <plug-in> [<input.mid> | -] <output.mid> [options]
 //                                      plays a MIDI file through the plug-in and writes what it plays
+//   olvanto-host stress <plug-in> [--blocks N] [--seed N]
+//                                      plays the plug-in as a busy host would and checks what it sends
 
 #include "tools/host/PluginHost.h"
 #include "tools/host/Render.h"
+#include "tools/host/Stress.h"
 
 #include <cerrno>
 #include <cmath>
@@ -26,7 +29,8 @@ int usage()
     std::cerr << "usage: olvanto-host describe <plugin.vst3 | plugin.so>\n"
                  "       olvanto-host render <plugin.vst3 | plugin.so> [<input.mid> | -] <output.mid>\n"
                  "                    [--tempo BPM] [--sample-rate SR] [--block N] [--bars N]\n"
-                 "                    [--model NAME] [--param ID=VALUE ...] [--seed N]\n";
+                 "                    [--model NAME] [--param ID=VALUE ...] [--seed N]\n"
+                 "       olvanto-host stress <plugin.vst3 | plugin.so> [--blocks N] [--seed N]\n";
     return 2;
 }
 
@@ -158,12 +162,44 @@ int render (const juce::StringArray& args)
     return 0;
 }
 
+int stress (const juce::StringArray& args)
+{
+    if (args.size() < 2 || args.size() % 2 != 0)
+        return usage();
+    olvanto::host::StressOptions options;
+    for (int i = 2; i < args.size(); i += 2)
+    {
+        const auto whole = parseWhole (args[i + 1]);
+        if (! whole || (args[i] == "--blocks" && (*whole < 6 || *whole > 10'000'000)))
+            return fail ("option " + args[i] + " needs a whole number, not \"" + args[i + 1] + "\"");
+        if (args[i] == "--blocks")
+            options.blocks = (int) *whole;
+        else if (args[i] == "--seed")
+            options.seed = *whole;
+        else
+            return usage();
+    }
+
+    juce::String error;
+    auto plugin = olvanto::host::loadPlugin (fileArgument (args[1]), 48000.0, 512, error);
+    if (plugin == nullptr)
+        return fail (error);
+    const auto report = olvanto::host::stressPlugin (*plugin, options);
+    std::cout << report.blocks << " blocks, " << report.stops << " stopped, " << report.noteOns << " note-ons, "
+              << report.modelChanges << " model changes, " << report.stateRoundTrips << " state restores\n";
+    for (const auto& fault : report.faults)
+        std::cout << "fault: " << fault << "\n";
+    return report.faults.isEmpty() ? 0 : 1;
+}
+
 int run (const juce::StringArray& args)
 {
     if (args.size() == 2 && args[0] == "describe")
         return describe (args[1]);
     if (! args.isEmpty() && args[0] == "render")
         return render (args);
+    if (! args.isEmpty() && args[0] == "stress")
+        return stress (args);
     return usage();
 }
 } // namespace

@@ -1,0 +1,236 @@
+#include "tools/host/Stress.h"
+
+#include <atomic>
+#include <thread>
+
+namespace juce
+{
+// The Linux message loop's own step: the host pumps with it while its audio thread plays.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace olvanto::host
+{
+namespace
+{
+constexpr int maxBlockSize = 8192;
+
+/** A transport the audio thread moves: tempo, time and the playing flag change between blocks. */
+class StressPlayHead : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        const double samplesPerQuarter = sampleRate * 60.0 / bpm;
+        const double quarters = (double) timeInSamples / samplesPerQuarter;
+        PositionInfo info;
+        info.setIsPlaying (playing);
+        info.setBpm (bpm);
+        info.setTimeSignature (TimeSignature { 4, 4 });
+        info.setTimeInSamples (timeInSamples);
+        info.setTimeInSeconds ((double) timeInSamples / sampleRate);
+        info.setPpqPosition (quarters);
+        info.setPpqPositionOfLastBarStart (std::floor (quarters / 4.0) * 4.0);
+        return info;
+    }
+
+    double sampleRate = 48000.0;
+    double bpm = 120.0;
+    juce::int64 timeInSamples = 0;
+    bool playing = false;
+};
+
+/** Follows the notes sounding on every channel and key, and notes what is malformed. */
+class OutputCheck
+{
+public:
+    explicit OutputCheck (StressReport& r) : report (r) {}
+
+    void take (const juce::MidiBuffer& midi, int numSamples)
+    {
+        for (const auto metadata : midi)
+        {
+            const auto m = metadata.getMessage();
+            if (metadata.samplePosition < 0 || metadata.samplePosition >= numSamples)
+                fault ("an event outside its block: " + m.getDescription());
+            if (! m.isNoteOnOrOff())
+                continue;
+            if (m.getChannel() != 1 && m.getChannel() != 10)
+                fault ("a note on channel " + juce::String (m.getChannel()) + ": " + m.getDescription());
+            auto& count = sounding[m.getChannel() - 1][m.getNoteNumber() & 127];
+            if (m.isNoteOn())
+            {
+                ++count;
+                ++report.noteOns;
+            }
+            else if (count > 0)
+            {
+                --count;
+            }
+        }
+    }
+
+    void expectSilence (const juce::String& when)
+    {
+        for (int channel = 0; channel < 16; ++channel)
+            for (int note = 0; note < 128; ++note)
+                if (std::exchange (sounding[channel][note], 0) != 0)
+                    fault ("note " + juce::String (note) + " on channel " + juce::String (channel + 1)
+                           + " still sounding " + when);
+    }
+
+private:
+    void fault (const juce::String& what)
+    {
+        // A broken plug-in repeats its fault at every block; the first few tell the story.
+        if (report.faults.size() < 50)
+            report.faults.add (what);
+    }
+
+    StressReport& report;
+    int sounding[16][128] {};
+};
+
+void addRandomInput (juce::Random& random, juce::MidiBuffer& midi, int numSamples)
+{
+    for (int i = random.nextInt (4); --i >= 0;)
+    {
+        const int sample = random.nextInt (numSamples);
+        const int channel = 1 + random.nextInt (16);
+        const int note = random.nextBool() ? 36 + random.nextInt (14) : random.nextInt (128);
+        if (random.nextInt (4) == 0)
+            midi.addEvent (juce::MidiMessage::controllerEvent (channel, random.nextInt (128), random.nextInt (128)), sample);
+        else if (random.nextBool())
+            midi.addEvent (juce::MidiMessage::noteOn (channel, note, (juce::uint8) (1 + random.nextInt (127))), sample);
+        else
+            midi.addEvent (juce::MidiMessage::noteOff (channel, note), sample);
+    }
+}
+
+void pumpMessagesFor (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+    while (juce::Time::getMillisecondCounter() < end)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+}
+} // namespace
+
+StressReport stressPlugin (juce::AudioPluginInstance& plugin, const StressOptions& options)
+{
+    StressReport report;
+    OutputCheck check (report);
+    juce::Random random (options.seed);
+    StressPlayHead playHead;
+    plugin.setPlayHead (&playHead);
+
+    // The plug-in's own parameters; a wrapper's bypass switch is the host's, and bypassed the input would
+    // pass through to the output, which the checks here do not expect.
+    juce::Array<juce::AudioProcessorParameter*> parameters;
+    juce::AudioProcessorParameter* modelParameter = nullptr;
+    for (auto* p : plugin.getParameters())
+    {
+        if (p->getName (64) == "Bypass")
+            continue;
+        parameters.add (p);
+        if (p->getName (64) == "Model")
+            modelParameter = p;
+    }
+
+    std::atomic<bool> automating { true };
+    const auto automationSeed = random.nextInt64();
+    std::thread automation ([&parameters, &automating, automationSeed]
+    {
+        juce::Random r (automationSeed);
+        while (automating)
+        {
+            if (! parameters.isEmpty())
+                parameters[r.nextInt (parameters.size())]->setValue (r.nextFloat());
+            std::this_thread::sleep_for (std::chrono::microseconds (300));
+        }
+    });
+
+    const double sampleRates[] = { 22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 192000.0 };
+    const int blocksPerRate = juce::jmax (1, options.blocks / (int) std::size (sampleRates));
+    const int channels = juce::jmax (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels());
+
+    for (const double sampleRate : sampleRates)
+    {
+        plugin.releaseResources();
+        playHead.sampleRate = sampleRate;
+        playHead.playing = false;
+        plugin.setRateAndBufferSizeDetails (sampleRate, maxBlockSize);
+        plugin.prepareToPlay (sampleRate, maxBlockSize);
+
+        std::atomic<bool> done { false };
+        const auto audioSeed = random.nextInt64();
+        std::thread audio ([&, audioSeed]
+        {
+            juce::Random r (audioSeed);
+            juce::AudioBuffer<float> buffer (channels, maxBlockSize);
+            juce::MidiBuffer midi;
+            midi.ensureSize (8192);
+            for (int block = 0; block <= blocksPerRate; ++block)
+            {
+                const bool last = block == blocksPerRate;
+                if (last)
+                    playHead.playing = false;
+                else if (r.nextInt (5) == 0)
+                    playHead.playing = ! playHead.playing;
+                if (r.nextInt (8) == 0)
+                    playHead.bpm = 20.0 + r.nextDouble() * 280.0;
+                if (r.nextInt (12) == 0)
+                    playHead.timeInSamples = (juce::int64) ((r.nextDouble() - 0.3) * sampleRate * 8.0);
+
+                const int numSamples = r.nextInt (8) == 0 ? 1 + r.nextInt (7) : 1 + r.nextInt (maxBlockSize);
+                midi.clear();
+                addRandomInput (r, midi, numSamples);
+                buffer.setSize (channels, numSamples, false, false, true);
+                buffer.clear();
+                plugin.processBlock (buffer, midi);
+                check.take (midi, numSamples);
+                ++report.blocks;
+
+                if (! playHead.playing)
+                {
+                    check.expectSilence ("after a stop");
+                    ++report.stops;
+                }
+                if (playHead.playing)
+                    playHead.timeInSamples += numSamples;
+                // Leaves the message thread time to change models and state between blocks.
+                std::this_thread::sleep_for (std::chrono::microseconds (50));
+            }
+            done = true;
+        });
+
+        juce::MemoryBlock state;
+        while (! done)
+        {
+            if (modelParameter != nullptr && random.nextInt (3) == 0)
+            {
+                modelParameter->setValueNotifyingHost (random.nextFloat());
+                ++report.modelChanges;
+            }
+            else if (state.isEmpty() || random.nextBool())
+            {
+                plugin.getStateInformation (state);
+            }
+            else
+            {
+                plugin.setStateInformation (state.getData(), (int) state.getSize());
+                ++report.stateRoundTrips;
+            }
+            pumpMessagesFor (3);
+        }
+        audio.join();
+    }
+
+    automating = false;
+    automation.join();
+    plugin.releaseResources();
+    plugin.setPlayHead (nullptr);
+    pumpMessagesFor (20);
+    return report;
+}
+} // namespace olvanto::host
