@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# The main job: installs what is missing, builds both plug-ins and shows what a host sees of each.
+# The main job: installs what is missing, builds both plug-ins with their models, and plays a drum groove of
+# the project's own corpus through the VST3 with its default model (Drums → Bass), writing the answer to a
+# MIDI file and printing a summary of it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -7,6 +9,12 @@ scripts/build.sh
 build_dir="${OLVANTO_BUILD_DIR:-build}"
 artefacts="$build_dir/plugin/VornOlvanto_artefacts/RelWithDebInfo"
 host="$build_dir/tools/host/olvanto-host"
-"$host" describe "$artefacts/VST3/Vorn Olvanto.vst3" | head -n 24
+input="$build_dir/tools/corpus/corpus/songs/house_01_drums.mid"
+answer="$build_dir/demo/answer.mid"
+mkdir -p "$build_dir/demo"
+
+echo "Input: $input (eight bars of drums)"
+"$host" render "$artefacts/VST3/Vorn Olvanto.vst3" "$input" "$answer" --seed 2026
 echo
-"$host" describe "$artefacts/VST/libVorn Olvanto.so" | head -n 24
+echo "Open $answer in any MIDI editor, or load the plug-ins in a host:"
+echo "  cmake --build $build_dir --target install-plugins"
