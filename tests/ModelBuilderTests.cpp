@@ -664,17 +664,46 @@ TEST (ShippedModels, TheKitsFindWhatTheCorpusDrumsPlayedAtEveryStep)
     }
 }
 
-TEST (ShippedModels, AShippedModelIsTheCorpusBuiltInMemory)
+TEST (ShippedModels, EveryShippedFileIsTheCorpusBuiltInMemory)
 {
     // The build wrote the corpus as MIDI files and read them back; the same songs give the same bytes.
-    std::vector<TrainingPair> pairs;
-    for (const auto& song : corpus::generateSongs())
-        pairs.push_back ({ song.drums, song.bass, corpus::styleOf (song.genre, bass) });
-    const auto built = buildModel (pairs, { drums, bass, 2 });
+    const auto songs = corpus::generateSongs();
+    auto expectShipped = [&] (const char* file, const modelwriter::Bytes& built)
+    {
+        juce::MemoryBlock shipped;
+        ASSERT_TRUE (shippedModels.getChildFile (file).loadFileAsData (shipped)) << file;
+        ASSERT_EQ (shipped.getSize(), built.size()) << file;
+        EXPECT_EQ (std::memcmp (shipped.getData(), built.data(), built.size()), 0) << file;
+    };
 
-    juce::MemoryBlock shipped;
-    ASSERT_TRUE (shippedModels.getChildFile ("drums_bass.bin").loadFileAsData (shipped));
-    ASSERT_EQ (shipped.getSize(), built.size());
-    EXPECT_EQ (std::memcmp (shipped.getData(), built.data(), built.size()), 0);
+    for (const auto& model : shippedModelTable)
+    {
+        std::vector<TrainingPair> pairs;
+        for (const auto& song : songs)
+            pairs.push_back ({ song.voice (model.inputVoice), song.voice (model.outputVoice),
+                               corpus::styleOf (song.genre, model.outputVoice) });
+        expectShipped (model.file, buildModel (pairs, { model.inputVoice, model.outputVoice, model.style ? 2 : 1 }));
+    }
+
+    const struct
+    {
+        const char* file;
+        std::vector<corpus::Genre> genres;
+        bool foldsVelocity;
+    } kits[] = {
+        { "kit_general.bin",
+          { corpus::Genre::general, corpus::Genre::house, corpus::Genre::breaks, corpus::Genre::acid },
+          false },
+        { "kit_house.bin", { corpus::Genre::house, corpus::Genre::acid }, true },
+        { "kit_breaks.bin", { corpus::Genre::breaks }, false },
+    };
+    for (const auto& kit : kits)
+    {
+        std::vector<VoiceTrack> parts;
+        for (const auto& song : songs)
+            if (std::find (kit.genres.begin(), kit.genres.end(), song.genre) != kit.genres.end())
+                parts.push_back (song.drums);
+        expectShipped (kit.file, buildKit (parts, kit.foldsVelocity));
+    }
 }
 #endif
