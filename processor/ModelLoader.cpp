@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace
@@ -18,10 +19,39 @@ juce::uint32 wordAt (const juce::MemoryBlock& block, size_t offset) noexcept
     return juce::ByteOrder::littleEndianInt (static_cast<const char*> (block.getData()) + offset);
 }
 
-/** Reads a whole file with one allocation of its exact size and one pass over it (in chunks of at most
-    1 GiB, the most a single read takes), without going through an intermediate buffer. */
-bool readWholeFile (const juce::File& file, juce::MemoryBlock& block)
+/** Where the trie body of a version-1 or version-2 file lies; false for any other file, or a header whose
+    body cannot fit. header holds the first min (size, 16) bytes of a file of size bytes. */
+bool findPackedBody (const juce::uint8* header, size_t size, size_t& start, size_t& length) noexcept
 {
+    if (size < version1HeaderSize || std::memcmp (header, "VNOL", 4) != 0)
+        return false;
+
+    const auto version = juce::ByteOrder::littleEndianInt (header + 4);
+    if (version == 1 && size >= smallestVersion1File)
+    {
+        start = version1HeaderSize;
+        length = size - version1HeaderSize;
+        return true;
+    }
+    if (version == 2 && size >= smallestVersion2File)
+    {
+        const auto bodyLength = juce::ByteOrder::littleEndianInt (header + 12);
+        if (bodyLength < recordSize || version2HeaderSize + bodyLength > size)
+            return false;
+        start = version2HeaderSize;
+        length = bodyLength;
+        return true;
+    }
+    return false;
+}
+
+/** Reads a whole file with one allocation of its exact size and one pass over it, without going through an
+    intermediate buffer. For versions 1 and 2 the trie check walks each piece right after it is read, while
+    it is still in the cache; bodyChecked then tells that the body passed. A body found unsafe stops the
+    read. */
+bool readWholeFile (const juce::File& file, juce::MemoryBlock& block, bool& bodyChecked)
+{
+    bodyChecked = false;
     if (! file.existsAsFile())
         return false;
     juce::FileInputStream in (file);
@@ -33,71 +63,59 @@ bool readWholeFile (const juce::File& file, juce::MemoryBlock& block)
 
     block.setSize (static_cast<size_t> (size), false);
     auto* destination = static_cast<char*> (block.getData());
-    constexpr juce::int64 largestRead = 1 << 30;
+    const auto* bytes = reinterpret_cast<const juce::uint8*> (destination);
+
+    // Small enough pieces that the check finds them still in the cache.
+    constexpr juce::int64 pieceSize = 256 * 1024;
+    std::optional<TrieBodyCheck> check;
+    size_t bodyStart = 0;
     for (juce::int64 done = 0; done < size;)
     {
-        const auto got = in.read (destination + done, static_cast<int> (std::min (size - done, largestRead)));
+        const auto got = in.read (destination + done, static_cast<int> (std::min (size - done, pieceSize)));
         if (got <= 0)
             return false;
         done += got;
+
+        size_t bodyLength = 0;
+        if (! check.has_value() && done >= std::min<juce::int64> (size, version2HeaderSize)
+            && findPackedBody (bytes, static_cast<size_t> (size), bodyStart, bodyLength))
+            check.emplace (bytes + bodyStart, bodyLength);
+        if (check.has_value() && static_cast<size_t> (done) > bodyStart
+            && ! check->walkUpTo (static_cast<size_t> (done) - bodyStart))
+            return false;
     }
+    bodyChecked = check.has_value() && check->isComplete();
     return true;
 }
 
-std::unique_ptr<Model> loadPacked (std::unique_ptr<Model> model, juce::MemoryBlock& file)
+std::unique_ptr<Model> loadPacked (std::unique_ptr<Model> model, juce::MemoryBlock& file, bool bodyChecked)
 {
     const auto size = file.getSize();
-    if (size < version1HeaderSize)
+    size_t bodyStart = 0;
+    size_t bodyLength = 0;
+    if (! findPackedBody (static_cast<const juce::uint8*> (file.getData()), size, bodyStart, bodyLength))
         return nullptr;
 
-    const auto version = wordAt (file, 4);
-    if (version == 1)
-    {
-        if (size < smallestVersion1File)
-            return nullptr;
-        model->data.swapWith (file);
-        const auto* bytes = static_cast<const juce::uint8*> (model->data.getData());
-        if (! isValidTrieBody (bytes + version1HeaderSize, size - version1HeaderSize))
-            return nullptr;
-        model->root = reinterpret_cast<const juce::uint32*> (bytes + version1HeaderSize);
-        return model;
-    }
+    model->data.swapWith (file);
+    const auto* bytes = static_cast<const juce::uint8*> (model->data.getData());
+    if (! bodyChecked && ! isValidTrieBody (bytes + bodyStart, bodyLength))
+        return nullptr;
+    model->root = reinterpret_cast<const juce::uint32*> (bytes + bodyStart);
 
-    if (version == 2)
+    if (wordAt (model->data, 4) == 2)
     {
-        if (size < smallestVersion2File)
-            return nullptr;
-        const auto bodyLength = wordAt (file, 12);
-        if (bodyLength < recordSize || version2HeaderSize + bodyLength > size)
-            return nullptr;
-        model->data.swapWith (file);
-        const auto* bytes = static_cast<const juce::uint8*> (model->data.getData());
-        if (! isValidTrieBody (bytes + version2HeaderSize, bodyLength))
-            return nullptr;
-        model->root = reinterpret_cast<const juce::uint32*> (bytes + version2HeaderSize);
-        const auto sectionStart = version2HeaderSize + bodyLength;
-        if (! model->parseStyles (bytes + sectionStart, size - sectionStart, bodyLength))
+        const auto sectionStart = bodyStart + bodyLength;
+        if (! model->parseStyles (bytes + sectionStart, size - sectionStart, static_cast<juce::uint32> (bodyLength)))
             return nullptr;
         model->fourStyleIndex = model->findStyleIndex (Model::fourStyleName);
         model->acidStyleIndex = model->findStyleIndex (Model::acidStyleName);
-        return model;
     }
-
-    return nullptr;
-}
-} // namespace
-
-std::unique_ptr<Model> loadModel (const ModelInfo& entry)
-{
-    juce::MemoryBlock file;
-    if (! readWholeFile (juce::File (entry.file), file))
-        return nullptr;
-    return loadModelFromData (entry, std::move (file));
+    return model;
 }
 
-std::unique_ptr<Model> loadModelFromData (const ModelInfo& entry, juce::MemoryBlock&& fileData)
+/** The checks and set-up on a whole file in memory; bodyChecked: the trie body has already passed. */
+std::unique_ptr<Model> loadFromBytes (const ModelInfo& entry, juce::MemoryBlock& file, bool bodyChecked)
 {
-    juce::MemoryBlock file (std::move (fileData));
     if (file.getSize() < smallestFile)
         return nullptr;
 
@@ -105,7 +123,7 @@ std::unique_ptr<Model> loadModelFromData (const ModelInfo& entry, juce::MemoryBl
     model->info = entry;
 
     if (std::memcmp (file.getData(), "VNOL", 4) == 0)
-        return loadPacked (std::move (model), file);
+        return loadPacked (std::move (model), file, bodyChecked);
 
     if (wordAt (file, 0) == 0)
     {
@@ -122,6 +140,22 @@ std::unique_ptr<Model> loadModelFromData (const ModelInfo& entry, juce::MemoryBl
     }
 
     return nullptr;
+}
+} // namespace
+
+std::unique_ptr<Model> loadModel (const ModelInfo& entry)
+{
+    juce::MemoryBlock file;
+    bool bodyChecked = false;
+    if (! readWholeFile (juce::File (entry.file), file, bodyChecked))
+        return nullptr;
+    return loadFromBytes (entry, file, bodyChecked);
+}
+
+std::unique_ptr<Model> loadModelFromData (const ModelInfo& entry, juce::MemoryBlock&& fileData)
+{
+    juce::MemoryBlock file (std::move (fileData));
+    return loadFromBytes (entry, file, false);
 }
 
 bool convertRawModelBody (const juce::MemoryBlock& raw, juce::MemoryBlock& packed)

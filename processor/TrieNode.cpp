@@ -15,6 +15,7 @@ const TrieNode* TrieNode::findChild (juce::uint32 token) const noexcept
 namespace
 {
 constexpr std::size_t recordSize = 8;
+constexpr std::size_t prefetchDistance = 2048;
 
 juce::uint32 readWord (const char* at) noexcept
 {
@@ -24,46 +25,44 @@ juce::uint32 readWord (const char* at) noexcept
 }
 } // namespace
 
-bool isValidTrieBody (const void* body, std::size_t length) noexcept
+TrieBodyCheck::TrieBodyCheck (const void* body, std::size_t length) noexcept
+    : bytes (static_cast<const char*> (body)), regionEnd (length)
 {
     if (body == nullptr || length < recordSize || reinterpret_cast<std::uintptr_t> (body) % alignof (TrieNode) != 0)
-        return false;
+        verdict = Verdict::invalid;
+}
 
-    const auto* bytes = static_cast<const char*> (body);
-
+bool TrieBodyCheck::walkUpTo (std::size_t arrived) noexcept
+{
     /* Depth-first walk without recursion. Each level on the stack remembers where the chain of siblings it
        interrupted goes on (0: nowhere) and the end of the region that chain must stay inside. The region of a
        node is [node, next sibling) or, for a last child, the rest of its parent's region; its children must
-       lie in that region after its entries. Offset 0 is the root and never a sibling, so 0 marks "none". */
-    struct PendingChain
-    {
-        std::size_t nextNode;
-        std::size_t regionEnd;
-    };
-    PendingChain stack[maxTrieDepth];
-    int depth = 0;
-
-    std::size_t node = 0;
-    std::size_t regionEnd = length;
-    bool isRoot = true;
-
-    for (;;)
+       lie in that region after its entries. Offset 0 is the root and never a sibling, so 0 marks "none".
+       Every step moves forward through the body, so the walk can wait for bytes that have not arrived. */
+    while (verdict == Verdict::walking)
     {
         if (node > regionEnd || regionEnd - node < recordSize)
-            return false;
+            return fail();
+        if (arrived < recordSize || node > arrived - recordSize)
+            return true;
+
+        // Each step waits on the node it reads: ask for the bytes a little ahead before they are needed. A
+        // hint only; it never faults.
+        __builtin_prefetch (bytes + node + prefetchDistance);
+        __builtin_prefetch (bytes + node + prefetchDistance + 64);
 
         const auto sibling = readWord (bytes + node);
         const auto info = readWord (bytes + node + 4);
         const auto recordEnd = node + recordSize * (1 + (info >> TrieNode::entryCountShift));
         if (recordEnd > regionEnd)
-            return false;
+            return fail();
 
         std::size_t nextNode = 0;
         std::size_t nodeEnd = regionEnd;
         if (! isRoot && sibling != 0)
         {
             if (sibling % recordSize != 0 || sibling < recordEnd - node || sibling > regionEnd - node)
-                return false;
+                return fail();
             nextNode = node + sibling;
             nodeEnd = nextNode;
         }
@@ -72,7 +71,7 @@ bool isValidTrieBody (const void* body, std::size_t length) noexcept
         if ((info & TrieNode::hasChildrenBit) != 0)
         {
             if (depth == maxTrieDepth)
-                return false;
+                return fail();
             stack[depth++] = { nextNode, regionEnd };
             node = recordEnd;
             regionEnd = nodeEnd;
@@ -82,11 +81,27 @@ bool isValidTrieBody (const void* body, std::size_t length) noexcept
         while (nextNode == 0)
         {
             if (depth == 0)
+            {
+                verdict = Verdict::valid;
                 return true;
+            }
             --depth;
             nextNode = stack[depth].nextNode;
             regionEnd = stack[depth].regionEnd;
         }
         node = nextNode;
     }
+    return verdict == Verdict::valid;
+}
+
+bool TrieBodyCheck::fail() noexcept
+{
+    verdict = Verdict::invalid;
+    return false;
+}
+
+bool isValidTrieBody (const void* body, std::size_t length) noexcept
+{
+    TrieBodyCheck check (body, length);
+    return check.walkUpTo (length) && check.isComplete();
 }

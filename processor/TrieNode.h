@@ -88,3 +88,46 @@ static constexpr int maxTrieDepth = 64;
     levels. Bytes no walk reaches are not looked at. Any thread.
 */
 bool isValidTrieBody (const void* body, std::size_t length) noexcept;
+
+/** isValidTrieBody in steps, for a body that arrives piece by piece from the front, such as a file being
+    read: each step walks on through the bytes that have arrived, so the check can follow the read while
+    those bytes are still in the cache. Once the whole body has arrived the verdict is isValidTrieBody's.
+    Any thread; one check belongs to one thread at a time.
+*/
+class TrieBodyCheck
+{
+public:
+    /** A check of the length bytes at body, of which none have arrived yet. */
+    TrieBodyCheck (const void* body, std::size_t length) noexcept;
+
+    /** Walks on through the first arrived bytes of the body (arrived never shrinks). False once the body is
+        known to be unsafe; true while it may still pass, and once it has passed. */
+    bool walkUpTo (std::size_t arrived) noexcept;
+
+    /** The whole walk has been made and stayed inside the body. */
+    bool isComplete() const noexcept { return verdict == Verdict::valid; }
+
+private:
+    bool fail() noexcept;
+
+    enum class Verdict
+    {
+        walking,
+        valid,
+        invalid
+    };
+
+    struct PendingChain
+    {
+        std::size_t nextNode;
+        std::size_t regionEnd;
+    };
+
+    const char* bytes;
+    PendingChain stack[maxTrieDepth];
+    int depth = 0;
+    std::size_t node = 0;
+    std::size_t regionEnd;
+    bool isRoot = true;
+    Verdict verdict = Verdict::walking;
+};
