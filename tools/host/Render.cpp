@@ -135,6 +135,28 @@ juce::MidiMessageSequence renderBlocks (juce::AudioPluginInstance& plugin, const
     return output;
 }
 
+/** Lets the parameter changes reach the plug-in before the transport starts, as a host's idle time would:
+    a hosted VST3 plug-in takes them in its next blocks and its controller from a timer on the message
+    thread, and a changed model is loaded from there. */
+void settleParameterChanges (juce::AudioPluginInstance& plugin, const RenderTiming& timing)
+{
+    const int channels = juce::jmax (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels());
+    juce::AudioBuffer<float> audio (channels, timing.blockSize);
+    juce::MidiBuffer midi;
+    for (int round = 0; round < 4; ++round)
+    {
+        audio.clear();
+        midi.clear();
+        plugin.processBlock (audio, midi);
+        const auto end = juce::Time::getMillisecondCounter() + 25;
+        while (juce::Time::getMillisecondCounter() < end)
+        {
+            deliverPendingMessages();
+            juce::Thread::sleep (1);
+        }
+    }
+}
+
 RenderOutcome render (const RenderRequest& request)
 {
     if (! (request.sampleRate >= 8000.0 && request.sampleRate <= 768000.0))
@@ -175,17 +197,29 @@ RenderOutcome render (const RenderRequest& request)
     deliverPendingMessages();
 
     // The model first: choosing one writes its default settings into the parameters set after it.
-    if (request.model.isNotEmpty() && ! selectModelByName (*plugin, request.model, error))
-        return failure (error);
-    deliverPendingMessages();
-
-    for (const auto& [id, value] : request.parameters)
-        if (! setPlainParameter (*plugin, id, value, error))
+    // Each step settles before the next, so that the model's defaults land before the parameters set after
+    // them, and the state that carries the seed holds both.
+    if (request.model.isNotEmpty())
+    {
+        if (! selectModelByName (*plugin, request.model, error))
             return failure (error);
+        settleParameterChanges (*plugin, timing);
+    }
 
-    if (request.seed && ! setGrooveSeed (*plugin, *request.seed, error))
-        return failure (error);
-    deliverPendingMessages();
+    if (! request.parameters.empty())
+    {
+        for (const auto& [id, value] : request.parameters)
+            if (! setPlainParameter (*plugin, id, value, error))
+                return failure (error);
+        settleParameterChanges (*plugin, timing);
+    }
+
+    if (request.seed)
+    {
+        if (! setGrooveSeed (*plugin, *request.seed, error))
+            return failure (error);
+        settleParameterChanges (*plugin, timing);
+    }
 
     RenderOutcome outcome;
     outcome.format = plugin->getPluginDescription().pluginFormatName;
