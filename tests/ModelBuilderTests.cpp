@@ -27,8 +27,8 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int samplesPerStep = 6000; // a 16th at 120 bpm
 
-/** A note of a test piece and, for an output voice, the token the generator must be offered for it. */
-struct PieceNote
+/** A note of a test song and, for an output voice, the token the generator must be offered for it. */
+struct SongNote
 {
     int step;
     int length;
@@ -37,7 +37,7 @@ struct PieceNote
     std::uint32_t token;
 };
 
-VoiceTrack trackOf (const std::vector<PieceNote>& notes, int steps)
+VoiceTrack trackOf (const std::vector<SongNote>& notes, int steps)
 {
     VoiceTrack track;
     for (const auto& n : notes)
@@ -49,7 +49,7 @@ VoiceTrack trackOf (const std::vector<PieceNote>& notes, int steps)
 
 /** The tokens the output notes stand for at each step: the note's token where it starts, nothing while a
     pitched note is held, a rest everywhere else. */
-std::vector<std::optional<std::uint32_t>> expectedAnswers (const std::vector<PieceNote>& notes, int steps,
+std::vector<std::optional<std::uint32_t>> expectedAnswers (const std::vector<SongNote>& notes, int steps,
                                                            bool pitched)
 {
     std::vector<std::optional<std::uint32_t>> answers ((size_t) steps, std::uint32_t { 0 });
@@ -159,8 +159,8 @@ struct RoundTripCase
     const char* name;
     int inputVoice;
     int outputVoice;
-    std::vector<PieceNote> input;
-    std::vector<PieceNote> output;
+    std::vector<SongNote> input;
+    std::vector<SongNote> output;
 };
 
 void PrintTo (const RoundTripCase& c, std::ostream* os)
@@ -168,7 +168,7 @@ void PrintTo (const RoundTripCase& c, std::ostream* os)
     *os << c.name;
 }
 
-constexpr int pieceSteps = 32;
+constexpr int songSteps = 32;
 
 const RoundTripCase roundTripCases[] = {
     { "DrumsToBass",
@@ -218,11 +218,11 @@ struct ExpectedModel
 ExpectedModel expectedModelOf (const RoundTripCase& c)
 {
     ExpectedModel expected;
-    expected.histories = processorHistories (trackOf (c.input, pieceSteps), c.inputVoice, pieceSteps);
-    expected.answers = expectedAnswers (c.output, pieceSteps, c.outputVoice != drums);
+    expected.histories = processorHistories (trackOf (c.input, songSteps), c.inputVoice, songSteps);
+    expected.answers = expectedAnswers (c.output, songSteps, c.outputVoice != drums);
     const auto& histories = expected.histories;
     const auto& answers = expected.answers;
-    for (int s = 0; s < pieceSteps; ++s)
+    for (int s = 0; s < songSteps; ++s)
     {
         if (! answers[(size_t) s])
             continue;
@@ -236,7 +236,7 @@ ExpectedModel expectedModelOf (const RoundTripCase& c)
 
 TrainingPair pairOf (const RoundTripCase& c)
 {
-    return { trackOf (c.input, pieceSteps), trackOf (c.output, pieceSteps), {} };
+    return { trackOf (c.input, songSteps), trackOf (c.output, songSteps), {} };
 }
 } // namespace
 
@@ -248,11 +248,11 @@ class ModelBuilderRoundTrip : public ::testing::TestWithParam<RoundTripCase>
 TEST_P (ModelBuilderRoundTrip, TheInputSideIsTheStepDriversHistory)
 {
     const auto& c = GetParam();
-    const auto input = trackOf (c.input, pieceSteps);
-    const auto histories = processorHistories (input, c.inputVoice, pieceSteps);
-    const auto tokens = modelHistoryTokens (inputCodes (input, c.inputVoice, pieceSteps));
+    const auto input = trackOf (c.input, songSteps);
+    const auto histories = processorHistories (input, c.inputVoice, songSteps);
+    const auto tokens = modelHistoryTokens (inputCodes (input, c.inputVoice, songSteps));
     std::vector<std::uint32_t> built { vorn::tokens::startToken };
-    for (int s = 0; s < pieceSteps; ++s)
+    for (int s = 0; s < songSteps; ++s)
     {
         EXPECT_EQ (histories[(size_t) s], built) << "step " << s;
         built.push_back (tokens[(size_t) s]);
@@ -295,7 +295,7 @@ TEST_P (ModelBuilderRoundTrip, TheLoadedModelOffersExactlyTheCorpusContinuations
     // The engine's own walk meets, at every step the generator looks up, a node at every depth, and there
     // the continuations of that context.
     std::vector<ContextMatch> matches;
-    for (int s = 0; s < pieceSteps; ++s)
+    for (int s = 0; s < songSteps; ++s)
     {
         const auto& history = expected.histories[(size_t) s];
         const int depth = std::min (16, (int) history.size());
@@ -317,7 +317,7 @@ TEST_P (ModelBuilderRoundTrip, TheLoadedModelOffersExactlyTheCorpusContinuations
     EXPECT_EQ (nodes.size(), expected.contexts.size() + expected.positions.size());
 }
 
-INSTANTIATE_TEST_SUITE_P (Pieces, ModelBuilderRoundTrip, ::testing::ValuesIn (roundTripCases),
+INSTANTIATE_TEST_SUITE_P (Songs, ModelBuilderRoundTrip, ::testing::ValuesIn (roundTripCases),
                           [] (const auto& info) { return std::string (info.param.name); });
 
 //==============================================================================
@@ -343,7 +343,7 @@ TEST (ModelBuilder, TheSameCorpusGivesTheSameBytesAlsoThroughMidiFiles)
         auto input = readMidiVoice (in.toStdString());
         auto output = readMidiVoice (out.toStdString());
         ASSERT_TRUE (input && output);
-        EXPECT_EQ (input->lengthInSteps, pieceSteps);
+        EXPECT_EQ (input->lengthInSteps, songSteps);
         read.push_back ({ *input, *output, pairs[i].style });
     }
     EXPECT_EQ (buildModel (read, spec), first);
@@ -383,7 +383,7 @@ TEST (ModelBuilder, StyleTablesHoldWhatThePairsOfTheStyleAnswer)
 {
     auto plain = pairOf (roundTripCases[0]);
     auto acid = plain;
-    acid.output = trackOf ({ { 0, 1, 40, 100, 0 }, { 1, 1, 52, 100, 0 } }, pieceSteps);
+    acid.output = trackOf ({ { 0, 1, 40, 100, 0 }, { 1, 1, 52, 100, 0 } }, songSteps);
     acid.style = "acid";
     const auto model = test::loadBytes (buildModel ({ plain, acid }, { drums, bass, 2 }));
     ASSERT_NE (model, nullptr);
@@ -391,14 +391,14 @@ TEST (ModelBuilder, StyleTablesHoldWhatThePairsOfTheStyleAnswer)
     EXPECT_EQ (model->acidStyleIndex, 0);
     EXPECT_EQ (model->fourStyleIndex, -1);
 
-    // After the start token (step 0) both pieces play 40 for two steps, or for one: the main trie has both,
+    // After the start token (step 0) both songs play 40 for two steps, or for one: the main trie has both,
     // the acid table only its own.
     const auto* afterStart = model->getRootNode()->findChild (vorn::tokens::startToken);
     ASSERT_NE (afterStart, nullptr);
     expectDistribution (model->getDistribution (afterStart, -1, -1), { { 0x20c, 1 }, { 0x10c, 1 } }, "main");
     expectDistribution (model->getDistribution (afterStart, model->acidStyleIndex, -1), { { 0x10c, 1 } }, "acid");
 
-    // Where the acid piece only rests, its table has the rest alone; nodes it never reached keep their own.
+    // Where the acid song only rests, its table has the rest alone; nodes it never reached keep their own.
     const auto* position6 = model->findPositionNode (6);
     ASSERT_NE (position6, nullptr);
     expectDistribution (model->getDistribution (position6, model->acidStyleIndex, -1), { { 0, 2 } }, "acid rest");
@@ -413,19 +413,19 @@ TEST (ModelBuilder, StyleTablesHoldWhatThePairsOfTheStyleAnswer)
 TEST (ModelBuilder, KitsLoadAndContinueTheirDrumPartAfterEachBarStart)
 {
     // One bar played twice: bd loud, sd medium, ch soft, then bd and oh on the last step.
-    const std::vector<PieceNote> bar = { { 0, 1, 36, 127, 0x3 },  { 2, 1, 42, 70, 0x10 },  { 4, 1, 38, 100, 0x8 },
+    const std::vector<SongNote> bar = { { 0, 1, 36, 127, 0x3 },  { 2, 1, 42, 70, 0x10 },  { 4, 1, 38, 100, 0x8 },
                                          { 8, 1, 36, 127, 0x3 },  { 12, 1, 38, 100, 0x8 }, { 15, 1, 36, 100, 0x82 },
                                          { 15, 1, 46, 100, 0x82 } };
-    std::vector<PieceNote> part;
+    std::vector<SongNote> part;
     for (int offset : { 0, 16 })
         for (auto n : bar)
             part.push_back ({ n.step + offset, n.length, n.note, n.velocity, n.token });
-    const auto answers = expectedAnswers (part, pieceSteps, false);
+    const auto answers = expectedAnswers (part, songSteps, false);
 
     for (const bool folds : { false, true })
     {
-        const auto bytes = buildKit ({ trackOf (part, pieceSteps) }, folds);
-        EXPECT_EQ (buildKit ({ trackOf (part, pieceSteps) }, folds), bytes);
+        const auto bytes = buildKit ({ trackOf (part, songSteps) }, folds);
+        EXPECT_EQ (buildKit ({ trackOf (part, songSteps) }, folds), bytes);
 
         DrumKit kit;
         ASSERT_TRUE (loadDrumKitFromData (test::toBlock (bytes), kit)) << folds;

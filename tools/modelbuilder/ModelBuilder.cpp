@@ -90,7 +90,7 @@ ContextCounts countKit (const std::vector<VoiceTrack>& drumParts, bool foldsVelo
         const auto steps = part.lengthInSteps;
         const auto played = kitStepTokens (part, steps);
 
-        std::vector<std::uint32_t> phrase { vorn::tokens::startToken }; // from the start of the piece
+        std::vector<std::uint32_t> phrase { vorn::tokens::startToken }; // from the start of the song
         std::vector<std::uint32_t> bar;                                 // from the start of the bar
         for (int s = 0; s < steps; ++s)
         {

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-/** Builds model and drum-kit files from pieces on the 16th grid.
+/** Builds model and drum-kit files from songs on the 16th grid.
 
-    Every step of a piece is turned into the tokens the engine uses (StepTokeniser.h); what the output voice
+    Every step of a song is turned into the tokens the engine uses (StepTokeniser.h); what the output voice
     does at the step is counted after every context of up to 16 history tokens the engine could hold then,
     and after the step's place in the bar (the position fallback). A model's history is its input voice from
-    the start of the piece on, behind the start token; a kit's history is its own drum part, restarted with
-    the start token at every bar (bar boundaries on) and running on from the start of the piece (off). The
-    result is the same bytes for the same pieces, in the same order.
+    the start of the song on, behind the start token; a kit's history is its own drum part, restarted with
+    the start token at every bar (bar boundaries on) and running on from the start of the song (off). The
+    result is the same bytes for the same songs, in the same order.
 */
 namespace olvanto::modelbuilder
 {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-/** Turns the steps of a piece into the engine's tokens: the input voice as the step driver encodes it into
+/** Turns the steps of a song into the engine's tokens: the input voice as the step driver encodes it into
     its history, the output voice as the step generator decodes what it chooses. */
 namespace olvanto::modelbuilder
 {

@@ -5,7 +5,7 @@
 
 namespace olvanto::modelbuilder
 {
-/** One note event of a voice, at its position in 16th steps from the start of the piece. */
+/** One note event of a voice, at its position in 16th steps from the start of the song. */
 struct NoteEvent
 {
     double position = 0.0;
@@ -14,8 +14,8 @@ struct NoteEvent
     int velocity = 0;
 };
 
-/** One voice of a piece on the 16th grid: its note events in time order (events at the same position in the
-    order they were played) and the length of the piece in steps. */
+/** One voice of a song on the 16th grid: its note events in time order (events at the same position in the
+    order they were played) and the length of the song in steps. */
 struct VoiceTrack
 {
     std::vector<NoteEvent> events;
