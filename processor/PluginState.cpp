@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <set>
 
 const juce::Identifier IDs::stateVersion ("stateVersion");
 const juce::Identifier IDs::modelFile ("modelFile");
@@ -79,7 +80,7 @@ std::optional<double> valueOf (const juce::ValueTree& child)
     return (double) child[valueProperty];
 }
 
-/** The first child of any type whose "id" is id, as the framework connects parameters to the tree. */
+/** The first child whose "id" is id. */
 juce::ValueTree findChildWithId (const juce::ValueTree& state, const juce::String& id)
 {
     for (const auto& child : state)
@@ -183,20 +184,32 @@ std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInByte
     return juce::parseXML (juce::String::fromUTF8 (text, length));
 }
 
-/** Value trees have no text: text between elements (never in our own states) is dropped before conversion. */
-void dropTextElements (juce::XmlElement& element)
+/** The tree of a state's XML as the framework would build it, keeping only what the framework writes: the
+    first "PARAM" element of each id with its value, and our root properties. Values that are no number
+    (NaN, infinities) count as absent, so such a parameter takes its default. Linear in the size of the
+    text, whatever it holds. */
+juce::ValueTree stateTreeFromXml (const juce::XmlElement& xml)
 {
-    element.deleteAllTextElements();
-    for (auto* child : element.getChildIterator())
-        dropTextElements (*child);
-}
+    juce::ValueTree state (stateType);
+    for (const auto* name : { &IDs::stateVersion, &IDs::modelFile, &IDs::grooveSeed, &IDs::scaleRoot, &IDs::scaleMask })
+        if (xml.hasAttribute (name->toString()))
+            state.setProperty (*name, xml.getStringAttribute (name->toString()), nullptr);
 
-/** Values that are no number (NaN, infinities) count as absent: such a parameter takes its default. */
-void dropNonFiniteValues (juce::ValueTree& state)
-{
-    for (auto child : state)
-        if (auto value = valueOf (child); value && ! std::isfinite (*value))
-            child.removeProperty (valueProperty, nullptr);
+    std::set<juce::String> seen;
+    for (const auto* element : xml.getChildWithTagNameIterator (paramType.toString()))
+    {
+        const auto id = element->getStringAttribute (idProperty.toString());
+        if (id.isEmpty() || ! seen.insert (id).second)
+            continue;
+
+        juce::ValueTree param (paramType);
+        param.setProperty (idProperty, id, nullptr);
+        const auto value = element->getStringAttribute (valueProperty.toString());
+        if (element->hasAttribute (valueProperty.toString()) && std::isfinite (value.getDoubleValue()))
+            param.setProperty (valueProperty, value, nullptr);
+        state.appendChild (param, nullptr);
+    }
+    return state;
 }
 
 /** Limits every known parameter's value to its range, so what the listeners and the pending model index
@@ -332,12 +345,9 @@ void OlvantoAudioProcessor::setStateInformation (const void* data, int sizeInByt
     const auto xml = readStateXml (data, sizeInBytes);
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateType.toString()))
         return;
-    dropTextElements (*xml);
 
     // Built under our own type, whatever case the blob used, so the next save writes the usual root.
-    juce::ValueTree state (stateType);
-    state.copyPropertiesAndChildrenFrom (juce::ValueTree::fromXml (*xml), nullptr);
-    dropNonFiniteValues (state);
+    auto state = stateTreeFromXml (*xml);
 
     const int version = integerProperty (state, IDs::stateVersion, 1);
 

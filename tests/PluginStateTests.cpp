@@ -472,6 +472,25 @@ TEST_F (PluginStateTest, NumbersOutOfRangeAreLimitedAndNonNumbersTakeTheDefault)
     EXPECT_EQ (xml->getChildByAttribute ("id", "temperature")->getDoubleAttribute ("value"), 2.0);
 }
 
+TEST_F (PluginStateTest, OnlyTheFirstParamOfEachIdCounts)
+{
+    // The framework would follow the last duplicate while the model and scale steps read the first one.
+    OlvantoAudioProcessor processor { threeModels() };
+    restore (processor, blobOfText (R"(<Olvanto stateVersion="3" modelFile="bass_melody.bin">)"
+                                    R"(<OTHER id="maxpoly" value="9"/><PARAM id="maxpoly" value="5"/>)"
+                                    R"(<PARAM id="model" value="0"/><PARAM id="maxpoly" value="2"/>)"
+                                    R"(<PARAM id="model" value="2"/></Olvanto>)"));
+    EXPECT_EQ (value (processor, "maxpoly"), 5.0f);
+    EXPECT_EQ (intParameter (processor, "model"), 1);
+    EXPECT_EQ (modelFileName (processor), "bass_melody.bin");
+
+    const auto blob = save (processor);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getNumChildElements(), 50);
+    EXPECT_EQ (xml->getStringAttribute ("modelFile"), "bass_melody.bin");
+}
+
 TEST_F (PluginStateTest, ALengthBeyondTheBlobReadsWhatIsThere)
 {
     auto blob = blobOfText (R"(<Olvanto stateVersion="3"><PARAM id="maxpoly" value="5"/></Olvanto>)");
