@@ -133,6 +133,21 @@ TEST_F (PluginStateTest, RoundTripRestoresEveryParameterTheModelFileAndTheSeed)
     EXPECT_EQ (restored.pendingRestoredModelIndex.load(), -1);
 }
 
+TEST_F (PluginStateTest, RoundTripRestoresTheScale)
+{
+    OlvantoAudioProcessor saved { threeModels() };
+    saved.setScale (5, rotateMask (scaleTable[7].mask, 5)); // F Dorian
+    pumpMessages (20);
+    ASSERT_EQ (saved.currentScaleRoot.load(), 5);
+
+    OlvantoAudioProcessor restored { threeModels() };
+    restore (restored, save (saved));
+    EXPECT_EQ (restored.currentScaleRoot.load(), 5);
+    EXPECT_EQ (restored.currentScaleMask.load(), rotateMask (scaleTable[7].mask, 5));
+    EXPECT_EQ (intParameter (restored, "scaleroot"), 5);
+    EXPECT_EQ (intParameter (restored, "scale"), 7);
+}
+
 TEST_F (PluginStateTest, SavedBlobIsTheFrameworksXmlWithTheRootProperties)
 {
     OlvantoAudioProcessor processor { threeModels() };
