@@ -4,6 +4,7 @@
 #include "processor/OlvantoAudioProcessor.h"
 #include "processor/ParameterIds.h"
 #include "processor/Scales.h"
+#include "processor/ShallowXml.h"
 
 #include <climits>
 #include <cmath>
@@ -94,119 +95,61 @@ juce::String fileNameOf (const juce::String& path)
     return path.substring (juce::jmax (path.lastIndexOfChar ('/'), path.lastIndexOfChar ('\\')) + 1);
 }
 
-/** Whether the XML text nests elements deeper than limit. Counts start tags not closed by "/>" and end tags,
-    skipping quoted attribute values, comments, CDATA sections and declarations. Odd input may make it count
-    too deep, never too shallow. */
-bool nestsDeeperThan (const char* text, int length, int limit)
-{
-    auto startsWith = [&] (int at, const char* word)
-    {
-        const int n = (int) std::strlen (word);
-        return at + n <= length && std::memcmp (text + at, word, (size_t) n) == 0;
-    };
-    auto skipPast = [&] (int from, const char* marker)
-    {
-        for (int at = from; at < length; ++at)
-            if (startsWith (at, marker))
-                return at + (int) std::strlen (marker);
-        return length;
-    };
-
-    int depth = 0;
-    int i = 0;
-    while (i < length)
-    {
-        if (text[i] != '<')
-            ++i;
-        else if (startsWith (i, "<!--"))
-            i = skipPast (i + 4, "-->");
-        else if (startsWith (i, "<![CDATA["))
-            i = skipPast (i + 9, "]]>");
-        else if (startsWith (i, "<?") || startsWith (i, "<!"))
-            i = skipPast (i + 2, ">");
-        else if (startsWith (i, "</"))
-        {
-            depth = juce::jmax (0, depth - 1);
-            i = skipPast (i + 2, ">");
-        }
-        else
-        {
-            char quote = 0;
-            bool closedItself = false;
-            for (++i; i < length; ++i)
-            {
-                const char c = text[i];
-                if (quote != 0)
-                {
-                    if (c == quote)
-                        quote = 0;
-                }
-                else if (c == '"' || c == '\'')
-                    quote = c;
-                else if (c == '>')
-                {
-                    closedItself = text[i - 1] == '/';
-                    ++i;
-                    break;
-                }
-            }
-            if (! closedItself && ++depth > limit)
-                return true;
-        }
-    }
-    return false;
-}
-
-/** The XML of a state blob: the framework's layout (magic, text length, UTF-8 text), refusing what the
-    framework's reader would choke on (invalid UTF-8, oversized or too deeply nested text). */
-std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInBytes)
+/** The text of a state blob in the framework's layout (magic, text length, UTF-8 text); nothing when the blob
+    is no such thing, is oversized or its text is not valid UTF-8. */
+std::optional<std::pair<const char*, int>> stateText (const void* data, int sizeInBytes)
 {
     if (data == nullptr || sizeInBytes <= stateBlobHeaderBytes || sizeInBytes > maxStateBlobBytes)
-        return nullptr;
+        return std::nullopt;
 
     const auto* bytes = static_cast<const char*> (data);
     if (juce::ByteOrder::littleEndianInt (bytes) != stateBlobMagic)
-        return nullptr;
+        return std::nullopt;
 
     const auto declaredLength = juce::ByteOrder::littleEndianInt (bytes + 4);
     if (declaredLength == 0 || declaredLength > (juce::uint32) INT_MAX)
-        return nullptr;
+        return std::nullopt;
 
     const char* text = bytes + stateBlobHeaderBytes;
     int length = juce::jmin (sizeInBytes - stateBlobHeaderBytes, (int) declaredLength);
     if (const auto* nul = static_cast<const char*> (std::memchr (text, 0, (size_t) length)))
         length = (int) (nul - text);
 
-    if (length == 0 || ! juce::CharPointer_UTF8::isValidString (text, length)
-        || nestsDeeperThan (text, length, maxStateXmlDepth))
-        return nullptr;
-
-    return juce::parseXML (juce::String::fromUTF8 (text, length));
+    if (length == 0 || ! juce::CharPointer_UTF8::isValidString (text, length))
+        return std::nullopt;
+    return std::make_pair (text, length);
 }
 
-/** The tree of a state's XML as the framework would build it, keeping only what the framework writes: the
-    first "PARAM" element of each id with its value, and our root properties. Values that are no number
-    (NaN, infinities) count as absent, so such a parameter takes its default. Linear in the size of the
-    text, whatever it holds. */
-juce::ValueTree stateTreeFromXml (const juce::XmlElement& xml)
+/** The tree of a state's XML as the framework builds it, keeping only what the framework writes: the first
+    "PARAM" element of each id with its value as a number, and our root properties. Values that are no number
+    (NaN, infinities) count as absent, so such a parameter takes its default. Invalid when the text is not
+    this plug-in's state. */
+juce::ValueTree readStateTree (const char* text, int length)
 {
+    XmlTag root;
+    std::vector<XmlTag> children;
+    if (! readShallowXml (text, length, root, children) || ! root.name.equalsIgnoreCase (stateType.toString()))
+        return {};
+
+    // Built under our own type, whatever case the blob used, so the next save writes the usual root.
     juce::ValueTree state (stateType);
     for (const auto* name : { &IDs::stateVersion, &IDs::modelFile, &IDs::grooveSeed, &IDs::scaleRoot, &IDs::scaleMask })
-        if (xml.hasAttribute (name->toString()))
-            state.setProperty (*name, xml.getStringAttribute (name->toString()), nullptr);
+        if (const auto* value = root.find (name->toString()))
+            state.setProperty (*name, *value, nullptr);
 
     std::set<juce::String> seen;
-    for (const auto* element : xml.getChildWithTagNameIterator (paramType.toString()))
+    for (const auto& element : children)
     {
-        const auto id = element->getStringAttribute (idProperty.toString());
-        if (id.isEmpty() || ! seen.insert (id).second)
+        const auto* id = element.find (idProperty.toString());
+        if (element.name != paramType.toString() || id == nullptr || id->isEmpty() || ! seen.insert (*id).second)
             continue;
 
         juce::ValueTree param (paramType);
-        param.setProperty (idProperty, id, nullptr);
-        const auto value = element->getStringAttribute (valueProperty.toString());
-        if (element->hasAttribute (valueProperty.toString()) && std::isfinite (value.getDoubleValue()))
-            param.setProperty (valueProperty, value, nullptr);
+        param.setProperty (idProperty, *id, nullptr);
+        // Kept as a number, as the framework keeps values, so the next save writes it alike.
+        if (const auto* valueText = element.find (valueProperty.toString()))
+            if (const double value = valueText->getDoubleValue(); std::isfinite (value))
+                param.setProperty (valueProperty, value, nullptr);
         state.appendChild (param, nullptr);
     }
     return state;
@@ -310,16 +253,18 @@ void clearPendingRestoredModelIndex (const juce::WeakReference<OlvantoAudioProce
 
 void setParamValueInState (juce::ValueTree& state, const juce::String& paramId, int value)
 {
+    // Stored as the framework stores values (a floating-point number), so the next save writes it alike.
+    const double stored = value;
     for (auto child : state)
         if (child.hasType (paramType) && child[idProperty].toString() == paramId)
         {
-            child.setProperty (valueProperty, value, nullptr);
+            child.setProperty (valueProperty, stored, nullptr);
             return;
         }
 
     juce::ValueTree child (paramType);
     child.setProperty (idProperty, paramId, nullptr);
-    child.setProperty (valueProperty, value, nullptr);
+    child.setProperty (valueProperty, stored, nullptr);
     state.appendChild (child, nullptr);
 }
 
@@ -327,6 +272,9 @@ void OlvantoAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto state = parameters.copyState();
 
+    // A restored tree still holds its seed: cleared so every save writes the properties in one order.
+    for (const auto* name : { &IDs::stateVersion, &IDs::modelFile, &IDs::scaleRoot, &IDs::scaleMask, &IDs::grooveSeed })
+        state.removeProperty (*name, nullptr);
     state.setProperty (IDs::stateVersion, currentStateVersion, nullptr);
     const auto model = findChildWithId (state, ParameterIds::model);
     const int modelIndex = nearestInt (valueOf (model).value_or (-1.0));
@@ -342,12 +290,12 @@ void OlvantoAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void OlvantoAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = readStateXml (data, sizeInBytes);
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateType.toString()))
+    const auto text = stateText (data, sizeInBytes);
+    if (! text)
         return;
-
-    // Built under our own type, whatever case the blob used, so the next save writes the usual root.
-    auto state = stateTreeFromXml (*xml);
+    auto state = readStateTree (text->first, text->second);
+    if (! state.isValid())
+        return;
 
     const int version = integerProperty (state, IDs::stateVersion, 1);
 

@@ -21,10 +21,6 @@ inline constexpr int currentStateVersion = 3;
     larger is not ours and is refused before parsing. */
 inline constexpr int maxStateBlobBytes = 1 << 20;
 
-/** The deepest element nesting setStateInformation parses. Ours is two levels; the XML reader recurses
-    per level, so deeper input is refused before it can exhaust a host thread's stack. */
-inline constexpr int maxStateXmlDepth = 16;
-
 /** The models of versions 1 and 2, which stored the model as an index into this list. */
 extern const std::array<const char*, 30> oldModelNames;
 

@@ -133,6 +133,19 @@ TEST_F (PluginStateTest, RoundTripRestoresEveryParameterTheModelFileAndTheSeed)
     EXPECT_EQ (restored.pendingRestoredModelIndex.load(), -1);
 }
 
+TEST_F (PluginStateTest, ARestoredStateSavesTheSameBytes)
+{
+    OlvantoAudioProcessor saved { threeModels() };
+    saved.setParameterPlainValue ("model", 1.0f);
+    saved.setScale (9, rotateMask (scaleTable[1].mask, 9));
+    pumpMessages (20); // the scale reaches its parameters
+    const auto blob = save (saved);
+
+    OlvantoAudioProcessor restored { threeModels() };
+    restore (restored, blob);
+    EXPECT_EQ (save (restored), blob);
+}
+
 TEST_F (PluginStateTest, RoundTripRestoresTheScale)
 {
     OlvantoAudioProcessor saved { threeModels() };
@@ -433,6 +446,9 @@ TEST_F (PluginStateTest, BadBlobsChangeNothing)
         { "deeply nested", blobOfText (deep.c_str()) },
         { "oversized", blobOfText (huge.c_str()) },
         { "invalid utf-8", invalidUtf8 },
+        // The framework's reader would expand this entity without end.
+        { "document type", blobOfText (R"(<!DOCTYPE Olvanto [<!ENTITY e "<a>&e;</a>">]><Olvanto>&e;</Olvanto>)") },
+        { "unknown entity", blobOfText (R"(<Olvanto stateVersion="3&e;"><PARAM id="maxpoly" value="5"/></Olvanto>)") },
     };
 
     OlvantoAudioProcessor processor { threeModels() };
@@ -504,6 +520,16 @@ TEST_F (PluginStateTest, OnlyTheFirstParamOfEachIdCounts)
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getNumChildElements(), 50);
     EXPECT_EQ (xml->getStringAttribute ("modelFile"), "bass_melody.bin");
+}
+
+TEST_F (PluginStateTest, MarkupTheFrameworksReaderLoopsOnIsRead)
+{
+    // A processing instruction followed by text inside an element never ends the framework's reader.
+    OlvantoAudioProcessor processor { threeModels() };
+    restore (processor, blobOfText (R"(<Olvanto stateVersion="3" modelFile="bass&#95;melody.bin"><?x?>text)"
+                                    R"(<PARAM id="maxpoly" value="5"/></Olvanto>)"));
+    EXPECT_EQ (value (processor, "maxpoly"), 5.0f);
+    EXPECT_EQ (modelFileName (processor), "bass_melody.bin");
 }
 
 TEST_F (PluginStateTest, ALengthBeyondTheBlobReadsWhatIsThere)
