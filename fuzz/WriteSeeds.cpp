@@ -1,4 +1,4 @@
-// Writes the seed corpus of a fuzz target with the project's own model writer:
+// Writes the seed corpus of a fuzz target with the project's own model writer and byte writer:
 //     olvanto-fuzz-seeds <target name> <folder>
 #include "tools/modelwriter/ModelWriter.h"
 
@@ -81,6 +81,50 @@ std::vector<std::pair<std::string, Bytes>> kitSeeds()
         { "kit_synthetic", writeKit (synthetic, 0) },
     };
 }
+/** A saved state in the framework's layout: "VC2!", the text length, the XML text, a NUL. */
+Bytes stateBlob (const std::string& xml)
+{
+    ByteWriter writer;
+    writer.text ("VC2!", 4).u32 (static_cast<std::uint32_t> (xml.size())).text (xml, xml.size()).u8 (0);
+    return writer.bytes;
+}
+
+std::string param (const std::string& id, const std::string& value)
+{
+    return "<PARAM id=\"" + id + "\" value=\"" + value + "\"/>";
+}
+
+std::vector<std::pair<std::string, Bytes>> stateSeeds()
+{
+    static const char* const ids[] = {
+        "model", "velocitylo", "velocitymid", "velocityhi", "continuity", "minduration", "maxduration",
+        "temperature", "topp", "variation", "barboundary", "keepbars", "drumkit", "lock", "repeat", "minnote",
+        "maxnote", "density", "minvelbd", "minvelsd", "minvelch", "minveloh", "minvelpc1", "minvelpc2", "notebd",
+        "notesd", "notech", "noteoh", "notelt", "notemt", "noteht", "noters", "notecp", "notecb", "notecy",
+        "maxpoly", "inversion", "chordhold", "norest", "fourfloor", "fourstyle", "acidstyle", "playeverybar",
+        "shiftbar", "exportbars", "scalemode", "learnchannel", "learnmode", "scaleroot", "scale",
+    };
+    std::string full = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Olvanto stateVersion=\"3\" "
+                       "modelFile=\"melody_drums.bin\" scaleRoot=\"2\" scaleMask=\"2774\" "
+                       "grooveSeed=\"-1234567890123\">";
+    for (const auto* id : ids)
+        full += param (id, "1");
+    full += "</Olvanto>";
+
+    return {
+        { "version3_full", stateBlob (full) },
+        { "version1_old_model", stateBlob ("<Olvanto>" + param ("topp", "0.3") + param ("model", "13") + "</Olvanto>") },
+        { "version2_old_model",
+          stateBlob ("<Olvanto stateVersion=\"2\">" + param ("model", "22") + param ("fourstyle", "0") + "</Olvanto>") },
+        { "version3_custom_scale", stateBlob ("<Olvanto stateVersion=\"3\" scaleRoot=\"3\" scaleMask=\"8\">"
+                                              + param ("scale", "38") + param ("scaleroot", "3") + "</Olvanto>") },
+        { "version3_model_file_case", stateBlob ("<Olvanto stateVersion=\"3\" modelFile=\"DRUMS_BASS.BIN\">"
+                                                 + param ("model", "4") + "</Olvanto>") },
+        { "odd_values", stateBlob ("<olvanto stateVersion=\"3\" scaleRoot=\"-7\" grooveSeed=\" +99x\">"
+                                   + param ("temperature", "nan") + param ("lock", "-inf") + param ("maxpoly", "1e30")
+                                   + param ("maxpoly", "4") + "<!-- note --><OTHER id=\"model\"/></olvanto>") },
+    };
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -96,6 +140,8 @@ int main (int argc, char** argv)
     std::vector<std::pair<std::string, Bytes>> seeds;
     if (target == "model_load")
         seeds = modelSeeds();
+    else if (target == "plugin_state")
+        seeds = stateSeeds();
     else if (target == "kit_load")
         seeds = kitSeeds();
     else
