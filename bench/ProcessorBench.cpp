@@ -219,19 +219,16 @@ void reportBudgetShare (benchmark::State& state, double seconds, double blocksPe
     state.counters["budget_%"] = 100.0 * seconds / (iterations * blocksPerIteration * blockBudgetSeconds);
 }
 
-/** A playing block that holds no step boundary. */
-void idleBlock (benchmark::State& state)
+/** Times measured() at every iteration, after an untimed before(), and reports the share of the budget. */
+template <typename Before, typename Measured>
+void timeEachIteration (benchmark::State& state, Before&& before, Measured&& measured)
 {
-    Instance instance (BenchModels::get().file (state.range (0) != 0, false), false);
-    instance.runToNextStep();
-    instance.runBlock();
     double seconds = 0.0;
     for (auto _ : state)
     {
-        if ((instance.playHead.time + blockSize - 1) / samplesPerStep != (instance.playHead.time - 1) / samplesPerStep)
-            instance.playHead.time -= samplesPerStep / 2; // stay clear of boundaries: a short loop back
+        before();
         const auto start = std::chrono::steady_clock::now();
-        instance.runBlock();
+        measured();
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
         state.SetIterationTime (elapsed.count());
         seconds += elapsed.count();
@@ -239,22 +236,28 @@ void idleBlock (benchmark::State& state)
     reportBudgetShare (state, seconds);
 }
 
+/** A playing block that holds no step boundary. */
+void idleBlock (benchmark::State& state)
+{
+    Instance instance (BenchModels::get().file (state.range (0) != 0, false), false);
+    instance.runToNextStep();
+    instance.runBlock();
+    timeEachIteration (
+        state,
+        [&]
+        {
+            if ((instance.playHead.time + blockSize - 1) / samplesPerStep != (instance.playHead.time - 1) / samplesPerStep)
+                instance.playHead.time -= samplesPerStep / 2; // stay clear of boundaries: a short loop back
+        },
+        [&] { instance.runBlock(); });
+}
+
 /** The block in which a step is generated; the blocks between steps run untimed. */
 void stepBlock (benchmark::State& state)
 {
     const bool melodic = state.range (1) != 0;
     Instance instance (BenchModels::get().file (state.range (0) != 0, melodic), melodic);
-    double seconds = 0.0;
-    for (auto _ : state)
-    {
-        instance.runToNextStep();
-        const auto start = std::chrono::steady_clock::now();
-        instance.runBlock();
-        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-        state.SetIterationTime (elapsed.count());
-        seconds += elapsed.count();
-    }
-    reportBudgetShare (state, seconds);
+    timeEachIteration (state, [&] { instance.runToNextStep(); }, [&] { instance.runBlock(); });
 }
 
 /** 64 instances (drums and melodies, small and large models) each running one block, as one session. */
@@ -267,17 +270,13 @@ void sessionOf64 (benchmark::State& state)
         instances.push_back (std::make_unique<Instance> (BenchModels::get().file (i % 4 >= 2, melodic), melodic));
         instances.back()->playHead.time = (juce::int64) i * 977; // steps fall in different blocks
     }
-    double seconds = 0.0;
-    for (auto _ : state)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        for (auto& instance : instances)
-            instance->runBlock();
-        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-        state.SetIterationTime (elapsed.count());
-        seconds += elapsed.count();
-    }
-    reportBudgetShare (state, seconds);
+    timeEachIteration (
+        state, [] {},
+        [&]
+        {
+            for (auto& instance : instances)
+                instance->runBlock();
+        });
 }
 } // namespace
 

@@ -6,8 +6,8 @@
 
 namespace olvanto::host
 {
-/** The transport of a render: a fixed tempo in 4/4 from time 0, moved on by the render between blocks.
-    The plug-in reads it on the thread that runs its blocks. */
+/** The transport of a render or a stress run: a tempo in 4/4 from time 0, moved on (and, in a stress run,
+    changed) between blocks. The plug-in reads it on the thread that runs its blocks. */
 class RenderPlayHead : public juce::AudioPlayHead
 {
 public:
@@ -29,8 +29,8 @@ public:
         return info;
     }
 
-    const double sampleRate;
-    const double bpm;
+    double sampleRate;
+    double bpm;
     juce::int64 timeInSamples = 0;
     bool playing = false;
 };

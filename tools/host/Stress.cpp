@@ -1,5 +1,7 @@
 #include "tools/host/Stress.h"
 
+#include "tools/host/RenderPlayHead.h"
+
 #include <atomic>
 #include <thread>
 
@@ -14,31 +16,6 @@ namespace olvanto::host
 namespace
 {
 constexpr int maxBlockSize = 8192;
-
-/** A transport the audio thread moves: tempo, time and the playing flag change between blocks. */
-class StressPlayHead : public juce::AudioPlayHead
-{
-public:
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        const double samplesPerQuarter = sampleRate * 60.0 / bpm;
-        const double quarters = (double) timeInSamples / samplesPerQuarter;
-        PositionInfo info;
-        info.setIsPlaying (playing);
-        info.setBpm (bpm);
-        info.setTimeSignature (TimeSignature { 4, 4 });
-        info.setTimeInSamples (timeInSamples);
-        info.setTimeInSeconds ((double) timeInSamples / sampleRate);
-        info.setPpqPosition (quarters);
-        info.setPpqPositionOfLastBarStart (std::floor (quarters / 4.0) * 4.0);
-        return info;
-    }
-
-    double sampleRate = 48000.0;
-    double bpm = 120.0;
-    juce::int64 timeInSamples = 0;
-    bool playing = false;
-};
 
 /** Follows the notes sounding on every channel and key, and notes what is malformed. */
 class OutputCheck
@@ -121,7 +98,7 @@ StressReport stressPlugin (juce::AudioPluginInstance& plugin, const StressOption
     StressReport report;
     OutputCheck check (report);
     juce::Random random (options.seed);
-    StressPlayHead playHead;
+    RenderPlayHead playHead (48000.0, 120.0);
     plugin.setPlayHead (&playHead);
 
     // The plug-in's own parameters; a wrapper's bypass switch is the host's, and bypassed the input would
