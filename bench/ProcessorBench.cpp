@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -260,6 +261,29 @@ void stepBlock (benchmark::State& state)
     timeEachIteration (state, [&] { instance.runToNextStep(); }, [&] { instance.runBlock(); });
 }
 
+/** The step block after the rest of a host's work has pushed the model out of the caches, as it may between
+    two steps (a 16th at 120 BPM lasts 125 ms): the walk and the mix then wait on memory. */
+void coldStepBlock (benchmark::State& state)
+{
+    const bool melodic = state.range (1) != 0;
+    Instance instance (BenchModels::get().file (state.range (0) != 0, melodic), melodic);
+    static std::vector<char> evictor (64 << 20);
+    char fill = 0;
+    double seconds = 0.0;
+    for (auto _ : state)
+    {
+        instance.runToNextStep();
+        std::fill (evictor.begin(), evictor.end(), ++fill);
+        benchmark::ClobberMemory();
+        const auto start = std::chrono::steady_clock::now();
+        instance.runBlock();
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime (elapsed.count());
+        seconds += elapsed.count();
+    }
+    reportBudgetShare (state, seconds);
+}
+
 /** 64 instances (drums and melodies, small and large models) each running one block, as one session. */
 void sessionOf64 (benchmark::State& state)
 {
@@ -287,6 +311,16 @@ BENCHMARK (stepBlock)
     ->Args ({ 1, 0 })
     ->Args ({ 0, 1 })
     ->Args ({ 1, 1 })
+    ->UseManualTime()
+    ->Unit (benchmark::kMicrosecond);
+// Each cold block first overwrites 64 MB, so the count is kept low.
+BENCHMARK (coldStepBlock)
+    ->ArgNames ({ "large", "melodic10" })
+    ->Args ({ 0, 0 })
+    ->Args ({ 1, 0 })
+    ->Args ({ 0, 1 })
+    ->Args ({ 1, 1 })
+    ->Iterations (200)
     ->UseManualTime()
     ->Unit (benchmark::kMicrosecond);
 BENCHMARK (sessionOf64)->UseManualTime()->Unit (benchmark::kMicrosecond);

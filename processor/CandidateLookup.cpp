@@ -69,6 +69,32 @@ int keepHeaviest (TrieEntry* entries, int count, std::uint64_t* ranks)
     return kept;
 }
 
+/** The walk of collectContextMatches into cleared matches; rootChild (token) finds a child of the root. */
+template <typename RootChild>
+void walkContexts (const RootChild& rootChild, const std::uint32_t* history, int historyLength, int maxDepth,
+                   std::vector<ContextMatch>& matches)
+{
+    if (history == nullptr)
+        return;
+    const TrieNode* node = nullptr;
+    const int depthLimit = juce::jmin (maxDepth, historyLength);
+    for (int depth = 1; depth <= depthLimit; ++depth)
+    {
+        const auto token = history[historyLength - depth];
+        node = depth == 1 ? rootChild (token) : node->findChild (token);
+        if (node == nullptr)
+            return;
+        if (node->getEntryCount() > 0)
+        {
+            // The mix reads every match's entries: start fetching them while the walk goes on.
+            const auto* entries = reinterpret_cast<const char*> (node->getEntries());
+            for (int offset = 0; offset < node->getEntryCount() * (int) sizeof (TrieEntry); offset += 64)
+                __builtin_prefetch (entries + offset);
+            matches.push_back ({ node, depth });
+        }
+    }
+}
+
 int clampedDepth (const std::vector<std::uint32_t>& history)
 {
     return juce::jmin (static_cast<int> (history.size()), maxContextDepth);
@@ -95,26 +121,20 @@ void OlvantoAudioProcessor::collectContextMatches (const TrieNode* root, const s
                                                    std::vector<ContextMatch>& matches)
 {
     matches.clear();
-    if (root == nullptr || history == nullptr)
+    if (root == nullptr)
         return;
-
-    const auto* node = root;
-    const int depthLimit = juce::jmin (maxDepth, historyLength);
-    for (int depth = 1; depth <= depthLimit; ++depth)
-    {
-        node = node->findChild (history[historyLength - depth]);
-        if (node == nullptr)
-            return;
-        if (node->getEntryCount() > 0)
-            matches.push_back ({ node, depth });
-    }
+    walkContexts ([root] (std::uint32_t token) { return root->findChild (token); }, history, historyLength,
+                  maxDepth, matches);
 }
 
 CandidateSpan OlvantoAudioProcessor::getModelCandidates (const Model& model, int stepInBar, int firstStyle,
                                                          int secondStyle)
 {
-    collectContextMatches (model.getRootNode(), modelHistory.data(), static_cast<int> (modelHistory.size()),
-                           clampedDepth (modelHistory), modelMatches);
+    // As collectContextMatches from the root, with the first level looked up in the model's root index.
+    modelMatches.clear();
+    if (model.getRootNode() != nullptr)
+        walkContexts ([&model] (std::uint32_t token) { return model.findRootChild (token); }, modelHistory.data(),
+                      static_cast<int> (modelHistory.size()), clampedDepth (modelHistory), modelMatches);
 
     const bool deepestAlone = plainValue (cachedParameters.continuity) >= 1.0f;
     auto isUsable = [&] (CandidateSpan span)

@@ -106,8 +106,48 @@ const TrieNode* Model::findPositionNode (juce::int64 step) const noexcept
     if (isRaw || root == nullptr)
         return nullptr;
     // step & 15 is the non-negative step modulo 16, also before the timeline's start.
-    const auto* node = getRootNode()->findChild (firstPositionToken + static_cast<juce::uint32> (step & 15));
+    const auto* node = findRootChild (firstPositionToken + static_cast<juce::uint32> (step & 15));
     return node != nullptr && node->getEntryCount() > 0 ? node : nullptr;
+}
+
+int Model::rootIndexSlot (juce::uint32 token) noexcept
+{
+    const auto key = token & TrieNode::tokenMask;
+    if (key < indexedContextTokens)
+        return static_cast<int> (key);
+    if (key >= startToken && key <= firstPositionToken + 15)
+        return static_cast<int> (indexedContextTokens + (key - startToken));
+    return -1;
+}
+
+void Model::indexRootChildren() noexcept
+{
+    rootChildOffsets.fill (0);
+    const auto* rootNode = getRootNode();
+    if (rootNode == nullptr)
+        return;
+    for (auto* child = rootNode->getFirstChild(); child != nullptr; child = child->getNextSibling())
+    {
+        // The first child of a token is the one a scan finds.
+        const int slot = rootIndexSlot (child->getToken());
+        if (slot >= 0 && rootChildOffsets[(size_t) slot] == 0)
+            rootChildOffsets[(size_t) slot] = static_cast<juce::uint32> (reinterpret_cast<const char*> (child)
+                                                                          - reinterpret_cast<const char*> (rootNode));
+    }
+    rootChildrenIndexed = true;
+}
+
+const TrieNode* Model::findRootChild (juce::uint32 token) const noexcept
+{
+    const auto* rootNode = getRootNode();
+    if (rootNode == nullptr)
+        return nullptr;
+    const int slot = rootIndexSlot (token);
+    if (! rootChildrenIndexed || slot < 0)
+        return rootNode->findChild (token);
+    const auto offset = rootChildOffsets[(size_t) slot];
+    return offset == 0 ? nullptr
+                       : reinterpret_cast<const TrieNode*> (reinterpret_cast<const char*> (rootNode) + offset);
 }
 
 juce::uint32 Model::makeContextToken (int code, juce::int64 step) const noexcept

@@ -6,6 +6,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <array>
 #include <vector>
 
 /** A key of a style table: a trie node, by its byte offset from the start of the body, and the slice of the
@@ -80,11 +81,26 @@ public:
         otherwise. Any thread; no allocation. */
     const TrieNode* findPositionNode (juce::int64 step) const noexcept;
 
+    /** What getRootNode()->findChild (token) answers, for context, start and position tokens from the index
+        indexRootChildren made (other tokens, or before indexing, by the scan). Any thread; no allocation. */
+    const TrieNode* findRootChild (juce::uint32 token) const noexcept;
+
+    /** Indexes the root's children once root is set, before the model is shared. The root can have hundreds
+        of children spread over the whole body; a scan of them at every step would wait on memory for each. */
+    void indexRootChildren() noexcept;
+
     /** The history token of a step whose 6-bit input code is code. Any thread. */
     juce::uint32 makeContextToken (int code, juce::int64 step) const noexcept;
 
 private:
     juce::MemoryBlock alignedStyleSection;
+
+    /** Context tokens below this, the start token and the 16 position tokens have a slot in the index. */
+    static constexpr juce::uint32 indexedContextTokens = 256;
+    static int rootIndexSlot (juce::uint32 token) noexcept;
+    /** Byte offsets of the root's children from the root, by slot; 0 for none (the root is nobody's child). */
+    std::array<juce::uint32, indexedContextTokens + 17> rootChildOffsets {};
+    bool rootChildrenIndexed = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Model)
 };

@@ -101,6 +101,7 @@ std::unique_ptr<Model> loadPacked (std::unique_ptr<Model> model, juce::MemoryBlo
     if (! bodyChecked && ! isValidTrieBody (bytes + bodyStart, bodyLength))
         return nullptr;
     model->root = reinterpret_cast<const juce::uint32*> (bytes + bodyStart);
+    model->indexRootChildren();
 
     if (wordAt (model->data, 4) == 2)
     {
@@ -135,6 +136,7 @@ std::unique_ptr<Model> loadFromBytes (const ModelInfo& entry, juce::MemoryBlock&
         if (! isValidTrieBody (model->data.getData(), model->data.getSize()))
             return nullptr;
         model->root = static_cast<const juce::uint32*> (model->data.getData());
+        model->indexRootChildren();
         model->isRaw = true;
         return model;
     }
