@@ -3,6 +3,7 @@
 #include "tools/host/GrooveSeed.h"
 #include "tools/host/HostedParameters.h"
 #include "tools/host/PluginHost.h"
+#include "tools/host/PluginState.h"
 #include "tools/host/RenderPlayHead.h"
 #include "tools/host/StandardMidiFile.h"
 
@@ -197,6 +198,13 @@ RenderOutcome render (const RenderRequest& request)
     deliverPendingMessages();
 
     // The model first: choosing one writes its default settings into the parameters set after it.
+    if (request.restoreState)
+    {
+        if (! restorePluginState (*plugin, *request.restoreState, error))
+            return failure (error);
+        settleParameterChanges (*plugin, timing);
+    }
+
     // Each step settles before the next, so that the model's defaults land before the parameters set after
     // them, and the state that carries the seed holds both.
     if (request.model.isNotEmpty())
@@ -220,6 +228,9 @@ RenderOutcome render (const RenderRequest& request)
             return failure (error);
         settleParameterChanges (*plugin, timing);
     }
+
+    if (request.saveState && ! savePluginState (*plugin, *request.saveState, error))
+        return failure (error);
 
     RenderOutcome outcome;
     outcome.format = plugin->getPluginDescription().pluginFormatName;

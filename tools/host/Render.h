@@ -43,6 +43,10 @@ struct RenderRequest
     /** Parameter IDs with plain values, set in this order after the model. */
     std::vector<std::pair<juce::String, double>> parameters;
     std::optional<juce::int64> seed;
+    /** A state saved earlier (savePluginState) restored before the model, parameters and seed are set. */
+    std::optional<juce::File> restoreState;
+    /** Where to save the plug-in's state once everything is set, just before the render plays. */
+    std::optional<juce::File> saveState;
 };
 
 /** What a render produced. */

@@ -30,6 +30,7 @@ int usage()
                  "       olvanto-host render <plugin.vst3 | plugin.so> [<input.mid> | -] <output.mid>\n"
                  "                    [--tempo BPM] [--sample-rate SR] [--block N] [--bars N]\n"
                  "                    [--model NAME] [--param ID=VALUE ...] [--seed N]\n"
+                 "                    [--restore-state FILE] [--save-state FILE]\n"
                  "       olvanto-host stress <plugin.vst3 | plugin.so> [--blocks N] [--seed N]\n";
     return 2;
 }
@@ -123,6 +124,14 @@ int render (const juce::StringArray& args)
         else if (arg == "--model")
         {
             request.model = value;
+        }
+        else if (arg == "--restore-state")
+        {
+            request.restoreState = fileArgument (value);
+        }
+        else if (arg == "--save-state")
+        {
+            request.saveState = fileArgument (value);
         }
         else if (arg == "--param")
         {
