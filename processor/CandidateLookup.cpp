@@ -34,6 +34,20 @@ void sortHeaviestFirst (TrieEntry* entries, int count)
     std::sort (entries, entries + count, HeavierThan {});
 }
 
+/** The same order as sortHeaviestFirst, in time that grows with how far the entries are from it. */
+void insertionSortHeaviestFirst (TrieEntry* entries, int count)
+{
+    const HeavierThan heavier;
+    for (int i = 1; i < count; ++i)
+    {
+        const auto entry = entries[i];
+        int j = i;
+        for (; j > 0 && heavier (entry, entries[j - 1]); --j)
+            entries[j] = entries[j - 1];
+        entries[j] = entry;
+    }
+}
+
 /** An entry as one number that orders as HeavierThan does: the weight's bits above the inverted token.
     Weights here are never negative or NaN, and the bits of such floats order as their values. */
 std::uint64_t rankOf (const TrieEntry& entry) noexcept
@@ -53,17 +67,36 @@ TrieEntry entryOfRank (std::uint64_t rank) noexcept
 }
 
 /** Moves the min (count, 63) heaviest of count distinct entries to the front, heaviest first, and answers
-    their number; ranks is working storage for count numbers. The mix lists deeper contexts first, which
-    mostly weigh more, so few later entries displace one already held. */
+    their number; ranks is working storage for count numbers. */
 int keepHeaviest (TrieEntry* entries, int count, std::uint64_t* ranks)
 {
     const int kept = juce::jmin (count, maxEntries);
-    for (int i = 0; i < count; ++i)
-        ranks[i] = rankOf (entries[i]);
-    if (count > kept)
-        std::partial_sort (ranks, ranks + kept, ranks + count, std::greater<std::uint64_t>());
-    else
+    if (count <= kept)
+    {
+        for (int i = 0; i < count; ++i)
+            ranks[i] = rankOf (entries[i]);
         std::sort (ranks, ranks + count, std::greater<std::uint64_t>());
+    }
+    else
+    {
+        // Any 63 entries bound the 63 heaviest from below: nothing lighter than the lightest of the first 63
+        // can be among them. The mix lists the deepest context first, so few later entries pass.
+        std::uint64_t lightestFirst = ~std::uint64_t { 0 };
+        for (int i = 0; i < kept; ++i)
+        {
+            ranks[i] = rankOf (entries[i]);
+            lightestFirst = std::min (lightestFirst, ranks[i]);
+        }
+        int contenders = kept;
+        for (int i = kept; i < count; ++i)
+        {
+            const auto rank = rankOf (entries[i]);
+            if (rank > lightestFirst)
+                ranks[contenders++] = rank;
+        }
+        std::partial_sort (ranks, ranks + kept, ranks + contenders, std::greater<std::uint64_t>());
+    }
+
     for (int i = 0; i < kept; ++i)
         entries[i] = entryOfRank (ranks[i]);
     return kept;
@@ -356,13 +389,26 @@ CandidateSpan OlvantoAudioProcessor::applyRepeat (CandidateSpan candidates, std:
         }
     }
 
-    sortHeaviestFirst (repeatDistribution, newCount);
+    // Scaling kept the input's order, which is mostly heaviest first already: only the repeat token moves.
+    insertionSortHeaviestFirst (repeatDistribution, newCount);
     return { repeatDistribution, newCount };
+}
+
+bool OlvantoAudioProcessor::isNorestOn() const
+{
+    const auto* norest = cachedParameters.norest;
+    const float normalised = norest->getValue();
+    if (normalised != norestSeenValue)
+    {
+        norestSeenOn = norest->convertFrom0to1 (normalised) >= 0.5f;
+        norestSeenValue = normalised;
+    }
+    return norestSeenOn;
 }
 
 bool OlvantoAudioProcessor::acceptCandidate (const Model* model, bool fromKit, std::uint32_t token) const
 {
-    if (! boolValue (cachedParameters.norest))
+    if (! isNorestOn())
         return true;
     if (fromKit)
         return token != 0;

@@ -23,6 +23,7 @@
 #include <atomic>
 #include <bitset>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -199,6 +200,10 @@ public:
     /** The candidate filter shared with the samplers ("norest"); model is null for a kit list. */
     bool acceptCandidate (const Model* model, bool fromKit, std::uint32_t token) const;
 
+    /** Whether "norest" is on, as boolValue reads it; the conversion runs again only after the parameter has
+        moved, since the filter asks for every candidate. */
+    bool isNorestOn() const;
+
     //==============================================================================
     // Emission. Audio thread.
 
@@ -331,6 +336,8 @@ public:
     std::vector<TrieEntry> mergeBuffer;
     TokenSlotIndex mergeIndex;
     std::uint64_t mergeRanks[17 * TrieNode::maxEntries];
+    mutable float norestSeenValue = std::numeric_limits<float>::quiet_NaN();
+    mutable bool norestSeenOn = false;
     TrieEntry mixedDistribution[TrieNode::maxEntries] {};
     TrieEntry lockedDistribution[TrieNode::maxEntries] {};
     TrieEntry repeatDistribution[TrieNode::maxEntries] {};
