@@ -208,8 +208,17 @@ CandidateSpan OlvantoAudioProcessor::getKitCandidates (int stepInBar)
     if (kitTrie == nullptr)
         return {};
 
-    collectContextMatches (kitTrie, kitHistory.data(), static_cast<int> (kitHistory.size()),
-                           clampedDepth (kitHistory), kitMatches);
+    // As collectContextMatches from the kit's root, with the root's children looked up in the kit's index
+    // when the trie is one of the loaded kits.
+    const DrumKit* kit = nullptr;
+    for (const auto& loaded : drumKits)
+        if (reinterpret_cast<const TrieNode*> (loaded.payload) == kitTrie)
+            kit = &loaded;
+    const auto rootChild = [this, kit] (std::uint32_t token)
+    { return kit != nullptr ? kit->findRootChild (token) : kitTrie->findChild (token); };
+    kitMatches.clear();
+    walkContexts (rootChild, kitHistory.data(), static_cast<int> (kitHistory.size()), clampedDepth (kitHistory),
+                  kitMatches);
 
     const bool deepestAlone = plainValue (cachedParameters.continuity) >= 1.0f;
     contextDistributionCount = 0;
@@ -227,7 +236,7 @@ CandidateSpan OlvantoAudioProcessor::getKitCandidates (int stepInBar)
     }
 
     // The kit's step-position distribution always joins, usable or not: it is the kit's own fallback.
-    if (const auto* positionNode = kitTrie->findChild (positionToken (stepInBar));
+    if (const auto* positionNode = rootChild (positionToken (stepInBar));
         positionNode != nullptr && positionNode->getEntryCount() > 0)
         contextDistributions[contextDistributionCount++] = { positionNode->getEntries(), positionNode->getEntryCount() };
 
@@ -252,7 +261,8 @@ CandidateSpan OlvantoAudioProcessor::mixContextDistributions (const CandidateSpa
     int distinct = 0;
     mergeIndex.begin();
 
-    const int contextCount = juce::jmin (count, static_cast<int> (std::size (contextDistributions)));
+    // Never more contexts than the storage holds in full (17 of 63 entries).
+    const int contextCount = juce::jmin (count, static_cast<int> (std::size (contextDistributions)), room / maxEntries);
     for (int k = 0; k < contextCount; ++k)
     {
         const auto& context = contexts[k];
@@ -265,7 +275,7 @@ CandidateSpan OlvantoAudioProcessor::mixContextDistributions (const CandidateSpa
             const auto position = mergeIndex.findOrAdd (token, distinct);
             if (position >= 0)
                 merged[position].weight += weight;
-            else if (distinct < room)
+            else
                 merged[distinct++] = { weight, token };
         }
         factor = factor * (1.0f - continuity);
@@ -389,7 +399,8 @@ CandidateSpan OlvantoAudioProcessor::applyRepeat (CandidateSpan candidates, std:
         }
     }
 
-    // Scaling kept the input's order, which is mostly heaviest first already: only the repeat token moves.
+    // The input is mostly a mixed or shaped list, heaviest first, and the common scaling keeps its order: then
+    // only the repeat token has to move.
     insertionSortHeaviestFirst (repeatDistribution, newCount);
     return { repeatDistribution, newCount };
 }

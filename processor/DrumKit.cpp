@@ -2,6 +2,8 @@
 
 #include "processor/TrieNode.h"
 
+#include <algorithm>
+
 namespace
 {
 constexpr size_t kitHeaderSize = 12;
@@ -26,7 +28,30 @@ bool loadDrumKitFromData (juce::MemoryBlock&& fileData, DrumKit& kit)
     kit.data = std::move (fileData);
     kit.payload = reinterpret_cast<const juce::uint32*> (static_cast<const juce::uint8*> (kit.data.getData())
                                                          + kitHeaderSize);
+
+    const auto* root = reinterpret_cast<const TrieNode*> (kit.payload);
+    kit.rootChildren.clear();
+    for (auto* child = root->getFirstChild(); child != nullptr; child = child->getNextSibling())
+        kit.rootChildren.push_back ({ child->getToken(), static_cast<juce::uint32> (
+                                                             reinterpret_cast<const char*> (child)
+                                                             - reinterpret_cast<const char*> (root)) });
+    // Sibling order within a token, so that the first child of a token stays and the later ones go.
+    std::stable_sort (kit.rootChildren.begin(), kit.rootChildren.end(),
+                      [] (const auto& a, const auto& b) { return a.first < b.first; });
+    kit.rootChildren.erase (std::unique (kit.rootChildren.begin(), kit.rootChildren.end(),
+                                         [] (const auto& a, const auto& b) { return a.first == b.first; }),
+                            kit.rootChildren.end());
     return true;
+}
+
+const TrieNode* DrumKit::findRootChild (juce::uint32 token) const noexcept
+{
+    const auto key = token & TrieNode::tokenMask;
+    const auto found = std::lower_bound (rootChildren.begin(), rootChildren.end(), key,
+                                         [] (const auto& child, juce::uint32 k) { return child.first < k; });
+    if (found == rootChildren.end() || found->first != key)
+        return nullptr;
+    return reinterpret_cast<const TrieNode*> (reinterpret_cast<const char*> (payload) + found->second);
 }
 
 bool loadDrumKit (const juce::File& file, DrumKit& kit)

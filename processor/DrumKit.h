@@ -1,8 +1,12 @@
 #pragma once
 
+#include "processor/TrieNode.h"
+
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <utility>
+#include <vector>
 
 /** One drum kit: a packed trie of kit step tokens read from a "DGT2" file beside the models. */
 struct DrumKit
@@ -10,6 +14,14 @@ struct DrumKit
     juce::MemoryBlock data;                ///< the whole kit file; empty when no valid file was found
     const juce::uint32* payload = nullptr; ///< the root node of the trie (offset 12 of data); null when not loaded
     bool foldsVelocity = false;            ///< the kit stores hits without velocity levels
+
+    /** The root's children as (token, byte offset from the root), sorted by token, only the first child of a
+        token: a kit's root has a hundred children or more spread over the file, and every step looks two of
+        them up. Filled when the kit loads. */
+    std::vector<std::pair<juce::uint32, juce::uint32>> rootChildren;
+
+    /** What the root's findChild (token) answers, found in rootChildren. Any thread; no allocation. */
+    const TrieNode* findRootChild (juce::uint32 token) const noexcept;
 };
 
 /** The kits in "drumkit" choice order, with their display names and file names. */

@@ -73,7 +73,8 @@ TEST (TrieBodyCheck, PieceByPieceItReachesTheVerdictOfTheWholeBody)
         { "the sample trie", writePackedBody (makeSampleTrie()) },
         { "a synthetic trie", writePackedBody (makeSyntheticTrie ({ 3, 3, 2 }, 7)) },
         { "a gap between two siblings",
-          build ([] (auto& w) { w.node (0, 0, true, 0).node (16, 1, false, 0).u32 (7).u32 (7).node (0, 2, false, 0); }) },
+          build ([] (auto& w)
+                 { w.node (0, 0, true, 0).node (16, 1, false, 0).u32 (7).u32 (7).node (0, 2, false, 0); }) },
         { "children nested 64 deep", nestedChain (maxTrieDepth) },
         { "children nested 65 deep", nestedChain (maxTrieDepth + 1) },
         { "entries past the end", build ([] (auto& w) { w.node (0, 0, false, 2).entry (1.0f, 2); }) },
@@ -82,7 +83,8 @@ TEST (TrieBodyCheck, PieceByPieceItReachesTheVerdictOfTheWholeBody)
         { "a sibling into the node's own entries",
           build ([] (auto& w)
                  { w.node (0, 0, true, 0).node (8, 1, false, 2).entry (1, 1).entry (1, 2).node (0, 2, false, 0); }) },
-        { "the last leaf claims children", withLastLeafClaimingChildren (writePackedBody (makeSyntheticTrie ({ 3, 3, 16 }, 7))) },
+        { "the last leaf claims children",
+          withLastLeafClaimingChildren (writePackedBody (makeSyntheticTrie ({ 3, 3, 16 }, 7))) },
     };
 
     for (const auto& c : cases)
