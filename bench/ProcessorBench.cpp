@@ -269,19 +269,15 @@ void coldStepBlock (benchmark::State& state)
     Instance instance (BenchModels::get().file (state.range (0) != 0, melodic), melodic);
     static std::vector<char> evictor (64 << 20);
     char fill = 0;
-    double seconds = 0.0;
-    for (auto _ : state)
-    {
-        instance.runToNextStep();
-        std::fill (evictor.begin(), evictor.end(), ++fill);
-        benchmark::ClobberMemory();
-        const auto start = std::chrono::steady_clock::now();
-        instance.runBlock();
-        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-        state.SetIterationTime (elapsed.count());
-        seconds += elapsed.count();
-    }
-    reportBudgetShare (state, seconds);
+    timeEachIteration (
+        state,
+        [&]
+        {
+            instance.runToNextStep();
+            std::fill (evictor.begin(), evictor.end(), ++fill);
+            benchmark::ClobberMemory();
+        },
+        [&] { instance.runBlock(); });
 }
 
 /** 64 instances (drums and melodies, small and large models) each running one block, as one session. */
