@@ -2,6 +2,7 @@
 // model's channel, every note-on closed, the same notes again for the same groove seed and other notes for
 // another seed. (Velocities come from a stream no seed controls, so the comparisons leave them out.)
 #include "tests/support/Deliverables.h"
+#include "tests/support/RenderedNotes.h"
 #include "tools/host/HostedParameters.h"
 #include "tools/host/PluginHost.h"
 #include "tools/host/Render.h"
@@ -9,13 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <tuple>
-#include <vector>
 
 #ifdef OLVANTO_SHIPPED_MODELS_DIR
 
 using olvanto::test::Deliverable;
 using olvanto::test::deliverables;
+using olvanto::test::renderedNotesOf;
 
 namespace
 {
@@ -26,19 +26,6 @@ juce::File inputSongFor (const juce::String& modelName)
 {
     const auto voice = modelName.upToFirstOccurrenceOf (" ", false, false).toLowerCase();
     return corpusSongs.getChildFile ("house_01_" + voice + ".mid");
-}
-
-/** What a render played, without velocities: (time in samples, channel, note, on). */
-using NoteEvents = std::vector<std::tuple<juce::int64, int, int, bool>>;
-
-NoteEvents notesOf (const juce::MidiMessageSequence& output)
-{
-    NoteEvents notes;
-    for (const auto* event : output)
-        if (event->message.isNoteOnOrOff())
-            notes.emplace_back ((juce::int64) event->message.getTimeStamp(), event->message.getChannel(),
-                                event->message.getNoteNumber(), event->message.isNoteOn());
-    return notes;
 }
 
 class HostedShippedRenderTest : public ::testing::TestWithParam<Deliverable>
@@ -80,7 +67,7 @@ TEST_P (HostedShippedRenderTest, EveryShippedModelAnswersWithClosedNotesOnItsCha
 
         const auto first = render (model, 1234);
         ASSERT_TRUE (first.succeeded) << first.error;
-        const auto notes = notesOf (first.output);
+        const auto notes = renderedNotesOf (first.output);
         ASSERT_FALSE (notes.empty()) << "the model answered";
 
         std::map<std::pair<int, int>, int> sounding;
@@ -97,11 +84,11 @@ TEST_P (HostedShippedRenderTest, EveryShippedModelAnswersWithClosedNotesOnItsCha
 
         const auto again = render (model, 1234);
         ASSERT_TRUE (again.succeeded) << again.error;
-        EXPECT_EQ (notesOf (again.output), notes) << "the same seed plays the same notes";
+        EXPECT_EQ (renderedNotesOf (again.output), notes) << "the same seed plays the same notes";
 
         const auto other = render (model, 98765);
         ASSERT_TRUE (other.succeeded) << other.error;
-        EXPECT_NE (notesOf (other.output), notes) << "another seed plays other notes";
+        EXPECT_NE (renderedNotesOf (other.output), notes) << "another seed plays other notes";
     }
 }
 

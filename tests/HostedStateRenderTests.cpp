@@ -1,30 +1,19 @@
 // A state saved through a built plug-in brings its performance back: restored into a fresh instance, the
 // same input is answered with the same notes. (Velocities come from a stream no state holds.)
 #include "tests/support/Deliverables.h"
+#include "tests/support/RenderedNotes.h"
 #include "tools/host/Render.h"
 
 #include <gtest/gtest.h>
-
-#include <tuple>
-#include <vector>
 
 #ifdef OLVANTO_SHIPPED_MODELS_DIR
 
 using olvanto::test::Deliverable;
 using olvanto::test::deliverables;
+using olvanto::test::renderedNotesOf;
 
 namespace
 {
-std::vector<std::tuple<juce::int64, int, int, bool>> notesOf (const juce::MidiMessageSequence& output)
-{
-    std::vector<std::tuple<juce::int64, int, int, bool>> notes;
-    for (const auto* event : output)
-        if (event->message.isNoteOnOrOff())
-            notes.emplace_back ((juce::int64) event->message.getTimeStamp(), event->message.getChannel(),
-                                event->message.getNoteNumber(), event->message.isNoteOn());
-    return notes;
-}
-
 class HostedStateRenderTest : public ::testing::TestWithParam<Deliverable>
 {
 protected:
@@ -55,7 +44,7 @@ TEST_P (HostedStateRenderTest, ARestoredStateAnswersTheSameInputWithTheSameNotes
     original.saveState = folder.getChildFile ("performance.state");
     const auto first = olvanto::host::render (original);
     ASSERT_TRUE (first.succeeded) << first.error;
-    ASSERT_FALSE (notesOf (first.output).empty());
+    ASSERT_FALSE (renderedNotesOf (first.output).empty());
 
     auto restored = request ("restored.mid");
     restored.restoreState = original.saveState;
@@ -63,13 +52,13 @@ TEST_P (HostedStateRenderTest, ARestoredStateAnswersTheSameInputWithTheSameNotes
     ASSERT_TRUE (second.succeeded) << second.error;
     EXPECT_EQ (second.model, first.model);
     EXPECT_EQ (second.seed, first.seed);
-    EXPECT_EQ (notesOf (second.output), notesOf (first.output));
+    EXPECT_EQ (renderedNotesOf (second.output), renderedNotesOf (first.output));
 
     auto fresh = request ("fresh.mid");
     fresh.model = original.model;
     const auto third = olvanto::host::render (fresh);
     ASSERT_TRUE (third.succeeded) << third.error;
-    EXPECT_NE (notesOf (third.output), notesOf (first.output)) << "without the state, another performance";
+    EXPECT_NE (renderedNotesOf (third.output), renderedNotesOf (first.output)) << "without the state, another performance";
 }
 
 TEST_P (HostedStateRenderTest, AMissingStateFileFailsTheRender)
