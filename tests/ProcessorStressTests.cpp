@@ -7,11 +7,11 @@
 #include "tests/support/BlockDriver.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/ModelFixtures.h"
+#include "tools/host/StressChecks.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <sstream>
 #include <thread>
 
 using namespace olvanto;
@@ -35,77 +35,6 @@ modelwriter::Node stressTrie (bool drums)
     root.path ({ Model::startToken }).add (drums ? 0x101u : 0x40Cu, 1.0f).add (0x0u, 0.5f);
     return root;
 }
-
-/** Counts the notes sounding on each channel and key of the output and checks every event as it comes. */
-struct OutputChecker
-{
-    int open[16][128] {};
-    int noteOns = 0;
-    std::vector<std::string> faults;
-
-    void take (const std::vector<test::MidiEvent>& events, int numSamples)
-    {
-        for (const auto& e : events)
-        {
-            const auto& m = e.message;
-            if (e.sample < 0 || e.sample >= std::max (1, numSamples))
-                fault ("event outside its block", m);
-            if (! m.isNoteOnOrOff())
-                continue;
-            if (m.getChannel() != 1 && m.getChannel() != 10)
-                fault ("note on an unexpected channel", m);
-            if (m.getNoteNumber() < 0 || m.getNoteNumber() > 127)
-                fault ("note number out of range", m);
-            auto& count = open[m.getChannel() - 1][m.getNoteNumber()];
-            if (m.isNoteOn())
-            {
-                ++count;
-                ++noteOns;
-            }
-            else if (count > 0)
-                --count;
-        }
-    }
-
-    void expectSilence (const char* when)
-    {
-        for (int channel = 0; channel < 16; ++channel)
-            for (int note = 0; note < 128; ++note)
-                if (open[channel][note] != 0)
-                {
-                    std::ostringstream s;
-                    s << "stuck note " << note << " on channel " << channel + 1 << " " << when;
-                    faults.push_back (s.str());
-                    open[channel][note] = 0;
-                }
-    }
-
-    void fault (const char* what, const juce::MidiMessage& m)
-    {
-        faults.push_back (std::string (what) + ": " + m.getDescription().toStdString());
-    }
-};
-
-std::vector<test::MidiEvent> randomInput (juce::Random& random, int numSamples)
-{
-    std::vector<test::MidiEvent> input;
-    const int count = random.nextInt (4);
-    for (int i = 0; i < count; ++i)
-    {
-        const int sample = random.nextInt (std::max (1, numSamples));
-        const int note = random.nextBool() ? 36 + random.nextInt (14) : random.nextInt (128);
-        const int channel = 1 + random.nextInt (16);
-        if (random.nextInt (4) == 0)
-            input.push_back ({ sample, juce::MidiMessage::controllerEvent (channel, random.nextInt (128),
-                                                                           random.nextInt (128)) });
-        else if (random.nextBool())
-            input.push_back ({ sample, juce::MidiMessage::noteOn (channel, note, (juce::uint8) (1 + random.nextInt (127))) });
-        else
-            input.push_back ({ sample, juce::MidiMessage::noteOff (channel, note) });
-    }
-    std::stable_sort (input.begin(), input.end(), [] (auto& a, auto& b) { return a.sample < b.sample; });
-    return input;
-}
 } // namespace
 
 TEST (ProcessorStress, ConcurrentAutomationSwapsAndRestoresWhilePlayingOddBlocks)
@@ -115,17 +44,10 @@ TEST (ProcessorStress, ConcurrentAutomationSwapsAndRestoresWhilePlayingOddBlocks
 
     const std::pair<const char*, bool> models[] = { { "drums_drums.bin", true }, { "drums_bass.bin", false },
                                                     { "bass_melody.bin", false }, { "melody_fx.bin", false } };
-    processor.modelList.clear();
     for (const auto& [name, drums] : models)
-    {
-        ModelInfo info;
-        info.file = folder.write (name, modelwriter::writeVersion1 (stressTrie (drums))).getFullPathName();
-        const juce::String base (name);
-        const auto voice = [] (const juce::String& v) { return v == "drums" ? 0 : v == "bass" ? 1 : v == "melody" ? 2 : 3; };
-        info.inputVoice = voice (base.upToFirstOccurrenceOf ("_", false, false));
-        info.outputVoice = voice (base.fromFirstOccurrenceOf ("_", false, false).upToFirstOccurrenceOf (".", false, false));
-        processor.modelList.push_back (info);
-    }
+        folder.write (name, modelwriter::writeVersion1 (stressTrie (drums)));
+    processor.modelList = scanModelFolder (folder.folder);
+    ASSERT_EQ (processor.modelList.size(), std::size (models));
    #ifdef OLVANTO_SHIPPED_MODELS_DIR
     // The shipped models and kits too, so that every engine path (kits, styles, deep contexts) is played.
     const juce::File shipped { OLVANTO_SHIPPED_MODELS_DIR };
@@ -137,7 +59,7 @@ TEST (ProcessorStress, ConcurrentAutomationSwapsAndRestoresWhilePlayingOddBlocks
 
     const double sampleRates[] = { 22050.0, 44100.0, 48000.0, 96000.0, 192000.0, 88200.0 };
     juce::Random random (20261221);
-    OutputChecker checker;
+    host::StressOutputCheck checker;
 
     std::atomic<bool> automating { true };
     std::thread automation ([&processor, &automating]
@@ -163,6 +85,7 @@ TEST (ProcessorStress, ConcurrentAutomationSwapsAndRestoresWhilePlayingOddBlocks
         std::thread audio ([&]
         {
             juce::Random r (audioSeed);
+            juce::MidiBuffer input;
             bool playing = false;
             for (int block = 0; block < 300; ++block)
             {
@@ -177,13 +100,16 @@ TEST (ProcessorStress, ConcurrentAutomationSwapsAndRestoresWhilePlayingOddBlocks
                     driver.playHead.timeInSamples = (juce::int64) ((r.nextDouble() - 0.3) * sampleRate * 8.0);
 
                 const int numSamples = r.nextInt (8) == 0 ? 1 + r.nextInt (7) : 1 + r.nextInt (maxBlock);
-                const bool wasPlaying = playing;
-                checker.take (driver.process (numSamples, randomInput (r, numSamples)), numSamples);
-                if (! wasPlaying)
+                input.clear();
+                host::addRandomStressInput (r, input, numSamples);
+                for (const auto& e : driver.process (numSamples, test::eventsOf (input)))
+                    checker.take (e.sample, e.message, numSamples);
+                if (! playing)
                     checker.expectSilence ("after a stop");
             }
             driver.setPlaying (false);
-            checker.take (driver.process (64), 64);
+            for (const auto& e : driver.process (64))
+                checker.take (e.sample, e.message, 64);
             checker.expectSilence ("at the end of a run");
             done = true;
         });

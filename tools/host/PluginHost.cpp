@@ -59,6 +59,15 @@ void deliverPendingMessages (int maximumMilliseconds)
     }
 }
 
+void runMessageLoopFor (int milliseconds)
+{
+    jassert (juce::MessageManager::existsAndIsCurrentThread());
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+    while (juce::Time::getMillisecondCounter() < end)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+}
+
 juce::String describePlugin (juce::AudioPluginInstance& plugin)
 {
     const auto description = plugin.getPluginDescription();

@@ -15,6 +15,10 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::File& path, d
     time. Message thread. Lets a plug-in's asynchronous updates arrive between a host's steps. */
 void deliverPendingMessages (int maximumMilliseconds = 200);
 
+/** Runs the message loop for the given time, also while nothing is waiting, so that timers fire and work
+    posted meanwhile from other threads arrives. Message thread. */
+void runMessageLoopFor (int milliseconds);
+
 /** What a host sees of a plug-in: identity, MIDI, buses and the parameter list, one item a line. */
 juce::String describePlugin (juce::AudioPluginInstance& plugin);
 } // namespace olvanto::host

@@ -149,12 +149,7 @@ void settleParameterChanges (juce::AudioPluginInstance& plugin, const RenderTimi
         audio.clear();
         midi.clear();
         plugin.processBlock (audio, midi);
-        const auto end = juce::Time::getMillisecondCounter() + 25;
-        while (juce::Time::getMillisecondCounter() < end)
-        {
-            deliverPendingMessages();
-            juce::Thread::sleep (1);
-        }
+        runMessageLoopFor (25);
     }
 }
 

@@ -1,102 +1,23 @@
 #include "tools/host/Stress.h"
 
+#include "tools/host/PluginHost.h"
 #include "tools/host/RenderPlayHead.h"
+#include "tools/host/StressChecks.h"
 
 #include <atomic>
 #include <thread>
-
-namespace juce
-{
-// The Linux message loop's own step: the host pumps with it while its audio thread plays.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace olvanto::host
 {
 namespace
 {
 constexpr int maxBlockSize = 8192;
-
-/** Follows the notes sounding on every channel and key, and notes what is malformed. */
-class OutputCheck
-{
-public:
-    explicit OutputCheck (StressReport& r) : report (r) {}
-
-    void take (const juce::MidiBuffer& midi, int numSamples)
-    {
-        for (const auto metadata : midi)
-        {
-            const auto m = metadata.getMessage();
-            if (metadata.samplePosition < 0 || metadata.samplePosition >= numSamples)
-                fault ("an event outside its block: " + m.getDescription());
-            if (! m.isNoteOnOrOff())
-                continue;
-            if (m.getChannel() != 1 && m.getChannel() != 10)
-                fault ("a note on channel " + juce::String (m.getChannel()) + ": " + m.getDescription());
-            auto& count = sounding[m.getChannel() - 1][m.getNoteNumber() & 127];
-            if (m.isNoteOn())
-            {
-                ++count;
-                ++report.noteOns;
-            }
-            else if (count > 0)
-            {
-                --count;
-            }
-        }
-    }
-
-    void expectSilence (const juce::String& when)
-    {
-        for (int channel = 0; channel < 16; ++channel)
-            for (int note = 0; note < 128; ++note)
-                if (std::exchange (sounding[channel][note], 0) != 0)
-                    fault ("note " + juce::String (note) + " on channel " + juce::String (channel + 1)
-                           + " still sounding " + when);
-    }
-
-private:
-    void fault (const juce::String& what)
-    {
-        // A broken plug-in repeats its fault at every block; the first few tell the story.
-        if (report.faults.size() < 50)
-            report.faults.add (what);
-    }
-
-    StressReport& report;
-    int sounding[16][128] {};
-};
-
-void addRandomInput (juce::Random& random, juce::MidiBuffer& midi, int numSamples)
-{
-    for (int i = random.nextInt (4); --i >= 0;)
-    {
-        const int sample = random.nextInt (numSamples);
-        const int channel = 1 + random.nextInt (16);
-        const int note = random.nextBool() ? 36 + random.nextInt (14) : random.nextInt (128);
-        if (random.nextInt (4) == 0)
-            midi.addEvent (juce::MidiMessage::controllerEvent (channel, random.nextInt (128), random.nextInt (128)), sample);
-        else if (random.nextBool())
-            midi.addEvent (juce::MidiMessage::noteOn (channel, note, (juce::uint8) (1 + random.nextInt (127))), sample);
-        else
-            midi.addEvent (juce::MidiMessage::noteOff (channel, note), sample);
-    }
-}
-
-void pumpMessagesFor (int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-    while (juce::Time::getMillisecondCounter() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-}
 } // namespace
 
 StressReport stressPlugin (juce::AudioPluginInstance& plugin, const StressOptions& options)
 {
     StressReport report;
-    OutputCheck check (report);
+    StressOutputCheck check;
     juce::Random random (options.seed);
     RenderPlayHead playHead (48000.0, 120.0);
     plugin.setPlayHead (&playHead);
@@ -161,7 +82,7 @@ StressReport stressPlugin (juce::AudioPluginInstance& plugin, const StressOption
 
                 const int numSamples = r.nextInt (8) == 0 ? 1 + r.nextInt (7) : 1 + r.nextInt (maxBlockSize);
                 midi.clear();
-                addRandomInput (r, midi, numSamples);
+                addRandomStressInput (r, midi, numSamples);
                 buffer.setSize (channels, numSamples, false, false, true);
                 buffer.clear();
                 plugin.processBlock (buffer, midi);
@@ -198,7 +119,7 @@ StressReport stressPlugin (juce::AudioPluginInstance& plugin, const StressOption
                 plugin.setStateInformation (state.getData(), (int) state.getSize());
                 ++report.stateRoundTrips;
             }
-            pumpMessagesFor (3);
+            runMessageLoopFor (3);
         }
         audio.join();
     }
@@ -207,7 +128,9 @@ StressReport stressPlugin (juce::AudioPluginInstance& plugin, const StressOption
     automation.join();
     plugin.releaseResources();
     plugin.setPlayHead (nullptr);
-    pumpMessagesFor (20);
+    runMessageLoopFor (20);
+    report.faults = check.faults;
+    report.noteOns = check.noteOns;
     return report;
 }
 } // namespace olvanto::host
