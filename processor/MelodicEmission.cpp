@@ -2,6 +2,7 @@
 #include "processor/OlvantoAudioProcessor.h"
 
 #include "processor/ChordRootTable.h"
+#include "processor/DensityRanks.h"
 #include "processor/Scales.h"
 
 #include <algorithm>
@@ -15,11 +16,6 @@ constexpr int stepsPerBar = 16;
 constexpr int maxVoices = 10;
 // Chords over a chromatic scale are built in the major scale on the current root.
 constexpr int majorScaleMask = 2741;
-
-// Density rows of the melodic voices.
-constexpr int bassDensityRow = 0;
-constexpr int melodyDensityRow = 1;
-constexpr int fxDensityRow = 2;
 
 int mod7 (int value)
 {
@@ -343,7 +339,7 @@ void OlvantoAudioProcessor::emitStepContent (const StepContent& content, int out
     // A step thinned out by density still holds the generator and moves the reference note.
     const int row = outputVoice == melodyVoice ? melodyDensityRow : outputVoice == fxVoice ? fxDensityRow
                                                                                             : bassDensityRow;
-    const int threshold = (int) std::round (plainValue (cachedParameters.density) * 16.0f);
+    const int threshold = densityThreshold (plainValue (cachedParameters.density));
     if (densityRanks[row][juce::jlimit (0, stepsPerBar - 1, timing.stepInBar)] >= threshold)
         return;
 

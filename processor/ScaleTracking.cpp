@@ -1,6 +1,7 @@
 // Following, detecting and learning the scale, and carrying the music along when it changes.
 #include "processor/OlvantoAudioProcessor.h"
 
+#include "processor/MetricWeights.h"
 #include "processor/Scales.h"
 
 namespace
@@ -9,9 +10,6 @@ namespace
 constexpr int selectScaleMode = 0;
 constexpr int learnScaleMode = 3;
 constexpr int editLearnMode = 1;
-
-// The weight of a note-on at each step of the bar: the same weights the step input gives the input notes.
-constexpr double metricWeights[16] = { 4, 1, 1.5, 1, 2.5, 1, 1.5, 1, 3, 1, 1.5, 1, 2.5, 1, 1.5, 1 };
 
 // Pitch classes with no more weight than this count as not played.
 constexpr double silentWeight = 0.01;

@@ -1,6 +1,7 @@
 // The per-step bookkeeping of the engine, the groove seed and the random streams derived from it.
 #include "processor/OlvantoAudioProcessor.h"
 
+#include "processor/MetricWeights.h"
 #include "processor/StepTokens.h"
 
 #include <algorithm>
@@ -25,9 +26,6 @@ constexpr int autoScaleMode = 2;
 constexpr double pitchClassDecay = 0.75;
 // Evidence a note gets for sounding through a whole step.
 constexpr double heldNoteWeight = 0.5;
-
-// How strongly a note-on at each step of the bar speaks for its pitch class.
-constexpr double metricWeights[16] = { 4, 1, 1.5, 1, 2.5, 1, 1.5, 1, 3, 1, 1.5, 1, 2.5, 1, 1.5, 1 };
 
 constexpr int signatureMarker = 0x100;
 } // namespace
