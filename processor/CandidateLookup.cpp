@@ -1,6 +1,8 @@
 // The candidate list of a step: the context walk over the trie, the mix of contexts and the shaping.
 #include "processor/OlvantoAudioProcessor.h"
 
+#include "processor/StepTokens.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -11,7 +13,7 @@ namespace
 {
 constexpr int maxContextDepth = 16;
 constexpr int maxEntries = TrieNode::maxEntries;
-constexpr std::uint32_t durationBits = 0xf00;
+using vorn::tokens::durationBits;
 
 /** A weight that is not a positive finite number counts as 0, so damaged model data can neither poison a
     sum nor break the strict ordering the sorts need. */
@@ -352,7 +354,7 @@ CandidateSpan OlvantoAudioProcessor::applyRepeat (CandidateSpan candidates, std:
         const int distance = recent.note - referenceNote;
         if (recent.note >= 0 && distance >= -12 && distance <= 12)
         {
-            repeatToken = (recent.token & durationBits) | static_cast<std::uint32_t> (distance + 12);
+            repeatToken = (recent.token & durationBits) | static_cast<std::uint32_t> (distance + vorn::tokens::intervalOffset);
             found = true;
             break;
         }
@@ -425,5 +427,5 @@ bool OlvantoAudioProcessor::acceptCandidate (const Model* model, bool fromKit, s
         return token != 0;
     if ((token & durationBits) == 0)
         return false;
-    return model == nullptr || model->info.outputVoice != drumsVoice || (token & 0x3f) != 0;
+    return model == nullptr || model->info.outputVoice != drumsVoice || (token & vorn::tokens::drumHitBits) != 0;
 }

@@ -2,19 +2,7 @@
 
 #include "processor/DrumVocabulary.h"
 #include "processor/ParameterIds.h"
-
-namespace
-{
-/** Settings a pitched voice starts from, in the order they are written. */
-struct PitchedDefaults
-{
-    int minNote, maxNote, voices, minDuration, maxDuration, velocityLow, velocityMid, velocityHigh;
-};
-
-constexpr PitchedDefaults bassDefaults { 28, 52, 1, 1, 8, 80, 100, 120 };   // E0..E2
-constexpr PitchedDefaults melodyDefaults { 60, 84, 1, 1, 8, 70, 95, 115 };  // C3..C5
-constexpr PitchedDefaults fxDefaults { 48, 84, 3, 2, 16, 60, 85, 105 };     // C2..C5
-} // namespace
+#include "processor/PitchedDefaults.h"
 
 void OlvantoAudioProcessor::setParameterPlainValue (const juce::String& parameterId, float plainValue)
 {
@@ -30,14 +18,7 @@ void OlvantoAudioProcessor::applyModelDefaults (const ModelInfo& entry)
 {
     namespace ids = ParameterIds;
 
-    const PitchedDefaults* pitched = nullptr;
-    switch (entry.outputVoice)
-    {
-        case bassVoice: pitched = &bassDefaults; break;
-        case melodyVoice: pitched = &melodyDefaults; break;
-        case fxVoice: pitched = &fxDefaults; break;
-        default: break;
-    }
+    const auto* pitched = pitchedDefaultsFor (entry.outputVoice);
 
     if (pitched != nullptr)
     {

@@ -1,5 +1,7 @@
 #include "processor/Sampling.h"
 
+#include "processor/StepTokens.h"
+
 double gumbelNoise (std::uint64_t seed, std::uint32_t key) noexcept
 {
     constexpr std::uint64_t golden = 0x9E3779B97F4A7C15ull;
@@ -17,7 +19,7 @@ std::uint32_t noteTokenKey (std::uint32_t token, int degree, int referenceDegree
     auto distance = degree - referenceDegreeShift;
     if (inputDegree.has_value())
         distance -= *inputDegree;
-    const auto durationCode = (token >> 8) & 0xf;
+    const auto durationCode = static_cast<std::uint32_t> (vorn::tokens::durationCodeOf (token));
     // Non-negative modulo: distances beyond +-512 degrees wrap instead of spilling into the duration bits.
     const auto wrapped = static_cast<std::uint32_t> (((distance + 512) % 1024 + 1024) % 1024);
     return 0x100000u | (durationCode << 10) | wrapped;

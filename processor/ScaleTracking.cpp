@@ -3,6 +3,7 @@
 
 #include "processor/MetricWeights.h"
 #include "processor/Scales.h"
+#include "processor/StepTokens.h"
 
 namespace
 {
@@ -50,7 +51,7 @@ PackedChange unpackChange (std::int64_t packed)
 
 int durationCodeOf (std::uint32_t token)
 {
-    const int code = (int) ((token >> 8) & 15);
+    const int code = vorn::tokens::durationCodeOf (token);
     return juce::jlimit (1, 8, code);
 }
 

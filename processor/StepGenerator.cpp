@@ -3,28 +3,19 @@
 
 #include "processor/Sampling.h"
 #include "processor/Scales.h"
+#include "processor/StepTokens.h"
 
 #include <optional>
 
 namespace
 {
-// Model tokens: bits 8-11 hold the duration code (0 = rest); pitched tokens keep an interval code below it.
-constexpr int durationShift = 8;
-constexpr std::uint32_t durationMask = 0xF;
-constexpr std::uint32_t intervalMask = 0xFF;
-// The interval code counts semitones from an octave below the reference note.
-constexpr int intervalOffset = 12;
-
 // Golden-ratio multiplier that spreads the step seed before the noise hash.
 constexpr std::uint64_t noiseSeedMultiplier = 0x9E3779B97F4A7C15ull;
 
 constexpr int bdLane = 0;
 constexpr int sdLane = 1;
 
-int durationCodeOf (std::uint32_t token)
-{
-    return (int) ((token >> durationShift) & durationMask);
-}
+using vorn::tokens::durationCodeOf;
 
 /** The lanes a drum-model token hits: its low four bits are bd, sd, ch and oh, then mt and cy. */
 int drumModelHitMask (std::uint32_t token)
@@ -152,7 +143,7 @@ void OlvantoAudioProcessor::generateStep (const Model* model, const Position& po
 
     const auto noteOfToken = [&] (std::uint32_t token)
     {
-        return foldIntoNoteRange (ref - intervalOffset + (int) (token & intervalMask));
+        return foldIntoNoteRange (ref - vorn::tokens::intervalOffset + (int) (token & vorn::tokens::intervalBits));
     };
 
     StepContent content;

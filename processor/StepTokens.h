@@ -120,4 +120,20 @@ inline int encodeMelodicStep (const StepInput& input, std::bitset<128>& heldNote
 
     return sounding ? lastInterval + 13 : 0;
 }
+/** Output tokens of a model: bits 8-11 hold the duration code in steps (0 = a rest); below it a pitched
+    token keeps its interval code, the semitones from an octave below the reference note, and a drum token
+    its hit bits. */
+inline constexpr int durationShift = 8;
+inline constexpr std::uint32_t durationBits = 0xF00;
+inline constexpr int maxDurationCode = 15;
+inline constexpr std::uint32_t intervalBits = 0xFF;
+inline constexpr int intervalOffset = 12;
+/** The hit bits of a drum-model token (bits 0-5). */
+inline constexpr std::uint32_t drumHitBits = 0x3F;
+
+constexpr int durationCodeOf (std::uint32_t token) noexcept
+{
+    return static_cast<int> ((token & durationBits) >> durationShift);
+}
+
 } // namespace vorn::tokens

@@ -1,6 +1,7 @@
 #include "tools/modelbuilder/StepTokeniser.h"
 
 #include "processor/DrumVocabulary.h"
+#include "processor/PitchedDefaults.h"
 #include "processor/StepTokens.h"
 
 #include <algorithm>
@@ -11,9 +12,9 @@ namespace olvanto::modelbuilder
 {
 namespace
 {
-constexpr int durationShift = 8;
-constexpr int maxDurationCode = 15;
-constexpr int intervalBias = 12;
+using vorn::tokens::durationShift;
+using vorn::tokens::intervalOffset;
+using vorn::tokens::maxDurationCode;
 
 // Velocities between the drum voice's default levels (80, 105, 127) split soft, medium and loud.
 constexpr int mediumFrom = 93;
@@ -164,13 +165,9 @@ std::uint32_t drumModelToken (std::uint32_t kitStepToken)
 
 NoteRange defaultNoteRange (int outputVoice)
 {
-    switch (outputVoice)
-    {
-        case bass: return { 28, 52 };
-        case melody: return { 60, 84 };
-        case fx: return { 48, 84 };
-        default: return { 48, 72 };
-    }
+    if (const auto* pitched = pitchedDefaultsFor (outputVoice))
+        return { pitched->minNote, pitched->maxNote };
+    return { 48, 72 }; // the note range parameters' own defaults
 }
 
 std::vector<std::optional<std::uint32_t>> outputTokens (const VoiceTrack& voice, int outputVoice, int steps)
@@ -216,7 +213,7 @@ std::vector<std::optional<std::uint32_t>> outputTokens (const VoiceTrack& voice,
         const int duration = std::clamp (std::min (length, nextStart - s), 1, maxDurationCode);
         const int interval = vorn::tokens::foldInterval (note->note - reference);
         tokens[(size_t) s] = (static_cast<std::uint32_t> (duration) << durationShift)
-                             | static_cast<std::uint32_t> (interval + intervalBias);
+                             | static_cast<std::uint32_t> (interval + intervalOffset);
         // The engine's reference is the decoded note folded into the note range.
         reference += interval;
         while (reference < range.low)
