@@ -2,6 +2,7 @@
 #include "processor/StepTokens.h"
 #include "tests/support/CopiedDeliverable.h"
 #include "tests/support/Deliverables.h"
+#include "tests/support/ScratchFolder.h"
 #include "tools/host/GrooveSeed.h"
 #include "tools/host/HostedParameters.h"
 #include "tools/host/PluginHost.h"
@@ -15,20 +16,10 @@ using namespace olvanto::modelwriter;
 using olvanto::test::CopiedDeliverable;
 using olvanto::test::Deliverable;
 using olvanto::test::deliverables;
+using olvanto::test::ScratchFolder;
 
 namespace
 {
-/** A folder of its own for the files of one test. */
-struct ScratchFolder
-{
-    ScratchFolder() { folder.createDirectory(); }
-    ~ScratchFolder() { folder.deleteRecursively(); }
-    juce::File file (const char* name) const { return folder.getChildFile (name); }
-
-    const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                  .getChildFile ("olvanto_render_" + juce::Uuid().toString());
-};
-
 /** A one-track file at 480 ticks a quarter: a drum hit (channel 10) on every quarter of the given bars,
     an eighth long, with a tempo event when bpm is given. */
 void writeQuarterHits (const juce::File& file, int bars, int note, std::optional<double> bpm = {})

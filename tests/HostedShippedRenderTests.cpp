@@ -3,6 +3,7 @@
 // another seed. (Velocities come from a stream no seed controls, so the comparisons leave them out.)
 #include "tests/support/Deliverables.h"
 #include "tests/support/RenderedNotes.h"
+#include "tests/support/ScratchFolder.h"
 #include "tools/host/HostedParameters.h"
 #include "tools/host/PluginHost.h"
 #include "tools/host/Render.h"
@@ -36,17 +37,13 @@ protected:
         olvanto::host::RenderRequest request;
         request.plugin = juce::File (GetParam().path);
         request.input = inputSongFor (model);
-        request.output = output.getChildFile (juce::String (seed) + ".mid");
+        request.output = scratch.folder.getChildFile (juce::String (seed) + ".mid");
         request.model = model;
         request.seed = seed;
         return olvanto::host::render (request);
     }
 
-    void SetUp() override { output.createDirectory(); }
-    void TearDown() override { output.deleteRecursively(); }
-
-    const juce::File output = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                  .getChildFile ("olvanto_shipped_" + juce::Uuid().toString());
+    const olvanto::test::ScratchFolder scratch;
 };
 } // namespace
 

@@ -2,6 +2,7 @@
 // same input is answered with the same notes. (Velocities come from a stream no state holds.)
 #include "tests/support/Deliverables.h"
 #include "tests/support/RenderedNotes.h"
+#include "tests/support/ScratchFolder.h"
 #include "tools/host/Render.h"
 
 #include <gtest/gtest.h>
@@ -17,9 +18,6 @@ namespace
 class HostedStateRenderTest : public ::testing::TestWithParam<Deliverable>
 {
 protected:
-    void SetUp() override { folder.createDirectory(); }
-    void TearDown() override { folder.deleteRecursively(); }
-
     olvanto::host::RenderRequest request (const char* output) const
     {
         olvanto::host::RenderRequest r;
@@ -30,8 +28,8 @@ protected:
         return r;
     }
 
-    const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                  .getChildFile ("olvanto_state_render_" + juce::Uuid().toString());
+    const olvanto::test::ScratchFolder scratch;
+    const juce::File& folder = scratch.folder;
 };
 } // namespace
 
