@@ -144,15 +144,3 @@ BENCHMARK_CAPTURE (modelStep, mixedTopP, 0.9f, false)->Name ("CandidateStep/mixe
 BENCHMARK_CAPTURE (modelStep, mixedGumbel, 0.9f, true)->Name ("CandidateStep/mixed17/gumbel")->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (modelStep, deepestGumbel, 1.0f, true)->Name ("CandidateStep/deepestAlone/gumbel")->Unit (benchmark::kMicrosecond);
 BENCHMARK (kitStep)->Name ("CandidateStep/kit/lockGumbel")->Unit (benchmark::kMicrosecond);
-
-// The processor needs the framework's message thread.
-int main (int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    benchmark::Initialize (&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

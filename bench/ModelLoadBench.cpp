@@ -110,4 +110,3 @@ BENCHMARK_CAPTURE (load, version2, &LargeModelFiles::version2)->Name ("LoadModel
 BENCHMARK_CAPTURE (load, raw, &LargeModelFiles::raw)->Name ("LoadModel/raw")->Unit (benchmark::kMillisecond);
 BENCHMARK (checkBodyOnly)->Name ("CheckTrieBody")->Unit (benchmark::kMillisecond);
 
-BENCHMARK_MAIN();

@@ -320,12 +320,3 @@ BENCHMARK (coldStepBlock)
     ->UseManualTime()
     ->Unit (benchmark::kMicrosecond);
 BENCHMARK (sessionOf64)->UseManualTime()->Unit (benchmark::kMicrosecond);
-
-int main (int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
