@@ -43,16 +43,6 @@ GeneratedStep stepWithToken (std::uint32_t token)
     return step;
 }
 
-std::unique_ptr<Model> modelWithVoices (int inputVoice, int outputVoice)
-{
-    modelwriter::Node root;
-    root.path ({ Model::startToken }).add (0x100, 1.0f);
-    auto model = test::loadBytes (modelwriter::writeVersion1 (root));
-    model->info.inputVoice = inputVoice;
-    model->info.outputVoice = outputVoice;
-    return model;
-}
-
 /** A processor with keep-bars on whose memory is fed bar by bar by hand. */
 class KeepBarsTest : public ::testing::Test
 {
@@ -342,7 +332,7 @@ TEST_F (KeepBarsTest, SlotIdsSkipZeroAndTheLargestValue)
 
 TEST_F (KeepBarsTest, AReplayedBarLeavesItsSlotAsItWasAndMovesItsUse)
 {
-    auto model = modelWithVoices (drumsVoice, melodyVoice);
+    auto model = test::startOnlyModel (drumsVoice, melodyVoice);
     const auto a = signatureOf (1);
     finishBar (a, 100);
     const auto stored = processor.barMemory[0];
@@ -374,8 +364,8 @@ TEST_F (KeepBarsTest, AReplayedBarLeavesItsSlotAsItWasAndMovesItsUse)
 
 TEST_F (KeepBarsTest, AReplayCarriesOnTheGeneratorState)
 {
-    auto melodic = modelWithVoices (drumsVoice, melodyVoice);
-    auto drums = modelWithVoices (drumsVoice, drumsVoice);
+    auto melodic = test::startOnlyModel (drumsVoice, melodyVoice);
+    auto drums = test::startOnlyModel (drumsVoice, drumsVoice);
     processor.barCounter = 7;
 
     auto chordStep = stepWithToken (0x40E);
@@ -427,7 +417,7 @@ TEST_F (KeepBarsTest, ResetEmptiesTheMemoryButKeepsTheClocks)
 
 TEST_F (KeepBarsTest, ModelSwapsKitChangesAndNewGroovesEmptyTheMemoryButPlaybackStartsDoNot)
 {
-    auto model = modelWithVoices (drumsVoice, drumsVoice);
+    auto model = test::startOnlyModel (drumsVoice, drumsVoice);
     const auto runStep = [&] (juce::int64 step)
     {
         const StepTiming timing { 0, step, (int) (step % 16) };

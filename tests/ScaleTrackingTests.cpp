@@ -39,16 +39,6 @@ std::int64_t packedChange (int oldRoot, int oldMask, int newRoot, int newMask)
            | (std::int64_t) newMask << 20;
 }
 
-std::unique_ptr<Model> pitchedModel (int inputVoice)
-{
-    modelwriter::Node root;
-    root.path ({ Model::startToken }).add (0x100, 1.0f);
-    auto model = test::loadBytes (modelwriter::writeVersion1 (root));
-    model->info.inputVoice = inputVoice;
-    model->info.outputVoice = melodyVoice;
-    return model;
-}
-
 juce::MidiMessage noteOn (int note, int channel = learnChannel, int velocity = 100)
 {
     return juce::MidiMessage::noteOn (channel, note, (juce::uint8) velocity);
@@ -235,7 +225,7 @@ protected:
     void SetUp() override
     {
         const juce::ScopedLock lock (processor.modelLock);
-        processor.currentModel = pitchedModel (melodyVoice);
+        processor.currentModel = test::startOnlyModel (melodyVoice, melodyVoice);
     }
 
     /** Notes on channel 16 on steps of bar 0, each released within its step, and C held through the bar. */
@@ -341,7 +331,7 @@ TEST_F (ScaleModeBlocksTest, AutoIgnoresDrumInput)
 {
     {
         const juce::ScopedLock lock (processor.modelLock);
-        processor.currentModel = pitchedModel (drumsVoice);
+        processor.currentModel = test::startOnlyModel (drumsVoice, melodyVoice);
     }
     set (ParameterIds::scalemode, 2.0f);
     std::vector<BlockDriver::TimedEvent> events;

@@ -16,22 +16,12 @@ namespace
 constexpr std::uint64_t basis = 0xCBF29CE484222325ull;
 constexpr std::uint64_t prime = 0x100000001B3ull;
 
-std::unique_ptr<Model> smallModel (int inputVoice, int outputVoice, std::uint32_t continuation = 0x100)
-{
-    modelwriter::Node root;
-    root.path ({ Model::startToken }).add (continuation, 1.0f);
-    auto model = test::loadBytes (modelwriter::writeVersion1 (root));
-    model->info.inputVoice = inputVoice;
-    model->info.outputVoice = outputVoice;
-    return model;
-}
-
 /** A processor at the start of a performance whose steps are run one call at a time. */
 class StepDriverTest : public ::testing::Test
 {
 protected:
     OlvantoAudioProcessor processor;
-    std::unique_ptr<Model> model = smallModel (drumsVoice, drumsVoice);
+    std::unique_ptr<Model> model = test::startOnlyModel (drumsVoice, drumsVoice);
     juce::MidiBuffer midiOut;
 
     void SetUp() override { processor.resetForPlaybackStart(); }
@@ -207,7 +197,7 @@ TEST_F (StepDriverTest, ClosedStepsFillTheSignatureAndTheBarHash)
 
 TEST_F (StepDriverTest, MelodicSignatureKeepsThePitchAndTheHashOnlyItsClass)
 {
-    model = smallModel (melodyVoice, bassVoice);
+    model = test::startOnlyModel (melodyVoice, bassVoice);
     runModelStep (0, { on (62) });
     runModelStep (1);
     runModelStep (2, { off (62) });
@@ -478,7 +468,7 @@ TEST (StepDriverBlocks, PlayingStopAndPlayAgainReplaysTheSameStreams)
 TEST_F (StepDriverTest, StepsAllocateNothing)
 {
     // A melodic rest: a played note would queue its note-off, the one allocation a step may make.
-    for (auto* m : { model.get(), smallModel (melodyVoice, melodyVoice, 0x000).release() })
+    for (auto* m : { model.get(), test::startOnlyModel (melodyVoice, melodyVoice, 0x000).release() })
     {
         std::unique_ptr<Model> owner (m == model.get() ? nullptr : m);
         processor.resetForPlaybackStart();

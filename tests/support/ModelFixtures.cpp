@@ -44,4 +44,13 @@ modelwriter::Bytes bodyOf (const Model& model)
         length = juce::ByteOrder::littleEndianInt (dataStart + 12);
     return modelwriter::Bytes (start, start + length);
 }
+std::unique_ptr<Model> startOnlyModel (int inputVoice, int outputVoice, std::uint32_t continuation)
+{
+    modelwriter::Node root;
+    root.path ({ Model::startToken }).add (continuation, 1.0f);
+    auto model = loadBytes (modelwriter::writeVersion1 (root));
+    model->info.inputVoice = inputVoice;
+    model->info.outputVoice = outputVoice;
+    return model;
+}
 } // namespace olvanto::test

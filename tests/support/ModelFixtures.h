@@ -30,6 +30,9 @@ juce::MemoryBlock toBlock (const modelwriter::Bytes& bytes);
 /** loadModelFromData of a copy of the bytes, with an empty catalog entry. */
 std::unique_ptr<Model> loadBytes (const modelwriter::Bytes& bytes);
 
+/** A loaded model with the given voices whose only context is the start token, answered by continuation. */
+std::unique_ptr<Model> startOnlyModel (int inputVoice, int outputVoice, std::uint32_t continuation = 0x100);
+
 /** The trie body of a loaded model, from its root to the end of the body, as bytes. For version 2 the body
     length comes from the header. */
 modelwriter::Bytes bodyOf (const Model& model);
