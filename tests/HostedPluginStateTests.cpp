@@ -73,20 +73,22 @@ juce::StringArray shownValues (juce::AudioPluginInstance& plugin)
 }
 
 /** Waits until the plug-in has handled what the last changes set off. Under Linux the plug-in runs its own
-    message thread, so to it the host's calls come from another thread and its parameter listeners run later:
-    done when its state reads the same twice in a row. */
+    message thread, so to it the host's calls come from another thread and its parameter listeners run later,
+    and a VST3 host hands parameter changes on from a timer: done when its state has read the same for a
+    quarter of a second, which a timer delayed by a busy machine does not cut short. */
 void settle (juce::AudioPluginInstance& plugin)
 {
     auto last = olvanto::host::getOwnState (plugin);
-    for (int i = 0; i < 60; ++i)
+    int unchanged = 0;
+    for (int i = 0; i < 120 && unchanged < 5; ++i)
     {
         pumpMessages (50);
         auto now = olvanto::host::getOwnState (plugin);
-        if (now == last)
-            return;
+        unchanged = now == last ? unchanged + 1 : 0;
         last = std::move (now);
     }
-    ADD_FAILURE() << "the plug-in's state did not settle";
+    if (unchanged < 5)
+        ADD_FAILURE() << "the plug-in's state did not settle";
 }
 
 juce::MemoryBlock fileBytes (const juce::File& file)
