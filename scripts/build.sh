@@ -3,6 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir="${OLVANTO_BUILD_DIR:-build}"
+# The page module and the font that the plug-in compiles in come from npm.
+scripts/install-node-deps.sh
 # Lets ccache (when present) share objects between checkouts and build folders of this tree.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(pwd)}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 if [ ! -f "$build_dir/build.ninja" ]; then

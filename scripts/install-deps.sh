@@ -10,7 +10,11 @@ packages=(
     libfreetype-dev libfontconfig1-dev libasound2-dev libpng-dev libjpeg-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb valgrind ccache
+    libcpp-httplib-dev libwebkit2gtk-4.0-dev libgtk-3-dev
+    chromium openbox x11-utils xdotool imagemagick
 )
+# Node.js and npm for the page-side tools, from Debian when the machine has none of its own.
+command -v node >/dev/null 2>&1 && command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
 
 missing=()
 for p in "${packages[@]}"; do

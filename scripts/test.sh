@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything, runs the unit tests under the sanitizers, the fuzz targets
-# for a bounded time and then every test through CTest (last, so that its summary closes the output).
+# for a bounded time, the page's lint and browser tests, and then every test through CTest (last, so that
+# its summary closes the output).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh
 scripts/sanitizers.sh
 scripts/fuzz.sh "${OLVANTO_FUZZ_SECONDS:-10}"
+scripts/test-web.sh
 build_dir="${OLVANTO_BUILD_DIR:-build}"
 ctest --test-dir "$build_dir" --output-on-failure --no-tests=error --parallel "$(nproc)"

@@ -1,0 +1,12 @@
+// Where the build tree keeps the npm packages (scripts/install-node-deps.sh), and the ones the tests use.
+import { createRequire } from 'node:module';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+export const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
+export const buildDir = path.resolve(repoRoot, process.env.OLVANTO_BUILD_DIR ?? 'build');
+export const nodeModulesDir = path.join(buildDir, 'node', 'node_modules');
+export const webuiDir = path.join(repoRoot, 'webui');
+
+const requireFromBuild = createRequire(path.join(buildDir, 'node', 'package.json'));
+export const { chromium } = requireFromBuild('playwright-core');
