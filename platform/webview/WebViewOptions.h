@@ -13,8 +13,6 @@
 */
 namespace vorn::webview
 {
-class WebBrowserComponent;
-
 /** A file answered to the page: its bytes (owned) and the MIME type sent as its content type. */
 struct Resource
 {
@@ -34,12 +32,21 @@ using EventListener = std::function<void (const juce::var&)>;
 /** Maps a request path below the resource-provider root ("/" for the root itself) to a resource. */
 using ResourceProvider = std::function<std::optional<Resource> (const juce::String&)>;
 
-/** Told when a web view built from the options comes into being and before it goes. */
+/** What a relay needs of its web view: sending the page an event (message thread). The web view
+    drops the event while it is not showing. */
+struct EventEmitter
+{
+    virtual ~EventEmitter() = default;
+    virtual void emitEventIfBrowserIsVisible (const juce::Identifier& eventId, const juce::var& object) = 0;
+};
+
+/** Told, on the message thread, when a web view built from the options comes into being and before it
+    goes; the emitter is the view's, valid between the two calls. */
 struct WebViewLifetimeListener
 {
     virtual ~WebViewLifetimeListener() = default;
-    virtual void webViewConstructed (WebBrowserComponent*) = 0;
-    virtual void webViewDestructed (WebBrowserComponent*) = 0;
+    virtual void webViewConstructed (EventEmitter& view) = 0;
+    virtual void webViewDestructed (EventEmitter& view) = 0;
 };
 
 class Options;

@@ -1,0 +1,1 @@
+// olvanto.js: not written yet

@@ -1,0 +1,1 @@
+// themes.js: not written yet

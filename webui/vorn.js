@@ -1,0 +1,1 @@
+// vorn.js: not written yet
