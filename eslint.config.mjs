@@ -13,8 +13,13 @@ const globals = require('globals');
 export default [
     js.configs.recommended,
     {
-        files: ['webui/**/*.js'],
+        files: ['webui/**/*.js', 'tests/web/fixtures/**/*.js'],
         languageOptions: { ecmaVersion: 2022, sourceType: 'module', globals: { ...globals.browser } },
+    },
+    {
+        // The web view's bootstrap: a classic script put into every page it serves.
+        files: ['platform/webview/**/*.js'],
+        languageOptions: { ecmaVersion: 2022, sourceType: 'script', globals: { ...globals.browser } },
     },
     {
         files: ['tests/web/**/*.mjs'],
