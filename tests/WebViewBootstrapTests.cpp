@@ -83,3 +83,24 @@ TEST (WebViewEventQueue, DropsTheOldestFramesBeyondItsBoundsAndHandsTheRestOverI
     EXPECT_EQ (queue.waitForFrames (newer, std::chrono::milliseconds (0), 100, out, last), EventQueue::Wait::ended);
     EXPECT_FALSE (queue.push ("i"));
 }
+
+TEST (WebViewEventQueue, GivesTheFramesOfOnePageLoadToThatPageLoadOnly)
+{
+    EventQueue queue (10, 1000);
+    queue.push ("for-a;", "a");
+    queue.push ("any;");
+    queue.push ("for-b;", "b");
+
+    std::string out;
+    std::uint64_t last = 0;
+    const auto streamB = queue.openStream ("b");
+    ASSERT_EQ (queue.waitForFrames (streamB, std::chrono::milliseconds (0), 100, out, last), EventQueue::Wait::frames);
+    EXPECT_EQ (out, "any;for-b;");
+    queue.markDelivered (streamB, last);
+    EXPECT_EQ (queue.waitForFrames (streamB, std::chrono::milliseconds (20), 100, out, last), EventQueue::Wait::idle)
+        << "another page load's frame does not wake this stream";
+
+    const auto streamA = queue.openStream ("a");
+    ASSERT_EQ (queue.waitForFrames (streamA, std::chrono::milliseconds (0), 100, out, last), EventQueue::Wait::frames);
+    EXPECT_EQ (out, "for-a;");
+}

@@ -241,6 +241,36 @@ TEST (WebViewServer, AnswersNativeCallsAtOnceAndLaterAndEventsReachTheirListener
     EXPECT_EQ (stream.waitFor (4, std::chrono::milliseconds (100)).size(), 3u) << "a completion answers once";
 }
 
+TEST (WebViewServer, AnswersACallToThePageLoadThatMadeItNotToTheOneAfterAReload)
+{
+    std::vector<vorn::webview::NativeFunctionCompletion> kept;
+    ServedView served (Options{}.withNativeFunction ("later", [&] (const juce::Array<juce::var>&, auto completion)
+                                                     { kept.push_back (std::move (completion)); }));
+    LoopbackClient client (served.view.getRootUrl());
+
+    const auto first = whilePumping (
+        [&] {
+            return client.postMessages ({invokeMessage ("later", "[]", 0)}, {{"X-Webview-Page", "aaaa"}});
+        });
+    ASSERT_EQ (first->status, 204);
+
+    // The page reloads: the new page load opens its stream and makes its own first call.
+    EventStreamReader stream (served.view.getRootUrl(), "bbbb");
+    ASSERT_TRUE (stream.waitUntilOpen());
+    const auto second = whilePumping (
+        [&] {
+            return client.postMessages ({invokeMessage ("later", "[]", 0)}, {{"X-Webview-Page", "bbbb"}});
+        });
+    ASSERT_EQ (second->status, 204);
+    ASSERT_EQ (kept.size(), 2u);
+
+    kept[0]("for the page that is gone");
+    kept[1]("for this page");
+    const auto events = stream.waitFor (2, std::chrono::milliseconds (300));
+    ASSERT_EQ (events.size(), 1u);
+    EXPECT_EQ (juce::JSON::parse (events[0].second)["result"], juce::var ("for this page"));
+}
+
 TEST (WebViewServer, KeepsEventsEmittedBeforeTheStreamOpensAndDeliversThemInOrder)
 {
     ServedView served;

@@ -1,5 +1,7 @@
 #include "platform/webview/EventQueue.h"
 
+#include <algorithm>
+
 namespace vorn::webview
 {
 EventQueue::EventQueue (std::size_t maxFramesToKeep, std::size_t maxBytesToKeep)
@@ -7,7 +9,7 @@ EventQueue::EventQueue (std::size_t maxFramesToKeep, std::size_t maxBytesToKeep)
 {
 }
 
-bool EventQueue::push (std::string frame)
+bool EventQueue::push (std::string frame, std::string page)
 {
     {
         const std::lock_guard<std::mutex> lock (mutex);
@@ -25,18 +27,19 @@ bool EventQueue::push (std::string frame)
         }
 
         queuedBytes += frame.size();
-        frames.push_back ({nextSequence++, std::move (frame)});
+        frames.push_back ({nextSequence++, std::move (frame), std::move (page)});
     }
     changed.notify_all();
     return true;
 }
 
-std::uint64_t EventQueue::openStream()
+std::uint64_t EventQueue::openStream (std::string page)
 {
     std::uint64_t stream = 0;
     {
         const std::lock_guard<std::mutex> lock (mutex);
         stream = ++currentStream;
+        currentPage = std::move (page);
     }
     changed.notify_all();
     return stream;
@@ -50,15 +53,19 @@ EventQueue::Wait EventQueue::waitForFrames (std::uint64_t stream, std::chrono::m
 
     std::unique_lock<std::mutex> lock (mutex);
     const auto isOver = [&] { return closed || stream != currentStream; };
-    changed.wait_for (lock, limit, [&] { return isOver() || !frames.empty(); });
+    const auto hasFrame = [&]
+    { return std::any_of (frames.begin(), frames.end(), [&] (const Frame& f) { return isForCurrentStream (f); }); };
+    changed.wait_for (lock, limit, [&] { return isOver() || hasFrame(); });
 
     if (isOver())
         return Wait::ended;
-    if (frames.empty())
+    if (! hasFrame())
         return Wait::idle;
 
     for (const auto& frame : frames)
     {
+        if (! isForCurrentStream (frame))
+            continue;
         if (last != 0 && out.size() + frame.text.size() > maxBytesToTake)
             break;
         out += frame.text;
@@ -73,11 +80,19 @@ void EventQueue::markDelivered (std::uint64_t stream, std::uint64_t last)
     if (stream != currentStream)
         return;
 
-    // By sequence number: frames dropped from the front meanwhile are gone either way, and newer ones stay.
-    while (!frames.empty() && frames.front().sequence <= last)
+    // By sequence number: frames dropped meanwhile are gone either way, newer ones stay, and so do the
+    // frames of another page load, which this stream skipped.
+    for (auto frame = frames.begin(); frame != frames.end() && frame->sequence <= last;)
     {
-        queuedBytes -= frames.front().text.size();
-        frames.pop_front();
+        if (isForCurrentStream (*frame))
+        {
+            queuedBytes -= frame->text.size();
+            frame = frames.erase (frame);
+        }
+        else
+        {
+            ++frame;
+        }
     }
 }
 

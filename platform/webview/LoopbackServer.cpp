@@ -84,6 +84,17 @@ std::string originOf (const std::string& url)
     return path == std::string::npos ? url : url.substr (0, path);
 }
 
+/** A page load's name as the page sent it, when it is one (1 to 64 lower-case hex digits), else empty. */
+std::string pageNameOf (const std::string& text)
+{
+    if (text.empty() || text.size() > 64)
+        return {};
+    for (const auto c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return {};
+    return text;
+}
+
 bool isHtml (const juce::String& mimeType)
 {
     return mimeType.trim().startsWithIgnoreCase ("text/html");
@@ -246,7 +257,7 @@ void LoopbackServer::serveGet (const httplib::Request& request, httplib::Respons
     if (request.path.substr (1 + token.size()) == eventsPath)
     {
         if (pageBootstrap.has_value())
-            serveEventStream (response);
+            serveEventStream (pageNameOf (request.get_param_value ("page")), response);
         else
             response.status = 404;
         return;
@@ -306,11 +317,12 @@ void LoopbackServer::servePost (const httplib::Request& request, httplib::Respon
             if (auto message = juce::JSON::parse (text.toString()); message.isObject())
                 messages.push_back (std::move (message));
 
+    const auto page = juce::String (pageNameOf (request.get_header_value ("X-Webview-Page")));
     const auto outcome = handoff.call (
         [&]
         {
             for (const auto& message : messages)
-                delegate.receivePageMessage (message);
+                delegate.receivePageMessage (message, page);
         },
         limits.messageThreadTimeout);
 
@@ -323,10 +335,10 @@ void LoopbackServer::servePost (const httplib::Request& request, httplib::Respon
     response.status = 204;
 }
 
-void LoopbackServer::serveEventStream (httplib::Response& response)
+void LoopbackServer::serveEventStream (const std::string& page, httplib::Response& response)
 {
     auto queue = events;
-    const auto stream = queue->openStream();
+    const auto stream = queue->openStream (page);
     auto greeted = std::make_shared<bool> (false);
 
     response.status = 200;

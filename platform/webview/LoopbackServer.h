@@ -29,7 +29,9 @@ namespace vorn::webview
     Addresses: the root is "http://127.0.0.1:<port>/<token>/", the port picked by the system, the token
     128 random bits. Below the root, GET asks the delegate for a resource (HTML answers get the page's
     bootstrap script first), "__webview__/messages" takes POSTs of the page's messages (a JSON array of
-    JSON texts) and "__webview__/events" is the Server-Sent Events stream of the plug-in's events.
+    JSON texts) and "__webview__/events" is the Server-Sent Events stream of the plug-in's events. Each
+    page load names itself (the "X-Webview-Page" header of its POSTs, the "page" parameter of its stream)
+    so that answers to its calls reach it and no later page.
 
     Loopback is reachable by every local program and by any page in the user's browser, so a request is
     refused (nothing in the body) when its Host is not this server's own (403: DNS rebinding), its path
@@ -51,8 +53,9 @@ public:
         /** The resource for a path below the root ("/" for the root itself, query included), or none. */
         virtual std::optional<Resource> provideResource (const juce::String& path) = 0;
 
-        /** One message the page posted, parsed from JSON. */
-        virtual void receivePageMessage (const juce::var& message) = 0;
+        /** One message the page posted, parsed from JSON; `page` names the page load that sent it
+            (empty when the page did not say), for answers meant for that page only. */
+        virtual void receivePageMessage (const juce::var& message, const juce::String& page) = 0;
     };
 
     /** Limits of one server. */
@@ -110,7 +113,7 @@ private:
     bool screen (const httplib::Request& request, httplib::Response& response) const;
     void serveGet (const httplib::Request& request, httplib::Response& response);
     void servePost (const httplib::Request& request, httplib::Response& response);
-    void serveEventStream (httplib::Response& response);
+    void serveEventStream (const std::string& page, httplib::Response& response);
     void addCommonHeaders (httplib::Response& response) const;
     std::string pathBelowRoot (const httplib::Request& request) const;
 

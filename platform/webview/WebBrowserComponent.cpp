@@ -79,14 +79,14 @@ public:
         return std::nullopt;
     }
 
-    void receivePageMessage (const juce::var& message) override
+    void receivePageMessage (const juce::var& message, const juce::String& page) override
     {
         const auto eventId = message.getProperty ("eventId", {}).toString();
         const auto payload = message.getProperty ("payload", {});
 
         if (eventId == invokeEventId)
         {
-            invoke (payload);
+            invoke (payload, page);
             return;
         }
 
@@ -96,7 +96,7 @@ public:
     }
 
 private:
-    void invoke (const juce::var& call)
+    void invoke (const juce::var& call, const juce::String& page)
     {
         const auto name = call.getProperty ("name", {});
         const auto resultId = call.getProperty ("resultId", {});
@@ -107,8 +107,8 @@ private:
         const auto arguments = params.isArray() ? *params.getArray() : juce::Array<juce::var>();
 
         // The completion may be kept and called after the view is gone: it holds only the event
-        // queue, weakly, and answers once.
-        auto completion = [queue = server->getEventQueue(), resultId,
+        // queue, weakly, and answers once, to the page load that called.
+        auto completion = [queue = server->getEventQueue(), resultId, pageName = page.toStdString(),
                            done = std::make_shared<std::atomic<bool>> (false)] (juce::var result)
         {
             if (done->exchange (true))
@@ -117,7 +117,7 @@ private:
             {
                 const auto payload = makeObject ({{"promiseId", resultId}, {"result", result}});
                 if (auto frame = LoopbackServer::makeEventFrame (completeEventId, juce::JSON::toString (payload, true)))
-                    events->push (std::move (*frame));
+                    events->push (std::move (*frame), pageName);
             }
         };
 

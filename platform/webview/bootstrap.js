@@ -8,6 +8,9 @@
     const config = window.__vornWebViewConfig;
     delete window.__vornWebViewConfig;
 
+    // This page load's name: answers to its calls reach this page only, not the next one after a reload.
+    const pageName = Array.from(crypto.getRandomValues(new Uint8Array(16)), (b) => b.toString(16).padStart(2, '0')).join('');
+
     // Stay below the server's 1 MiB cap on a request body.
     const maxBatchCharacters = 256 * 1024;
     const retryLimit = 8;
@@ -34,7 +37,7 @@
             try {
                 response = await fetch(config.messages, {
                     method: 'POST',
-                    headers: { 'Content-Type': 'text/plain' },
+                    headers: { 'Content-Type': 'text/plain', 'X-Webview-Page': pageName },
                     body: JSON.stringify(batch),
                 });
             } catch (error) {
@@ -83,7 +86,7 @@
     });
     window.__JUCE__ = native;
 
-    const stream = new EventSource(config.events);
+    const stream = new EventSource(`${config.events}?page=${pageName}`);
     stream.onmessage = (event) => {
         const split = event.data.indexOf('\n');
         if (split < 0) return;

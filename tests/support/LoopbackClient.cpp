@@ -43,12 +43,13 @@ httplib::Result LoopbackClient::postMessages (const std::vector<std::string>& me
     return post ("__webview__/messages", juce::JSON::toString (texts, true).toStdString(), std::move (headers));
 }
 
-EventStreamReader::EventStreamReader (const juce::String& rootUrl) : connection (rootUrl)
+EventStreamReader::EventStreamReader (const juce::String& rootUrl, const std::string& page) : connection (rootUrl)
 {
+    const auto path = connection.rootPath + "__webview__/events" + (page.empty() ? "" : "?page=" + page);
     reader = std::thread (
-        [this]
+        [this, path]
         {
-            connection.client.Get ((connection.rootPath + "__webview__/events").c_str(), httplib::Headers{},
+            connection.client.Get (path.c_str(), httplib::Headers{},
                                    [this] (const httplib::Response&)
                                    {
                                        {

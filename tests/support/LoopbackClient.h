@@ -54,7 +54,8 @@ struct LoopbackClient
 class EventStreamReader
 {
 public:
-    explicit EventStreamReader (const juce::String& rootUrl);
+    /** Opens the stream as the page load `page` (none when empty). */
+    explicit EventStreamReader (const juce::String& rootUrl, const std::string& page = {});
     ~EventStreamReader();
 
     /** Waits (without pumping messages) until `count` events arrived; answers a copy of all so far. */

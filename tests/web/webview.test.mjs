@@ -48,6 +48,21 @@ describe('native functions', () => {
         await context.close();
     });
 
+    test('after a reload, an answer meant for the old page does not resolve the new page\'s call', async () => {
+        const { context, page, problems } = await openModulePage();
+        await page.evaluate(async () => {
+            window.Juce.getNativeFunction('later')(300, 'for the old page');
+            await window.Juce.getNativeFunction('echo')('sent');
+        });
+        await page.reload();
+        await page.getByText('ready').waitFor();
+        const answer = await page.evaluate(() => window.Juce.getNativeFunction('later')(800, 'for the new page'));
+        assert.equal(answer, 'for the new page');
+        // The reload cuts the old page's event stream; nothing else may fail.
+        assert.deepEqual(problems.filter((problem) => !problem.includes('__webview__/events')), []);
+        await context.close();
+    });
+
     test('many calls at once are all answered, each with its own result', async () => {
         const { context, page } = await openModulePage();
         const answers = await page.evaluate(() => {
