@@ -17,7 +17,7 @@ export default [
         languageOptions: { ecmaVersion: 2022, sourceType: 'module', globals: { ...globals.browser } },
     },
     {
-        files: ['tests/web/**/*.mjs'],
+        files: ['tests/web/**/*.mjs', 'tools/screenshots/**/*.mjs'],
         languageOptions: { ecmaVersion: 2022, sourceType: 'module', globals: { ...globals.node, ...globals.browser } },
     },
 ];
