@@ -79,6 +79,12 @@ function onDarkModeClick(event) {
     changed();
 }
 
+// The control framework flips a focused toggle on Enter by itself, without a click; taking the key
+// first keeps the toggle and the page's mode from parting.
+function onDarkModeKey(event) {
+    if (event.key === 'Enter') onDarkModeClick(event);
+}
+
 /**
  * Sets the change callback (option `changed`, default a no-op), listens to the theme list and the
  * dark-mode toggle, and draws the toggle. Call once, at start-up.
@@ -87,7 +93,9 @@ export function initThemes({ changed: callback = () => {} } = {}) {
     changed = typeof callback === 'function' ? callback : () => {};
     // The control framework reports a picked item as a non-bubbling "change" on the list itself.
     document.getElementById('theme-dropdown')?.addEventListener('change', onThemeChosen);
-    document.getElementById('theme-toggle-btn')?.addEventListener('click', onDarkModeClick, { capture: true });
+    const toggle = document.getElementById('theme-toggle-btn');
+    toggle?.addEventListener('click', onDarkModeClick, { capture: true });
+    toggle?.addEventListener('keydown', onDarkModeKey, { capture: true });
     updateDarkModeToggle();
 }
 

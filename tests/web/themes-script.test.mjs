@@ -243,9 +243,23 @@ describe('dark mode', () => {
             assert.equal(state.body, dark ? 'dark' : 'light');
             assert.deepEqual(state.toggle, shows(dark));
             assert.deepEqual(state.calls, [['setDarkMode', !dark], ['setDarkMode', dark]]);
-            assert.equal(await page.evaluate(() => window.frameworkToggleClicks), 0);
+            assert.equal(await page.evaluate(() => window.frameworkToggleFlips), 0);
         });
     }
+
+    test('Enter on the focused toggle switches the mode once, as a click does, and the framework never sees it', async (t) => {
+        const { page } = await openPage(t, { bodyClass: 'light' });
+        await startThemes(page);
+        const toggle = page.locator('#theme-toggle-btn');
+        await toggle.focus();
+        await toggle.press('Enter');
+        const state = await readState(page);
+        assert.deepEqual([state.body, ...state.toggle], ['dark', 'true', 'On']);
+        assert.deepEqual(state.calls, [['setDarkMode', true]]);
+        assert.equal(await page.evaluate(() => window.frameworkToggleFlips), 0);
+        await toggle.press('Tab');
+        assert.equal((await readState(page)).body, 'dark', 'other keys pass');
+    });
 });
 
 describe('a failed save shows nothing broken', () => {
