@@ -3,12 +3,15 @@
 // keeping the page hidden until its start-up is done.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { launchBrowser, openCheckedPage } from './support/browser.mjs';
-import { repoRoot } from './support/modules.mjs';
+import { repoRoot, webuiDir } from './support/modules.mjs';
 import { startStaticServer } from './support/staticServer.mjs';
 
 const fixtureDir = path.join(repoRoot, 'tests', 'web', 'fixtures', 'themes');
+const frameworkMissing = !/^export default /m.test(readFileSync(path.join(webuiDir, 'vorn.js'), 'utf8'))
+    && 'the control framework is not in this tree yet';
 
 const studio = { file: '', name: 'Studio', href: 'studio.css', layout: 'olvanto.css' };
 const night = { file: 'Night.css', name: 'Night', href: 'themes/Night.css', layout: 'themes/Night.olvanto.css' };
@@ -385,5 +388,33 @@ describe('showing the page', () => {
         assert.deepEqual(calls, []);
         await shown(page);
         assert.equal(await page.evaluate(() => document.body.className), 'dark');
+    });
+});
+
+describe('with the control framework', { skip: frameworkMissing }, () => {
+    test('an item picked in the open list switches the theme, and the dark-mode toggle answers only the theme script', async (t) => {
+        const { page } = await openPage(t, { behaviour: { getThemes: themeList('') } });
+        await page.evaluate(async () => {
+            await import('./vorn.js');
+            window.frameworkToggles = 0;
+            document.getElementById('theme-toggle-btn').addEventListener('toggle', () => { window.frameworkToggles++; });
+        });
+        await startThemes(page);
+        await page.locator('#theme-dropdown .dropdown-trigger').click();
+        await page.locator('#theme-menu .dropdown-item', { hasText: 'Night' }).click();
+        let state = await readState(page);
+        assert.deepEqual([state.theme.href, state.layout.href, state.shown, state.value], ['themes/Night.css', 'themes/Night.olvanto.css', 'Night', '1']);
+        assert.deepEqual(state.calls, [['selectTheme', 'Night.css']]);
+        await waitForProbe(page, '--probe-layout', 'night');
+
+        const toggle = page.locator('#theme-toggle-btn');
+        await toggle.click();
+        await page.waitForFunction(() => document.getElementById('theme-toggle-btn').classList.contains('enabled'));
+        await toggle.press('Enter');
+        await page.waitForFunction(() => document.getElementById('theme-toggle-btn').classList.contains('disabled'));
+        state = await readState(page);
+        assert.deepEqual([state.body, ...state.toggle], ['light', 'false', 'Off']);
+        assert.deepEqual(state.calls.slice(1), [['setDarkMode', true], ['setDarkMode', false]]);
+        assert.equal(await page.evaluate(() => window.frameworkToggles), 0);
     });
 });
