@@ -1,5 +1,5 @@
-// Pictures of every shared control in the built-in theme, light and dark, and of the About dialog
-// over the page, for looking at by eye: node tools/screenshots/framework-controls.mjs
+// Pictures of every shared control in the built-in theme, light and dark, of the About dialog over
+// them, and of the product's page in the theme, for looking at by eye: node tools/screenshots/framework-controls.mjs
 // Writes PNGs into <build>/screenshots/.
 import { mkdir } from 'node:fs/promises';
 import path from 'node:path';
@@ -26,8 +26,18 @@ try {
         await page.evaluate(() => document.getElementById('about-modal').classList.add('active'));
         const about = path.join(outputDir, `framework-about-${mode}.png`);
         await page.screenshot({ path: about });
+        // The product's own page in the theme, as served (the mode put in), with its start-up done. It
+        // names no icon, so the browser asks for one that no page file provides.
+        await context.route('**/favicon.ico', (route) => route.fulfill({ status: 204 }));
+        await page.goto(`${server.url}OlvantoUI.html`);
+        await page.evaluate(async (bodyClass) => {
+            document.body.className = bodyClass;
+            await document.fonts.ready;
+        }, mode);
+        const product = path.join(outputDir, `framework-page-${mode}.png`);
+        await page.screenshot({ path: product, fullPage: true });
         if (problems.length) throw new Error(problems.join('\n'));
-        console.log(`${controls}\n${about}`);
+        console.log(`${controls}\n${about}\n${product}`);
         await context.close();
     }
 } finally {
