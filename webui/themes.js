@@ -2,6 +2,7 @@
 // the two stylesheet links a theme reaches the page through (theme-css and layout-css), dark mode,
 // saving both choices for all of the maker's plug-ins, and keeping the page hidden until its start-up
 // is done. Every page element it uses may be missing; the part that needs it then does nothing.
+// Everything here runs on the page's one script thread; native calls answer asynchronously.
 import * as Juce from './index.js';
 
 /** Entries of the last theme list received: { file, name, href, layout }. */
