@@ -21,6 +21,9 @@ try {
             document.body.className = bodyClass;
             await document.fonts.ready;
         }, mode);
+        // Two Tabs: the second header button shows the keyboard focus ring.
+        await page.keyboard.press('Tab');
+        await page.keyboard.press('Tab');
         const controls = path.join(outputDir, `framework-controls-${mode}.png`);
         await page.screenshot({ path: controls, fullPage: true });
         await page.evaluate(() => document.getElementById('about-modal').classList.add('active'));
