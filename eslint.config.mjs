@@ -13,7 +13,17 @@ const globals = require('globals');
 export default [
     js.configs.recommended,
     {
-        files: ['webui/**/*.js', 'tests/web/fixtures/**/*.js'],
+        files: ['webui/**/*.js'],
+        languageOptions: { ecmaVersion: 2022, sourceType: 'module', globals: { ...globals.browser } },
+    },
+    {
+        // Stand-ins that fixture pages load as classic scripts before the page modules.
+        files: ['tests/web/fixtures/**/*.js'],
+        languageOptions: { ecmaVersion: 2022, sourceType: 'script', globals: { ...globals.browser } },
+    },
+    {
+        // The web view fixture's pages are modules that import the framework's page module.
+        files: ['tests/web/fixtures/webview/**/*.js'],
         languageOptions: { ecmaVersion: 2022, sourceType: 'module', globals: { ...globals.browser } },
     },
     {
@@ -22,7 +32,7 @@ export default [
         languageOptions: { ecmaVersion: 2022, sourceType: 'script', globals: { ...globals.browser } },
     },
     {
-        files: ['tests/web/**/*.mjs'],
+        files: ['tests/web/**/*.mjs', 'tools/screenshots/**/*.mjs', 'bench/**/*.mjs'],
         languageOptions: { ecmaVersion: 2022, sourceType: 'module', globals: { ...globals.node, ...globals.browser } },
     },
 ];

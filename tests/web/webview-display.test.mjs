@@ -1,6 +1,6 @@
 // The framework's own web view (WebKitGTK) under a private X display: it shows a page that the layer
 // serves, the page's native calls and events reach the plug-in side, navigation away is refused, and a
-// picture of the window is saved to build/test-pictures/webview-display.png for a person to look at.
+// picture of the window is saved to build/screenshots/webview-display.png for a person to look at.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
@@ -13,7 +13,7 @@ import { startFixture } from './support/webviewFixture.mjs';
 import { startXvfb } from './support/xvfb.mjs';
 
 const run = promisify(execFile);
-const pictures = path.join(buildDir, 'test-pictures');
+const pictures = path.join(buildDir, 'screenshots');
 
 let xvfb;
 let scratch;

@@ -7,7 +7,7 @@ import readline from 'node:readline';
 import { buildDir, nodeModulesDir, repoRoot } from './modules.mjs';
 
 export const fixtureProgram = path.join(buildDir, 'tools', 'webview-fixture', 'olvanto-webview-fixture');
-export const fixturePages = path.join(repoRoot, 'tests', 'web', 'fixtures');
+export const fixturePages = path.join(repoRoot, 'tests', 'web', 'fixtures', 'webview');
 export const pageModuleDir = path.join(nodeModulesDir, 'juce-framework-frontend-mirror');
 
 /** Starts the fixture; answers { root, waitForLine(predicate), lines, close() }. */
