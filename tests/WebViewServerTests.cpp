@@ -439,3 +439,13 @@ TEST (WebViewServer, ServesPagesUnchangedWithoutNativeIntegration)
     EXPECT_EQ (answers[1]->status, 404);
     EXPECT_EQ (answers[2]->status, 404);
 }
+
+TEST (WebViewServer, BuildsViewsHeadlessWhileAScopedSeamExists)
+{
+    {
+        const WebBrowserComponent::ScopedHeadless seam;
+        WebBrowserComponent view (Options {});
+        EXPECT_EQ (view.getBrowser(), nullptr);
+        EXPECT_TRUE (view.getRootUrl().startsWith ("http://127.0.0.1:"));
+    }
+}

@@ -136,7 +136,22 @@ private:
     LoopbackServer* server = nullptr;
 };
 
-WebBrowserComponent::WebBrowserComponent (const Options& o) : WebBrowserComponent (o, std::optional<Headless>()) {}
+namespace
+{
+// Set only by tests, through ScopedHeadless, on the message thread; read there when a view is built.
+std::optional<WebBrowserComponent::Headless> headlessViews;
+} // namespace
+
+WebBrowserComponent::ScopedHeadless::ScopedHeadless() : ScopedHeadless (Headless {}) {}
+
+WebBrowserComponent::ScopedHeadless::ScopedHeadless (Headless settings) : previous (headlessViews)
+{
+    headlessViews = settings;
+}
+
+WebBrowserComponent::ScopedHeadless::~ScopedHeadless() { headlessViews = previous; }
+
+WebBrowserComponent::WebBrowserComponent (const Options& o) : WebBrowserComponent (o, headlessViews) {}
 
 WebBrowserComponent::WebBrowserComponent (const Options& o, Headless h)
     : WebBrowserComponent (o, std::optional<Headless> (h))

@@ -42,8 +42,23 @@ public:
         std::chrono::milliseconds messageThreadTimeout{10000}; ///< how long a request waits for the message thread
     };
 
+    /** Test seam for code that builds its views itself (an editor): while one of these exists, views
+        built with the one-argument constructor are headless too. Message thread. */
+    class ScopedHeadless
+    {
+    public:
+        ScopedHeadless();
+        explicit ScopedHeadless (Headless settings);
+        ~ScopedHeadless();
+
+    private:
+        std::optional<Headless> previous;
+        JUCE_DECLARE_NON_COPYABLE (ScopedHeadless)
+    };
+
     /** Message thread: starts the view's server and creates the framework's browser component (shown
-        once this component is), then tells the options' lifetime listeners. */
+        once this component is), then tells the options' lifetime listeners; headless instead while a
+        `ScopedHeadless` exists. */
     explicit WebBrowserComponent (const Options& options);
 
     /** Message thread: the same without a browser of its own. */
