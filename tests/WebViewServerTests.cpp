@@ -171,7 +171,7 @@ TEST (WebViewServer, RefusesRequestsWithoutTheTokenFromAnotherHostOrAnotherOrigi
     }
 }
 
-TEST (WebViewServer, CapsRequestBodies)
+TEST (WebViewServer, CapsRequestBodiesAndTheirNesting)
 {
     ServedView served;
     LoopbackClient client (served.view.getRootUrl());
@@ -182,6 +182,13 @@ TEST (WebViewServer, CapsRequestBodies)
 
     const auto notAnArray = whilePumping ([&] { return client.post ("__webview__/messages", "{\"eventId\":1}"); });
     EXPECT_EQ (notAnArray->status, 400);
+
+    // Nesting deep enough to overflow a recursive parser's stack, in the batch and in a message.
+    const auto deepBatch = whilePumping ([&] { return client.post ("__webview__/messages", std::string (500000, '[')); });
+    EXPECT_EQ (deepBatch->status, 400);
+    const auto deepMessage = whilePumping ([&] { return client.postMessages ({ std::string (300000, '{') }); });
+    EXPECT_EQ (deepMessage->status, 204) << "the message is dropped, the batch taken";
+    EXPECT_EQ (whilePumping ([&] { return client.get ("a.js"); })->status, 200) << "the server still answers";
 }
 
 TEST (WebViewServer, AnswersNativeCallsAtOnceAndLaterAndEventsReachTheirListeners)

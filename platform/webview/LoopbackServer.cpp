@@ -23,6 +23,9 @@ constexpr std::size_t serverThreads = 8;
 // An idle stream sends a comment this often, which also finds out when the page has gone.
 constexpr auto streamIdleInterval = std::chrono::seconds (15);
 
+// Deepest nesting of arrays and objects accepted in the page's messages; theirs is a handful.
+constexpr int maxJsonNesting = 64;
+
 // Frames written to the stream in one piece at most.
 constexpr std::size_t streamWriteBytes = 64 * 1024;
 
@@ -82,6 +85,35 @@ std::string originOf (const std::string& url)
         return url;
     const auto path = url.find ('/', scheme + 3);
     return path == std::string::npos ? url : url.substr (0, path);
+}
+
+/** Whether JSON text nests arrays and objects deeper than `limit`; strings are skipped. The parser is
+    recursive, so a body of a million "[" would otherwise overflow the server thread's stack. */
+bool nestsDeeperThan (const std::string& text, int limit)
+{
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        const auto c = text[i];
+        if (inString)
+        {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        }
+        else if (c == '"')
+            inString = true;
+        else if (c == '[' || c == '{')
+        {
+            if (++depth > limit)
+                return true;
+        }
+        else if (c == ']' || c == '}')
+            --depth;
+    }
+    return false;
 }
 
 /** A page load's name as the page sent it, when it is one (1 to 64 lower-case hex digits), else empty. */
@@ -303,6 +335,11 @@ void LoopbackServer::servePost (const httplib::Request& request, httplib::Respon
     }
 
     // Parsed here, on the server thread; only the dispatch needs the message thread.
+    if (nestsDeeperThan (request.body, maxJsonNesting))
+    {
+        response.status = 400;
+        return;
+    }
     const auto batch =
         juce::JSON::parse (juce::String::fromUTF8 (request.body.data(), static_cast<int> (request.body.size())));
     if (!batch.isArray())
@@ -313,9 +350,15 @@ void LoopbackServer::servePost (const httplib::Request& request, httplib::Respon
 
     std::vector<juce::var> messages;
     for (const auto& text : *batch.getArray())
-        if (text.isString())
-            if (auto message = juce::JSON::parse (text.toString()); message.isObject())
-                messages.push_back (std::move (message));
+    {
+        if (! text.isString())
+            continue;
+        const auto json = text.toString();
+        if (nestsDeeperThan (json.toStdString(), maxJsonNesting))
+            continue;
+        if (auto message = juce::JSON::parse (json); message.isObject())
+            messages.push_back (std::move (message));
+    }
 
     const auto page = juce::String (pageNameOf (request.get_header_value ("X-Webview-Page")));
     const auto outcome = handoff.call (
