@@ -1,0 +1,138 @@
+#include "tests/support/MessagePump.h"
+#include "web/HostKeyForwarding.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <poll.h>
+
+#include <optional>
+
+namespace
+{
+/** A host's window made with plain Xlib on a connection of the test's own, listening for keys. */
+class TestHostWindow
+{
+public:
+    TestHostWindow()
+    {
+        window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 400, 300, 0, 0, 0);
+        XSelectInput (display, window, KeyPressMask | KeyReleaseMask);
+        XStoreName (display, window, "Test host");
+        XMapWindow (display, window);
+        XSync (display, False);
+    }
+
+    ~TestHostWindow()
+    {
+        XDestroyWindow (display, window);
+        XCloseDisplay (display);
+    }
+
+    /** The next key event sent to this window, waiting up to the timeout while the framework's messages
+        go on being delivered. */
+    std::optional<XKeyEvent> nextKeyEvent (int timeoutMs = 5'000)
+    {
+        std::optional<XKeyEvent> key;
+        pumpMessagesUntil (
+            [&]
+            {
+                while (XPending (display) > 0)
+                {
+                    XEvent event;
+                    XNextEvent (display, &event);
+                    if ((event.type == KeyPress || event.type == KeyRelease) && event.xkey.window == window)
+                    {
+                        key = event.xkey;
+                        return true;
+                    }
+                }
+                pollfd ready { ConnectionNumber (display), POLLIN, 0 };
+                poll (&ready, 1, 5);
+                return false;
+            },
+            timeoutMs);
+        return key;
+    }
+
+    unsigned int keyCodeOf (KeySym keySym) const { return XKeysymToKeycode (display, keySym); }
+
+    /** Marks the other window as one this window owns (WM_TRANSIENT_FOR), as a host does with the
+        windows of plug-in editors. */
+    void ownWindow (Window owned)
+    {
+        XSetTransientForHint (display, owned, window);
+        XSync (display, False);
+    }
+
+    Display* const display = XOpenDisplay (nullptr);
+    Window window = None;
+};
+
+Window windowOf (juce::Component& component)
+{
+    return static_cast<Window> (reinterpret_cast<std::uintptr_t> (component.getPeer()->getNativeHandle()));
+}
+} // namespace
+
+TEST (KeyForwardingOnX11, ASpaceReachesTheWindowThatOwnsTheEditorsWindow)
+{
+    TestHostWindow host;
+    ASSERT_NE (host.display, nullptr);
+
+    juce::Component editor;
+    editor.setSize (200, 100);
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+    host.ownWindow (windowOf (editor));
+
+    vorn::web::forwardKeyToHost (editor, "Space", true);
+    vorn::web::forwardKeyToHost (editor, "Space", false);
+
+    const auto press = host.nextKeyEvent();
+    ASSERT_TRUE (press.has_value());
+    EXPECT_EQ (press->type, KeyPress);
+    EXPECT_EQ (press->keycode, host.keyCodeOf (XK_space));
+    EXPECT_TRUE (press->send_event);
+
+    const auto release = host.nextKeyEvent();
+    ASSERT_TRUE (release.has_value());
+    EXPECT_EQ (release->type, KeyRelease);
+    EXPECT_EQ (release->keycode, host.keyCodeOf (XK_space));
+}
+
+TEST (KeyForwardingOnX11, AnEditorInsideTheHostsWindowSendsTheKeyToThatWindow)
+{
+    TestHostWindow host;
+    ASSERT_NE (host.display, nullptr);
+
+    juce::Component editor;
+    editor.setSize (200, 100);
+    editor.addToDesktop (0, reinterpret_cast<void*> (static_cast<std::uintptr_t> (host.window)));
+    editor.setVisible (true);
+
+    vorn::web::forwardKeyToHost (editor, "Escape", true);
+
+    const auto press = host.nextKeyEvent();
+    ASSERT_TRUE (press.has_value());
+    EXPECT_EQ (press->type, KeyPress);
+    EXPECT_EQ (press->keycode, host.keyCodeOf (XK_Escape));
+}
+
+TEST (KeyForwardingOnX11, AWindowThatIsGoneIsNoError)
+{
+    vorn::keys::NativeWindow goneWindow = 0;
+    {
+        TestHostWindow host;
+        goneWindow = host.window;
+    }
+
+    auto system = vorn::keys::createPlatformKeyPostingSystem();
+    ASSERT_NE (system, nullptr);
+    EXPECT_EQ (system->getParent (goneWindow), 0u);
+    EXPECT_EQ (system->getOwner (goneWindow), 0u);
+    EXPECT_FALSE (system->postKeyMessage (goneWindow, true, 32, vorn::web::keyMessageData (65, true)));
+}
