@@ -17,9 +17,11 @@ namespace
 class TestHostWindow
 {
 public:
-    TestHostWindow()
+    /** A top-level window, or one inside the given window of another connection. */
+    explicit TestHostWindow (Window parent = None)
     {
-        window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 400, 300, 0, 0, 0);
+        window = XCreateSimpleWindow (display, parent != None ? parent : DefaultRootWindow (display), 0, 0, 400, 300,
+                                      0, 0, 0);
         XSelectInput (display, window, KeyPressMask | KeyReleaseMask);
         XStoreName (display, window, "Test host");
         XMapWindow (display, window);
@@ -68,9 +70,20 @@ public:
         XSync (display, False);
     }
 
+    /** Leaves WM_STATE on a window, as a window manager does on the application windows it frames. */
+    void markAsManaged (Window managed)
+    {
+        const auto wmState = XInternAtom (display, "WM_STATE", False);
+        const long normalState[] = { 1, static_cast<long> (None) };
+        XChangeProperty (display, managed, wmState, wmState, 32, PropModeReplace,
+                         reinterpret_cast<const unsigned char*> (normalState), 2);
+        XSync (display, False);
+    }
+
     Display* const display = XOpenDisplay (nullptr);
     Window window = None;
 };
+
 
 Window windowOf (juce::Component& component)
 {
@@ -135,4 +148,45 @@ TEST (KeyForwardingOnX11, AWindowThatIsGoneIsNoError)
     EXPECT_EQ (system->getParent (goneWindow), 0u);
     EXPECT_EQ (system->getOwner (goneWindow), 0u);
     EXPECT_FALSE (system->postKeyMessage (goneWindow, true, 32, vorn::web::keyMessageData (65, true)));
+}
+
+TEST (KeyForwardingOnX11, UnderAWindowManagerTheKeyGoesToTheApplicationsWindowNotItsFrame)
+{
+    // The host's window inside a frame, marked by the manager; the editor inside the host's window.
+    TestHostWindow frame;
+    TestHostWindow host (frame.window);
+    host.markAsManaged (host.window);
+
+    juce::Component editor;
+    editor.setSize (200, 100);
+    editor.addToDesktop (0, reinterpret_cast<void*> (static_cast<std::uintptr_t> (host.window)));
+    editor.setVisible (true);
+
+    vorn::web::forwardKeyToHost (editor, "a", true);
+
+    const auto press = host.nextKeyEvent();
+    ASSERT_TRUE (press.has_value());
+    EXPECT_EQ (press->keycode, host.keyCodeOf (XK_a));
+    EXPECT_FALSE (frame.nextKeyEvent (100).has_value());
+}
+
+TEST (KeyForwardingOnX11, UnderAWindowManagerAFramedEditorWindowStillFindsItsOwner)
+{
+    TestHostWindow host;
+    TestHostWindow frame;
+
+    juce::Component editor;
+    editor.setSize (200, 100);
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+    const auto editorWindow = windowOf (editor);
+    XReparentWindow (frame.display, editorWindow, frame.window, 0, 0);
+    frame.markAsManaged (editorWindow);
+    host.ownWindow (editorWindow);
+
+    vorn::web::forwardKeyToHost (editor, "Return", true);
+
+    const auto press = host.nextKeyEvent();
+    ASSERT_TRUE (press.has_value());
+    EXPECT_EQ (press->keycode, host.keyCodeOf (XK_Return));
 }
