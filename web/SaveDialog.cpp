@@ -77,10 +77,14 @@ void launchSaveDialog (std::unique_ptr<juce::FileChooser>& chooserSlot, const ju
 {
     if (chooserSlot == nullptr)
     {
+        // A start that is not a folder is taken for a file to suggest: a music folder that does not exist
+        // would be offered as the name to save under, so the dialog then starts where it would by default.
+        const auto musicFolder = juce::File::getSpecialLocation (juce::File::userMusicDirectory);
+        const auto startFolder = musicFolder.isDirectory() ? musicFolder : juce::File();
+
         // The framework's own dialog: the same on every desktop, and one the tests can drive.
         constexpr bool useNativeDialog = false;
-        chooserSlot = std::make_unique<juce::FileChooser> (
-            title, juce::File::getSpecialLocation (juce::File::userMusicDirectory), "*." + extension, useNativeDialog);
+        chooserSlot = std::make_unique<juce::FileChooser> (title, startFolder, "*." + extension, useNativeDialog);
     }
 
     if (hasOpenDialog (*chooserSlot))

@@ -29,6 +29,19 @@ juce::FileChooserDialogBox* openSaveDialog()
     return nullptr;
 }
 
+/** Keeps a picture of the component when OLVANTO_SCREENSHOT_DIR names a folder (scripts/screenshots.sh). */
+void saveScreenshot (juce::Component& component, const char* name)
+{
+    const auto folder = juce::SystemStats::getEnvironmentVariable ("OLVANTO_SCREENSHOT_DIR", {});
+    if (folder.isEmpty())
+        return;
+
+    auto file = juce::File (folder).getChildFile (name);
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat().writeImageToStream (component.createComponentSnapshot (component.getLocalBounds()), out);
+}
+
 /** Drives the framework's own save dialog as a user would: the name typed into its file-name box,
     then its Save or Cancel button. */
 class SaveDialogOnScreen : public ::testing::Test
@@ -105,6 +118,44 @@ TEST_F (SaveDialogOnScreen, ANameWithoutExtensionSavesACopyWithMidAdded)
     EXPECT_EQ (answers[0]["filePath"].toString(), saved.getFullPathName());
     EXPECT_EQ (saved.loadFileAsString(), "MThd exported");
     EXPECT_FALSE (scratch.file ("my song").exists());
+}
+
+TEST_F (SaveDialogOnScreen, StartsInTheMusicFolderWithNoNameSuggested)
+{
+    // HOME is the window tests' scratch folder (OwnXServer), never a user's.
+    const auto music = juce::File::getSpecialLocation (juce::File::userMusicDirectory);
+    ASSERT_TRUE (music.getFullPathName().startsWith ("/tmp/olvanto_display_home_")) << music.getFullPathName();
+
+    struct Case
+    {
+        bool musicFolderExists;
+        juce::File expectedFolder;
+    };
+    const Case cases[] = { { true, music }, { false, juce::File::getCurrentWorkingDirectory() } };
+
+    for (const auto& c : cases)
+    {
+        if (c.musicFolderExists)
+            ASSERT_TRUE (music.createDirectory());
+        else
+            ASSERT_TRUE (music.deleteRecursively());
+
+        chooser.reset();
+        launch();
+        auto& dialog = waitForDialog();
+        auto* browser = findDescendant<juce::FileBrowserComponent> (dialog);
+        ASSERT_NE (browser, nullptr);
+        EXPECT_EQ (browser->getRoot(), c.expectedFolder) << c.musicFolderExists;
+        auto* nameBox = findDescendant<juce::TextEditor> (*browser);
+        ASSERT_NE (nameBox, nullptr);
+        EXPECT_EQ (nameBox->getText(), "") << c.musicFolderExists;
+        if (c.musicFolderExists)
+            saveScreenshot (dialog, "save-dialog.png");
+
+        press (dialog, "Cancel");
+        ASSERT_TRUE (waitForAnswers (answers.size() + 1));
+    }
+    music.deleteRecursively();
 }
 
 TEST_F (SaveDialogOnScreen, CancellingAnswersUserCancelledOnceAndOnlyThen)
