@@ -10,26 +10,40 @@ namespace vorn::keys
 namespace
 {
 /*  Xlib's default error handler ends the process. A window that went away between two calls (the host
-    closed it) must not take the host down, so while one of our requests is in flight errors are only
-    noted. The handler is process-wide; it is swapped on the message thread, where the framework makes
-    its own X calls too, and put back at once. */
+    closed it) must not take the host down, so while one of our requests is in flight the errors of our
+    own connection are only noted; those of other connections (the host's) still go to the handler that
+    was there before. The handler is process-wide; it is swapped on the message thread, where the
+    framework makes its own X calls too, and put back at once. */
+Display* trappedDisplay = nullptr;
+XErrorHandler previousHandler = nullptr;
 int errorsSeen = 0;
 
-int noteError (Display*, XErrorEvent*)
+int noteError (Display* display, XErrorEvent* event)
 {
-    ++errorsSeen;
-    return 0;
+    if (display == trappedDisplay)
+    {
+        ++errorsSeen;
+        return 0;
+    }
+    return previousHandler != nullptr ? previousHandler (display, event) : 0;
 }
 
 class ScopedErrorTrap
 {
 public:
-    explicit ScopedErrorTrap (Display* d) : display (d), previous (XSetErrorHandler (noteError)), before (errorsSeen) {}
+    explicit ScopedErrorTrap (Display* d) : display (d), before (errorsSeen)
+    {
+        trappedDisplay = display;
+        previous = XSetErrorHandler (noteError);
+        previousHandler = previous;
+    }
 
     ~ScopedErrorTrap()
     {
         XSync (display, False);
         XSetErrorHandler (previous);
+        trappedDisplay = nullptr;
+        previousHandler = nullptr;
     }
 
     /** Waits for the server to answer everything sent so far and tells whether any of it failed. */
@@ -41,8 +55,11 @@ public:
 
 private:
     Display* display;
-    XErrorHandler previous;
+    XErrorHandler previous = nullptr;
     int before;
+
+    ScopedErrorTrap (const ScopedErrorTrap&) = delete;
+    ScopedErrorTrap& operator= (const ScopedErrorTrap&) = delete;
 };
 
 KeySym keySymForVirtualKey (std::uint32_t virtualKey)

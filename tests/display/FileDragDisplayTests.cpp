@@ -72,8 +72,15 @@ TEST (FileDragOnX11, ADragThatNoTargetTakesReturnsAtOnceAndEndsWithTheButton)
     source.setBounds (100, 100, 200, 100);
     source.addToDesktop (0);
     source.setVisible (true);
-    pointer.moveTo (source.getScreenBounds().getCentre());
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return source.isMouseOver(); }));
+    // The window may not be mapped yet when the pointer first arrives: keep nudging it until it is seen.
+    const auto centre = source.getScreenBounds().getCentre();
+    int nudges = 0;
+    ASSERT_TRUE (pumpMessagesUntil (
+        [&]
+        {
+            pointer.moveTo (centre.translated (++nudges % 2, 0));
+            return source.isMouseOver();
+        }));
 
     pointer.button (true);
     ASSERT_TRUE (pumpMessagesUntil ([&] { return source.dragsStarted == 1; }));

@@ -20,6 +20,8 @@ public:
     /** A top-level window, or one inside the given window of another connection. */
     explicit TestHostWindow (Window parent = None)
     {
+        if (display == nullptr)
+            return;
         window = XCreateSimpleWindow (display, parent != None ? parent : DefaultRootWindow (display), 0, 0, 400, 300,
                                       0, 0, 0);
         XSelectInput (display, window, KeyPressMask | KeyReleaseMask);
@@ -30,6 +32,8 @@ public:
 
     ~TestHostWindow()
     {
+        if (display == nullptr)
+            return;
         XDestroyWindow (display, window);
         XCloseDisplay (display);
     }
@@ -142,6 +146,14 @@ TEST (KeyForwardingOnX11, AWindowThatIsGoneIsNoError)
         TestHostWindow host;
         goneWindow = host.window;
     }
+
+    // Xlib's own handler, which ends the process on any error, as in a host that sets none.
+    struct DefaultErrorHandler
+    {
+        DefaultErrorHandler() : testsHandler (XSetErrorHandler (nullptr)) {}
+        ~DefaultErrorHandler() { XSetErrorHandler (testsHandler); }
+        const XErrorHandler testsHandler;
+    } defaultHandler;
 
     auto system = vorn::keys::createPlatformKeyPostingSystem();
     ASSERT_NE (system, nullptr);

@@ -70,7 +70,10 @@ OwnXServer::OwnXServer()
         const int devNull = open ("/dev/null", O_WRONLY);
         dup2 (devNull, STDOUT_FILENO);
         dup2 (devNull, STDERR_FILENO);
-        execlp ("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr);
+        // No reset when the last client goes: a test that closes its only connection and opens another
+        // would otherwise find the server restarting and be refused.
+        execlp ("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset",
+                nullptr);
         _exit (127);
     }
     close (fds[1]);
