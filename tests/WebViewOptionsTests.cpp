@@ -50,12 +50,14 @@ TEST (WebViewDataFolder, FallsBackToTheTemporaryFolderThenToAnEmptyRoot)
 
 TEST (WebViewDataFolder, FromThisProcessUsesTheTemporaryFolderAndThisExecutableOnLinux)
 {
-    const auto folder = getWebViewDataFolder ("Vorn Olvanto");
     const auto executable = juce::File::getSpecialLocation (juce::File::hostApplicationPath);
-    EXPECT_EQ (folder, juce::File::getSpecialLocation (juce::File::tempDirectory)
-                           .getChildFile ("Vorn/Vorn Olvanto/WebView2")
-                           .getChildFile (executable.getFileNameWithoutExtension()));
-    EXPECT_FALSE (folder.exists());
+    const auto expected = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                              .getChildFile ("Vorn/Vorn Olvanto/WebView2")
+                              .getChildFile (executable.getFileNameWithoutExtension());
+    const auto existedBefore = expected.getParentDirectory().getParentDirectory().exists();
+
+    EXPECT_EQ (getWebViewDataFolder ("Vorn Olvanto"), expected);
+    EXPECT_EQ (expected.getParentDirectory().getParentDirectory().exists(), existedBefore); // creates nothing
 }
 
 TEST (BaseOptions, WebView2WithTheDataFolderAndNativeIntegrationOtherwiseDefaults)
