@@ -62,6 +62,34 @@ TEST_F (SaveDialogAnswer, ReplacesAnExistingFile)
     EXPECT_EQ (target.loadFileAsString(), "MThd exported");
 }
 
+TEST_F (SaveDialogAnswer, AsksFirstOnlyWhenTheCopyWouldReplaceAFileOtherThanTheChosenOne)
+{
+    scratch.file ("taken.mid").replaceWithText ("older");
+    scratch.file ("plain.txt").replaceWithText ("older");
+
+    struct Case
+    {
+        const char* chosenName; // nullptr: nothing chosen
+        bool asks;
+    };
+    const Case cases[] = {
+        { "taken", true },      // "taken.mid" is there and the dialog only warned about "taken"
+        { "taken.txt", true },  // the same through a replaced extension
+        { "taken.mid", false }, // the dialog itself warned about this one
+        { "TAKEN.MID", false }, // the chosen file, whatever its case
+        { "free", false },      // "free.mid" is not there
+        { "plain.txt", false }, // the chosen file is there, but the copy goes to "plain.mid"
+        { nullptr, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        const vorn::web::saveDialogCallback callback { source, "mid", nullptr };
+        const auto chosen = c.chosenName != nullptr ? scratch.file (c.chosenName) : juce::File();
+        EXPECT_EQ (callback.mustAskBeforeReplacing (chosen), c.asks) << (c.chosenName ? c.chosenName : "nothing");
+    }
+}
+
 TEST_F (SaveDialogAnswer, NoFileChosenIsUserCancelled)
 {
     expectFailure (answerFor ({}), "User cancelled");

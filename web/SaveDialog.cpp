@@ -48,12 +48,25 @@ private:
 };
 } // namespace
 
+juce::File saveDialogCallback::fileToWrite (const juce::File& chosen) const
+{
+    return chosen.hasFileExtension (extension) ? chosen : chosen.withFileExtension (extension);
+}
+
+bool saveDialogCallback::mustAskBeforeReplacing (const juce::File& chosen) const
+{
+    if (chosen == juce::File())
+        return false;
+    const auto target = fileToWrite (chosen);
+    return target != chosen && target.exists();
+}
+
 juce::var saveDialogCallback::answerFor (const juce::File& chosen) const
 {
     if (chosen == juce::File())
         return makeResult (false, "User cancelled");
 
-    const auto target = chosen.hasFileExtension (extension) ? chosen : chosen.withFileExtension (extension);
+    const auto target = fileToWrite (chosen);
 
     // copyFileTo replaces an existing file: the dialog has already asked before overwriting.
     if (! source.copyFileTo (target))
@@ -66,9 +79,26 @@ juce::var saveDialogCallback::answerFor (const juce::File& chosen) const
 
 void saveDialogCallback::operator() (const juce::FileChooser& chooser) const
 {
-    const auto answer = answerFor (chooser.getResult());
-    if (completion)
-        completion (answer);
+    const auto chosen = chooser.getResult();
+    const auto answerWith = [callback = *this, chosen] (bool replace)
+    {
+        if (callback.completion)
+            callback.completion (replace ? callback.answerFor (chosen) : makeResult (false, "User cancelled"));
+    };
+
+    if (! mustAskBeforeReplacing (chosen))
+    {
+        answerWith (true);
+        return;
+    }
+
+    // The dialog warned only about the name the user typed; the file the extension leads to is another.
+    juce::AlertWindow::showOkCancelBox (
+        juce::MessageBoxIconType::WarningIcon, "File already exists",
+        "There's already a file called: " + fileToWrite (chosen).getFullPathName()
+            + "\n\nAre you sure you want to overwrite it?",
+        "Overwrite", "Cancel", nullptr,
+        juce::ModalCallbackFunction::create ([answerWith] (int result) { answerWith (result != 0); }));
 }
 
 void launchSaveDialog (std::unique_ptr<juce::FileChooser>& chooserSlot, const juce::File& source,

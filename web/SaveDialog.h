@@ -16,13 +16,21 @@ struct saveDialogCallback
     juce::String extension;
     std::function<void (juce::var)> completion;
 
-    /** Takes the chooser's result and calls the completion with answerFor it. */
+    /** Takes the chooser's result and calls the completion with answerFor it. When that would replace
+        a file other than the one chosen (see mustAskBeforeReplacing), asks the user first, without
+        waiting; declining answers "User cancelled". */
     void operator() (const juce::FileChooser& chooser) const;
 
-    /** The result for a chosen file: failure with "User cancelled" for none; else the file given the
-        extension when it lacks it (case aside), the source copied over it, and success with "filePath",
-        or failure with "Failed to save file". */
+    /** The result for a chosen file: failure with "User cancelled" for none; else the source copied over
+        fileToWrite, and success with "filePath", or failure with "Failed to save file". */
     juce::var answerFor (const juce::File& chosen) const;
+
+    /** The chosen file, given the extension when it lacks it (case aside; another one is replaced). */
+    juce::File fileToWrite (const juce::File& chosen) const;
+
+    /** Whether the copy would replace an existing file that the user did not choose (and so was not
+        warned about): "song" chosen, "song.mid" already there. */
+    bool mustAskBeforeReplacing (const juce::File& chosen) const;
 };
 
 /** Asks the user, without waiting, for a file to save a copy of source to, and copies it there. The

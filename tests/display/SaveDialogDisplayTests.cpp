@@ -19,6 +19,16 @@ ComponentType* findDescendant (juce::Component& parent, const std::function<bool
     return nullptr;
 }
 
+juce::AlertWindow* openQuestion()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* alert = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)))
+            if (alert->isShowing())
+                return alert;
+    return nullptr;
+}
+
 juce::FileChooserDialogBox* openSaveDialog()
 {
     auto& desktop = juce::Desktop::getInstance();
@@ -71,7 +81,7 @@ protected:
         return *openSaveDialog();
     }
 
-    void press (juce::FileChooserDialogBox& dialog, const juce::String& buttonText)
+    void press (juce::Component& dialog, const juce::String& buttonText)
     {
         auto* button = findDescendant<juce::TextButton> (
             dialog, [&] (juce::TextButton& b) { return b.getButtonText() == buttonText; });
@@ -156,6 +166,41 @@ TEST_F (SaveDialogOnScreen, StartsInTheMusicFolderWithNoNameSuggested)
         ASSERT_TRUE (waitForAnswers (answers.size() + 1));
     }
     music.deleteRecursively();
+}
+
+TEST_F (SaveDialogOnScreen, ANameThatTheExtensionTurnsIntoAnExistingFileIsReplacedOnlyWhenTheUserSaysSo)
+{
+    const auto existing = scratch.file ("take.mid");
+    existing.replaceWithText ("older");
+
+    struct Case
+    {
+        const char* button;
+        const char* expectedJsonStart;
+        const char* expectedContent;
+    };
+    const Case cases[] = {
+        { "Cancel", R"({"success": false, "error": "User cancelled")", "older" },
+        { "Overwrite", R"({"success": true, "filePath": )", "MThd exported" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto answered = answers.size();
+        launch();
+        chooseName (waitForDialog(), "take");
+
+        ASSERT_TRUE (pumpMessagesUntil ([] { return openQuestion() != nullptr; })) << c.button;
+        EXPECT_EQ (answers.size(), answered) << "answered before the question was settled";
+        saveScreenshot (*openQuestion(), "replace-question.png");
+        press (*openQuestion(), c.button);
+
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return answers.size() > answered && openQuestion() == nullptr; }));
+        EXPECT_TRUE (juce::JSON::toString (answers.getLast(), true).startsWith (c.expectedJsonStart)) << c.button;
+        EXPECT_EQ (existing.loadFileAsString(), c.expectedContent) << c.button;
+    }
+    pumpMessages (100);
+    EXPECT_EQ (answers.size(), 2);
 }
 
 TEST_F (SaveDialogOnScreen, CancellingAnswersUserCancelledOnceAndOnlyThen)
