@@ -39,7 +39,7 @@ juce::FileChooserDialogBox* openSaveDialog()
     return nullptr;
 }
 
-/** Keeps a picture of the component when OLVANTO_SCREENSHOT_DIR names a folder (scripts/screenshots.sh). */
+/** Keeps a picture of the component when OLVANTO_SCREENSHOT_DIR names a folder (tools/screenshots/save-dialog.sh). */
 void saveScreenshot (juce::Component& component, const char* name)
 {
     const auto folder = juce::SystemStats::getEnvironmentVariable ("OLVANTO_SCREENSHOT_DIR", {});
