@@ -10,7 +10,7 @@ export const fixtureProgram = path.join(buildDir, 'tools', 'webview-fixture', 'o
 export const fixturePages = path.join(repoRoot, 'tests', 'web', 'fixtures', 'webview');
 export const pageModuleDir = path.join(nodeModulesDir, 'juce-framework-frontend-mirror');
 
-/** Starts the fixture; answers { root, waitForLine(predicate), lines, close() }. */
+/** Starts the fixture; answers { root, waitForLine(predicate), lines, send(line), close() }. */
 export async function startFixture({ args = [], env = {} } = {}) {
     const child = spawn(fixtureProgram, [...args, '--pages', fixturePages, '--pages', pageModuleDir], {
         env: { ...process.env, ...env },
@@ -42,5 +42,6 @@ export async function startFixture({ args = [], env = {} } = {}) {
         const [code] = await once(child, 'exit');
         return code;
     };
-    return { root: rootLine.slice('root '.length), waitForLine, lines, close };
+    const send = (line) => child.stdin.write(`${line}\n`);
+    return { root: rootLine.slice('root '.length), waitForLine, lines, send, close };
 }
