@@ -1,0 +1,491 @@
+// The control framework in Chromium: drawing from attributes (by script, without events), and every
+// kind of user input (mouse, touch, wheel, keyboard) with the events it reports.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { launchBrowser } from './support/browser.mjs';
+import { startStaticServer } from './support/staticServer.mjs';
+import { attributes, boxOf, fixturesDir, openFixture, pointIn, settle, takeEvents, waitForEvents }
+    from './support/controlsPage.mjs';
+
+let server;
+let browser;
+before(async () => {
+    server = await startStaticServer([fixturesDir]);
+    browser = await launchBrowser();
+});
+after(async () => {
+    await browser?.close();
+    await server?.close();
+});
+
+/** Runs `body` on a fresh controls page and fails on console errors or any bubbling event. */
+async function withControls(body, options = {}) {
+    const { context, page, problems } = await openFixture(browser, server, 'controls.html', options);
+    try {
+        await body(page);
+        assert.deepEqual(await page.evaluate(() => window.bubbled), [], 'no framework event bubbles');
+        assert.deepEqual(problems, []);
+    } finally {
+        await context.close();
+    }
+}
+
+function near(actual, expected, message, tolerance = 0.01) {
+    assert.ok(Math.abs(actual - expected) <= tolerance, `${message}: ${actual} is not ${expected}`);
+}
+
+describe('utilities', () => {
+    test('parsing, formatting, snapping and note names follow their tables', async () => {
+        await withControls(async (page) => {
+            const cases = [
+                ['safeParseInt', [null, 7], 7], ['safeParseInt', [undefined, 7], 7], ['safeParseInt', ['', 7], 7],
+                ['safeParseInt', ['0', 7], 0], ['safeParseInt', ['12', 7], 12], ['safeParseInt', ['-3', 7], -3],
+                ['safeParseInt', ['abc', 7], 7], ['safeParseInt', ['4.9'], 4], ['safeParseInt', ['x'], 0],
+                ['safeParseFloat', ['0', 5], 0], ['safeParseFloat', ['0.35', 5], 0.35], ['safeParseFloat', ['', 5], 5],
+                ['safeParseFloat', ['nope', 5], 5], ['safeParseFloat', [null], 0],
+                ['formatValue', [0.35, 0.05], '0.35'], ['formatValue', [1, 0.1], '1.0'], ['formatValue', [-1, 1], '-1'],
+                ['formatValue', [2.5, 1], '3'], ['formatValue', [-0.001, 0.01], '0.00'],
+                ['snapToStep', [47.6, 0, 127, 1], 48], ['snapToStep', [0.337, -1, 1, 0.05], 0.35],
+                ['snapToStep', [200, 0, 100, 1], 100], ['snapToStep', [-5, 0, 100, 1], 0], ['snapToStep', [4, 1, 8, 3], 4],
+                ['midiNoteToName', [0], 'C-2'], ['midiNoteToName', [60], 'C3'], ['midiNoteToName', [73], 'C#4'],
+                ['midiNoteToName', [127], 'G8'],
+                ['midiNameToNote', ['C3'], 60], ['midiNameToNote', ['c3'], 60], ['midiNameToNote', ['Db4'], 73],
+                ['midiNameToNote', ['bb2'], 58], ['midiNameToNote', ['C-2'], 0], ['midiNameToNote', ['G8'], 127],
+                ['midiNameToNote', ['G#8'], null], ['midiNameToNote', ['C-3'], null], ['midiNameToNote', ['B#3'], null],
+                ['midiNameToNote', ['Cb3'], null], ['midiNameToNote', ['E#3'], null], ['midiNameToNote', ['Fb3'], null],
+                ['midiNameToNote', ['H3'], null], ['midiNameToNote', ['C'], null], ['midiNameToNote', [''], null],
+            ];
+            const answers = await page.evaluate((list) => list.map(([name, args]) => window.UI[name](...args)), cases);
+            cases.forEach(([name, args, expected], index) => {
+                assert.deepEqual(answers[index], expected, `${name}(${JSON.stringify(args)})`);
+            });
+        });
+    });
+
+    test('a template sees its variables, and one that throws is logged and answers null', async () => {
+        await withControls(async (page) => {
+            const warning = page.waitForEvent('console', (message) => message.type() === 'warning');
+            const [good, bad] = await page.evaluate(() => [
+                window.UI.evaluateTemplate('${value} of ${max}', { value: '3', max: 8 }),
+                window.UI.evaluateTemplate('${missing.name}', { value: '3' }),
+            ]);
+            assert.equal(good, '3 of 8');
+            assert.equal(bad, null);
+            assert.match((await warning).text(), /^Template evaluation failed:/);
+        });
+    });
+});
+
+describe('drawing from attributes', () => {
+    /** Appends `html` to the scratch row, lets the watcher set it up, and reads what it drew. */
+    async function drawn(page, html) {
+        return page.evaluate(async (markup) => {
+            const scratch = document.getElementById('scratch');
+            scratch.innerHTML = markup;
+            await new Promise((resolve) => requestAnimationFrame(() => resolve()));
+            const control = scratch.firstElementChild;
+            const style = (selector) => {
+                const element = control.querySelector(selector);
+                return element ? { left: parseFloat(element.style.left), width: parseFloat(element.style.width) } : null;
+            };
+            const text = (selector) => control.querySelector(selector)?.textContent ?? null;
+            return {
+                fill: style('.slider-fill'), minHandle: style('.min-handle'), maxHandle: style('.max-handle'),
+                value: text('.slider-value'), low: text('.slider-min-value'), high: text('.slider-max-value'),
+                knob: text('.knob-center'), track: control.querySelector('.knob-track')?.getAttribute('d') ?? null,
+                progress: control.querySelector('.knob-progress')?.getAttribute('d') ?? null,
+                progressShown: control.querySelector('.knob-progress')?.style.display !== 'none',
+                tabIndex: control.tabIndex,
+            };
+        }, html);
+    }
+
+    const slider = (attrs, text = '0', classes = 'slider') =>
+        `<div class="${classes}" ${attrs}><div class="slider-fill"></div><span class="slider-value">${text}</span></div>`;
+
+    test('a slider draws its fill and value text from its attributes, missing, empty or "0"', async () => {
+        const cases = [
+            { name: 'percent unit kept', html: slider('data-value="90"', '%'), fill: [0, 90], value: '90%' },
+            { name: 'missing value is 0', html: slider('data-min="0" data-max="100"'), fill: [0, 0], value: '0' },
+            { name: 'empty attributes take defaults', html: slider('data-min="" data-max="" data-step="" data-value="40"'),
+              fill: [0, 40], value: '40' },
+            { name: 'max "0" stays 0', html: slider('data-min="-100" data-max="0" data-value="-50"'), fill: [0, 50], value: '-50' },
+            { name: 'value "0" stays 0', html: slider('data-min="-10" data-max="10" data-value="0"'), fill: [0, 50], value: '0' },
+            { name: 'unparsable value falls back', html: slider('data-value="loud"'), fill: [0, 0], value: '0' },
+            { name: 'two decimals from step 0.05', html: slider('data-min="-1" data-max="1" data-step="0.05" data-value="0.35"'),
+              fill: [0, 67.5], value: '0.35' },
+            { name: 'minus one with step 1', html: slider('data-min="-1" data-max="1" data-value="-1"'), fill: [0, 0], value: '-1' },
+            { name: 'no range does not divide by zero', html: slider('data-min="5" data-max="5" data-value="5"'), fill: [0, 0], value: '5' },
+            { name: 'marquee 0..8 at 8 covers the last ninth',
+              html: slider('data-min="0" data-max="8" data-value="8"', '0', 'slider marquee'), fill: [800 / 9, 100 / 9], value: '8' },
+            { name: 'marquee 1..8 at 1 covers the first eighth',
+              html: slider('data-min="1" data-max="8" data-value="1"', '0', 'slider marquee'), fill: [0, 12.5], value: '1' },
+            { name: 'marquee 1..8 at 3', html: slider('data-min="1" data-max="8" data-value="3"', '0', 'slider marquee'),
+              fill: [25, 12.5], value: '3' },
+            { name: 'template with rawValue', value: '3 Bars', fill: [0, 3],
+              html: slider(`data-value="3" data-template="\${rawValue == 1 ? 'Bar' : rawValue + ' Bars'}"`) },
+            { name: 'template with percentage and formatted value', value: '25.0|0.25', fill: [0, 25],
+              html: slider('data-max="1" data-step="0.01" data-value="0.25" data-template="${percentage}|${value}"') },
+            { name: 'throwing template shows the plain value', value: '40', fill: [0, 40],
+              html: slider('data-value="40" data-template="${nothing.here}"') },
+        ];
+        await withControls(async (page) => {
+            for (const item of cases) {
+                const result = await drawn(page, item.html);
+                near(result.fill.left, item.fill[0], `${item.name}: fill left`);
+                near(result.fill.width, item.fill[1], `${item.name}: fill width`);
+                assert.equal(result.value, item.value, item.name);
+                assert.equal(result.tabIndex, 0, `${item.name}: focusable`);
+            }
+        });
+    });
+
+    test('a range slider draws its fill, both handles and both texts', async () => {
+        const range = (attrs) => `<div class="slider range" data-min="0" data-max="100" ${attrs}><div class="slider-fill"></div>`
+            + '<div class="min-handle"></div><div class="max-handle"></div><span class="slider-min-value"></span>'
+            + '<span class="slider-max-value"></span></div>';
+        const cases = [
+            { name: 'missing low end sits at min', html: range('data-value-max="60"'), low: [0, '0'], high: [60, '60'] },
+            { name: 'missing high end sits at max', html: range('data-value-min="20"'), low: [20, '20'], high: [100, '100'] },
+            { name: 'one template for both ends', html: range('data-value-min="10" data-value-max="30" data-template="${value}st"'),
+              low: [10, '10st'], high: [30, '30st'] },
+            { name: 'own templates see the other end',
+              html: range('data-value-min="10" data-value-max="30" data-template="x" data-template-min="${value}<${otherValue}" data-template-max="${otherRawValue + rawValue}"'),
+              low: [10, '10<30'], high: [30, '40'] },
+        ];
+        await withControls(async (page) => {
+            for (const item of cases) {
+                const result = await drawn(page, item.html);
+                near(result.fill.left, item.low[0], `${item.name}: fill left`);
+                near(result.fill.width, item.high[0] - item.low[0], `${item.name}: fill width`);
+                near(result.minHandle.left, item.low[0], `${item.name}: min handle`);
+                near(result.maxHandle.left, item.high[0], `${item.name}: max handle`);
+                assert.equal(result.low, item.low[1], item.name);
+                assert.equal(result.high, item.high[1], item.name);
+            }
+        });
+    });
+
+    test('a knob draws a 270-degree track and its progress arc from its view box', async () => {
+        const knob = (value, viewBox = '0 0 100 100') => `<div class="knob" data-min="0" data-max="100" data-value="${value}">`
+            + `<svg class="knob-svg" viewBox="${viewBox}"><path class="knob-track"></path><path class="knob-progress"></path>`
+            + '<text class="knob-center"></text></svg></div>';
+        const numbers = (path) => path.match(/-?\d+(\.\d+)?/g).map(Number);
+        // Radius 42 around (50, 50): the track runs from half past four back to half past seven.
+        const track = [79.698, 79.698, 42, 42, 0, 1, 0, 20.302, 79.698];
+        await withControls(async (page) => {
+            const atMin = await drawn(page, knob(0));
+            assert.equal(atMin.progressShown, false, 'no arc at the minimum');
+            assert.equal(atMin.knob, '0');
+            numbers(atMin.track).forEach((n, i) => near(n, track[i], `track ${i}`));
+
+            const atMax = await drawn(page, knob(100));
+            assert.equal(atMax.progressShown, true);
+            assert.equal(atMax.progress, atMax.track, 'the arc covers the whole track at the maximum');
+
+            const half = await drawn(page, knob(50));
+            numbers(half.progress).forEach((n, i) => near(n, [50, 8, 42, 42, 0, 0, 0, 20.302, 79.698][i], `half ${i}`));
+            assert.equal(half.tabIndex, 0);
+
+            const wide = await drawn(page, knob(100, '0 0 200 100'));
+            numbers(wide.track).forEach((n, i) => near(n, [129.698, 79.698, 42, 42, 0, 1, 0, 70.302, 79.698][i], `wide ${i}`));
+        });
+    });
+
+    test('a control changed by script redraws with no event to the page', async () => {
+        await withControls(async (page) => {
+            const cases = [
+                { id: 'plain', set: { 'data-value': '25' }, read: '.slider-value', expected: '25%' },
+                { id: 'fine', set: { 'data-step': '0.5', 'data-value': '0.5' }, read: '.slider-value', expected: '0.5' },
+                { id: 'bars', set: { 'data-value': '4' }, read: '.slider-value', expected: '4 Bars' },
+                { id: 'range', set: { 'data-value-min': '10', 'data-value-max': '20' }, read: '.slider-max-value', expected: '20' },
+                { id: 'knob', set: { 'data-value': '75' }, read: '.knob-center', expected: '75' },
+                { id: 'list', set: { 'data-value': '2' }, read: '.dropdown-selected', expected: 'Three' },
+                { id: 'list', set: { 'data-value': '-1' }, read: '.dropdown-selected', expected: 'Three' },
+                { id: 'list', set: { 'data-value': '9' }, read: '.dropdown-selected', expected: 'Three' },
+                { id: 'list', set: { 'data-value': null }, read: '.dropdown-selected', expected: 'One' },
+                { id: 'radio', set: { 'data-value': '2' }, read: '.selected', expected: ' Auto ' },
+                { id: 'radio', set: { 'data-value': '7' }, read: '.selected', expected: null },
+                { id: 'note', set: { 'data-value': '61' }, read: 'input', expected: 'C#3' },
+                { id: 'channel', set: { 'data-value': '5' }, read: 'input', expected: '5' },
+            ];
+            for (const item of cases) {
+                const shown = await page.evaluate(async ({ id, set, read }) => {
+                    const element = document.getElementById(id);
+                    for (const [name, value] of Object.entries(set)) {
+                        if (value === null) element.removeAttribute(name);
+                        else element.setAttribute(name, value);
+                    }
+                    await new Promise((resolve) => requestAnimationFrame(() => resolve()));
+                    const part = element.querySelector(read);
+                    return part === null ? null : (part instanceof HTMLInputElement ? part.value : part.textContent);
+                }, item);
+                assert.equal(shown, item.expected, `${item.id} ${JSON.stringify(item.set)}`);
+            }
+            const selected = await page.evaluate(() => [...document.querySelectorAll('#list .selected')].map((e) => e.textContent));
+            assert.deepEqual(selected, ['One']);
+            for (const [value, classes] of [['true', 'toggle-btn enabled'], ['false', 'toggle-btn disabled'], ['yes', 'toggle-btn disabled']]) {
+                await page.evaluate((v) => document.getElementById('toggle').setAttribute('data-toggle', v), value);
+                await settle(page);
+                assert.equal(await page.evaluate(() => document.getElementById('toggle').className), classes, value);
+            }
+            assert.deepEqual(await takeEvents(page), []);
+        });
+    });
+
+    test('controls added later are set up like those at start-up', async () => {
+        await withControls(async (page) => {
+            const found = await page.evaluate(async () => {
+                document.getElementById('scratch').innerHTML = '<div class="slider" id="late" data-value="30">'
+                    + '<div class="slider-fill"></div><span class="slider-value"></span><button class="toggle-btn" id="inner">i</button></div>'
+                    + '<button class="btn" id="late-btn">b</button><div class="radio-group" id="late-radio" data-value="b">'
+                    + '<button class="radio-btn" data-value="a">a</button><button class="radio-btn" data-value="b">b</button></div>'
+                    + '<div class="dropdown" id="late-list" data-value="1"><div class="dropdown-trigger"><span class="dropdown-selected"></span></div>'
+                    + '<div class="dropdown-menu"><div class="dropdown-item">x</div><div class="dropdown-item">y</div></div></div>'
+                    + '<div class="midi-note-input" id="late-note"><input type="text" value="d#3"></div>';
+                await new Promise((resolve) => requestAnimationFrame(() => resolve()));
+                const byId = (id) => document.getElementById(id);
+                return {
+                    slider: [byId('late').tabIndex, byId('late').querySelector('.slider-value').textContent],
+                    inner: byId('inner').tabIndex, button: byId('late-btn').tabIndex,
+                    radio: [byId('late-radio').tabIndex, byId('late-radio').querySelector('.selected')?.textContent],
+                    list: [byId('late-list').querySelector('.dropdown-trigger').tabIndex,
+                           byId('late-list').querySelector('.dropdown-selected').textContent],
+                    note: [byId('late-note').getAttribute('data-value'), byId('late-note').querySelector('input').value],
+                };
+            });
+            assert.deepEqual(found, {
+                slider: [0, '30'], inner: -1, button: 0, radio: [0, 'b'], list: [0, 'y'], note: ['63', 'D#3'],
+            });
+        });
+    });
+});
+
+/** The page x of `value` along a slider of the fixture, on the whole pixel that input events carry. */
+async function xOfValue(page, id, value) {
+    return page.evaluate(({ elementId, v }) => {
+        const slider = document.getElementById(elementId);
+        const rect = slider.getBoundingClientRect();
+        const min = Number(slider.dataset.min);
+        const max = Number(slider.dataset.max);
+        return Math.round(rect.left + rect.width * (v - min) / (max - min));
+    }, { elementId: id, v: value });
+}
+
+async function setAttributes(page, id, values) {
+    await page.evaluate(({ elementId, set }) => {
+        for (const [name, value] of Object.entries(set)) document.getElementById(elementId).setAttribute(name, value);
+    }, { elementId: id, set: values });
+    await settle(page);
+}
+
+const details = (events) => events.map((event) => event.detail);
+const pendingJump = (page) => page.evaluate(() => window.UI.dragState.pendingJump !== null);
+
+describe('pointer', () => {
+    test('a click on a slider moves it once, only after the double-click wait', async () => {
+        await withControls(async (page) => {
+            await page.evaluate(() => {
+                document.addEventListener('mousedown', () => { window.pressedAt = performance.now(); }, true);
+                document.getElementById('plain').addEventListener('change', () => { window.changedAt = performance.now(); });
+            });
+            const point = await pointIn(page, '#plain', 0.75);
+            await page.mouse.click(point.x, point.y);
+            await page.waitForFunction(() => window.UI.dragState.pendingJump === null);
+            assert.deepEqual(await takeEvents(page), [{ id: 'plain', type: 'change', detail: { value: 75, min: 0, max: 100, step: 1 } }]);
+            const waited = await page.evaluate(() => window.changedAt - window.pressedAt);
+            assert.ok(waited >= 190, `jumped after ${waited} ms`);
+        });
+    });
+
+    test('a double-click resets a slider and never moves it to the click point', async () => {
+        await withControls(async (page) => {
+            await setAttributes(page, 'plain', { 'data-value': '20' });
+            const point = await pointIn(page, '#plain', 0.9);
+            await page.mouse.dblclick(point.x, point.y);
+            await waitForEvents(page, 1);
+            assert.equal(await pendingJump(page), false, 'no jump left waiting');
+            assert.deepEqual(details(await takeEvents(page)), [{ value: 50, min: 0, max: 100, step: 1, isDefault: true }]);
+            assert.equal((await attributes(page, 'plain', ['data-value']))['data-value'], '50');
+        });
+    });
+
+    test('a press stays a click within 3 pixels and drags beyond, with or without modifiers', async () => {
+        for (const modifiers of [[], ['Shift'], ['Control']]) {
+            await withControls(async (page) => {
+                const start = await pointIn(page, '#plain', 0.25);
+                for (const key of modifiers) await page.keyboard.down(key);
+                await page.mouse.move(start.x, start.y);
+                await page.mouse.down();
+                await page.mouse.move(start.x + 3, start.y);
+                assert.equal(await pendingJump(page), true, `${modifiers}: still a click at 3 pixels`);
+                assert.deepEqual(await takeEvents(page), []);
+                await page.mouse.move(start.x + 4, start.y);
+                assert.equal(await pendingJump(page), false, `${modifiers}: a drag at 4 pixels`);
+                await page.mouse.move(start.x + 400, start.y + 30);
+                await page.mouse.up();
+                for (const key of modifiers) await page.keyboard.up(key);
+                assert.deepEqual(details(await takeEvents(page)).map((d) => d.value), [27, 100], `${modifiers}`);
+            });
+        }
+    });
+
+    test('a range follows the handle pressed, the nearer end for its body, and moves whole from its middle', async () => {
+        await withControls(async (page) => {
+            const y = (await pointIn(page, '#range', 0.5)).y;
+            const drag = async (from, ...to) => {
+                await page.mouse.move(from, y);
+                await page.mouse.down();
+                for (const x of to) await page.mouse.move(x, y);
+                await page.mouse.up();
+                return details(await takeEvents(page)).map((d) => [d.valueMin, d.valueMax]);
+            };
+            assert.deepEqual(await drag(await xOfValue(page, 'range', 48), await xOfValue(page, 'range', 20),
+                                        await xOfValue(page, 'range', 100)),
+                             [[48, 72], [20, 72], [71, 72]], 'the low handle, held below the high end');
+            await setAttributes(page, 'range', { 'data-value-min': '48', 'data-value-max': '72' });
+            assert.deepEqual(await drag(await xOfValue(page, 'range', 72), await xOfValue(page, 'range', 30),
+                                        (await boxOf(page, '#range')).x + 500),
+                             [[48, 72], [48, 49], [48, 127]], 'the high handle, held above the low end');
+
+            await setAttributes(page, 'range', { 'data-value-min': '48', 'data-value-max': '72' });
+            for (const [value, expected] of [[10, [10, 72]], [80, [10, 80]]]) {
+                await page.mouse.click(await xOfValue(page, 'range', value), y);
+                await waitForEvents(page, 1);
+                assert.deepEqual(details(await takeEvents(page)).map((d) => [d.valueMin, d.valueMax]), [expected], `body at ${value}`);
+            }
+
+            await setAttributes(page, 'range', { 'data-value-min': '48', 'data-value-max': '72' });
+            const middle = await xOfValue(page, 'range', 60);
+            const twelve = (await xOfValue(page, 'range', 12)) - (await xOfValue(page, 'range', 0));
+            assert.deepEqual(await drag(middle, middle + twelve, middle + 400), [[60, 84], [103, 127]], 'moved whole');
+            assert.equal(await pendingJump(page), false);
+
+            // Not shiftable: the same press is a body press that waits.
+            await page.mouse.click(await xOfValue(page, 'duration', 8.5), y);
+            await waitForEvents(page, 1);
+            assert.equal((await takeEvents(page)).length, 1);
+        });
+    });
+
+    test('a shiftable range shows grab over its middle only, not near its ends nor over a shift button', async () => {
+        await withControls(async (page) => {
+            const grabAt = async (x) => {
+                await page.mouse.move(x, (await pointIn(page, '#range', 0.5)).y);
+                return page.evaluate(() => document.getElementById('range').classList.contains('grab'));
+            };
+            assert.equal(await grabAt(await xOfValue(page, 'range', 60)), true, 'middle');
+            assert.equal(await grabAt(await xOfValue(page, 'range', 48.5)), false, 'next to the low end');
+            assert.equal(await grabAt((await boxOf(page, '#plain')).x + 10), false, 'another control');
+            // Lay the range's middle under the shift button.
+            const button = await boxOf(page, '#range .range-shift[data-dir="-1"]');
+            const centre = Math.round(await page.evaluate((x) => {
+                const rect = document.getElementById('range').getBoundingClientRect();
+                return (x - rect.left) / rect.width * 127;
+            }, button.x + button.width / 2));
+            await setAttributes(page, 'range', { 'data-value-min': String(2 * centre - 127), 'data-value-max': '127' });
+            assert.equal(await grabAt(button.x + button.width / 2), false, 'over the shift button');
+            assert.equal(await grabAt(button.x - 4), true, 'beside the shift button');
+        });
+    });
+
+    test('shift buttons move the range by a step, Shift by the large step, as far as the bounds allow', async () => {
+        const cases = [
+            { range: [48, 72], dir: '1', modifiers: [], expected: [[49, 73]] },
+            { range: [48, 72], dir: '-1', modifiers: ['Shift'], expected: [[36, 60]] },
+            { range: [110, 122], dir: '1', modifiers: ['Shift'], expected: [[115, 127]] },
+            { range: [5, 20], dir: '-1', modifiers: ['Shift'], expected: [[0, 15]] },
+            { range: [0, 10], dir: '-1', modifiers: [], expected: [] },
+        ];
+        await withControls(async (page) => {
+            for (const item of cases) {
+                await setAttributes(page, 'range', { 'data-value-min': String(item.range[0]), 'data-value-max': String(item.range[1]) });
+                await page.click(`#range .range-shift[data-dir="${item.dir}"]`, { modifiers: item.modifiers });
+                assert.deepEqual(details(await takeEvents(page)).map((d) => [d.valueMin, d.valueMax]), item.expected,
+                                 JSON.stringify(item));
+            }
+            assert.equal(await pendingJump(page), false, 'a shift button press is not a body press');
+        });
+    });
+
+    test('a knob takes the angle pressed, once per click, and follows a drag', async () => {
+        await withControls(async (page) => {
+            const svg = await boxOf(page, '#knob .knob-svg');
+            const at = (degrees) => ({
+                x: svg.x + svg.width / 2 + 40 * Math.cos(degrees * Math.PI / 180),
+                y: svg.y + svg.height / 2 + 40 * Math.sin(degrees * Math.PI / 180),
+            });
+            // Degrees clockwise from the positive x axis; the arc runs from 135 through the top to 45.
+            for (const [degrees, value] of [[90, 100], [91, 0], [270, 50], [180, 17], [0, 83], [45, 100], [135, 0], [60, 100], [120, 0]]) {
+                const point = at(degrees);
+                await page.mouse.click(point.x, point.y);
+                assert.deepEqual(details(await takeEvents(page)).map((d) => d.value), [value], `${degrees} degrees`);
+            }
+            const top = at(270);
+            const right = at(0);
+            await page.mouse.move(top.x, top.y);
+            await page.mouse.down();
+            await page.mouse.move(right.x, right.y);
+            await page.mouse.up();
+            assert.deepEqual(details(await takeEvents(page)), [{ value: 50, min: 0, max: 100, step: 1 }, { value: 83, min: 0, max: 100, step: 1 }]);
+        });
+    });
+
+    test('a click on another control closes open lists; a click inside a list does not', async () => {
+        await withControls(async (page) => {
+            const isOpen = () => page.evaluate(() => document.getElementById('list').classList.contains('open'));
+            await page.click('#list .dropdown-trigger');
+            assert.equal(await isOpen(), true);
+            await page.click('#chip');
+            assert.equal(await isOpen(), true, 'the chip in the trigger leaves the list open');
+            assert.deepEqual(await takeEvents(page), [{ id: 'chip', type: 'toggle', detail: { enabled: true } }]);
+            await page.click('#toggle');
+            assert.equal(await isOpen(), false);
+            assert.deepEqual(await takeEvents(page), [{ id: 'toggle', type: 'toggle', detail: { enabled: true } }]);
+        });
+    });
+});
+
+describe('touch', () => {
+    /** Sends one touch gesture through the browser's input pipeline: start, moves, end. */
+    async function touchDrag(page, points) {
+        const session = await page.context().newCDPSession(page);
+        const [first, ...rest] = points;
+        await session.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [first] });
+        for (const point of rest) await session.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [point] });
+        await session.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+        await session.detach();
+    }
+
+    test('a touch moves a slider at once, drags knobs and ranges, and leaves toggles and shift buttons to their taps', async () => {
+        await withControls(async (page) => {
+            await page.evaluate(() => {
+                window.touchesCancelled = [];
+                window.addEventListener('touchstart', (event) => window.touchesCancelled.push(event.defaultPrevented));
+            });
+            const quarter = await pointIn(page, '#plain', 0.25);
+            await page.touchscreen.tap(quarter.x, quarter.y);
+            assert.deepEqual(details(await takeEvents(page)).map((d) => d.value), [25], 'at once, no waiting');
+            assert.equal(await pendingJump(page), false);
+
+            const svg = await boxOf(page, '#knob .knob-svg');
+            const cx = svg.x + svg.width / 2;
+            const cy = svg.y + svg.height / 2;
+            await touchDrag(page, [{ x: cx, y: cy - 40 }, { x: cx + 40, y: cy }]);
+            assert.deepEqual(details(await takeEvents(page)).map((d) => d.value), [50, 83]);
+
+            const y = (await pointIn(page, '#range', 0.5)).y;
+            await touchDrag(page, [{ x: await xOfValue(page, 'range', 10), y }, { x: await xOfValue(page, 'range', 20), y }]);
+            assert.deepEqual(details(await takeEvents(page)).map((d) => [d.valueMin, d.valueMax]), [[10, 72], [20, 72]]);
+
+            const plus = await boxOf(page, '#range .range-shift[data-dir="1"]');
+            await page.touchscreen.tap(plus.x + plus.width / 2, plus.y + plus.height / 2);
+            assert.deepEqual(details(await takeEvents(page)).map((d) => [d.valueMin, d.valueMax]), [[21, 73]]);
+
+            const lock = await boxOf(page, '#fine-lock');
+            await page.touchscreen.tap(lock.x + lock.width / 2, lock.y + lock.height / 2);
+            assert.deepEqual(await takeEvents(page), [{ id: 'fine-lock', type: 'toggle', detail: { enabled: true } }]);
+            assert.deepEqual(await page.evaluate(() => window.touchesCancelled), [true, true, true, false, false]);
+        }, { hasTouch: true });
+    });
+});
