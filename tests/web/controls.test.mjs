@@ -489,3 +489,182 @@ describe('touch', () => {
         }, { hasTouch: true });
     });
 });
+
+describe('wheel', () => {
+    /** One wheel notch over `point`: up (negative delta) or down. */
+    async function wheel(page, point, up) {
+        await page.mouse.move(point.x, point.y);
+        await page.mouse.wheel(0, up ? -100 : 100);
+        await page.waitForFunction(() => window.events.length > 0 || window.wheelsSeen > 0);
+    }
+
+    test('one notch is one step on sliders, knobs, range ends and radio groups, and the page does not scroll', async () => {
+        await withControls(async (page) => {
+            await page.evaluate(() => {
+                window.wheelsSeen = 0;
+                window.wheelsCancelled = [];
+                window.addEventListener('wheel', (event) => { window.wheelsSeen += 1; window.wheelsCancelled.push(event.defaultPrevented); });
+            });
+            const valueOf = async (fn) => {
+                const events = await takeEvents(page);
+                await page.evaluate(() => { window.wheelsSeen = 0; });
+                return events.map((event) => fn(event.detail));
+            };
+            const value = (d) => d.value;
+            const ends = (d) => [d.valueMin, d.valueMax];
+            const rangeY = (await pointIn(page, '#range', 0.5)).y;
+            const cases = [
+                { point: () => pointIn(page, '#plain', 0.5), up: true, read: value, expected: [51] },
+                { point: () => pointIn(page, '#plain', 0.5), up: false, read: value, expected: [50] },
+                { point: () => pointIn(page, '#fine', 0.8), up: true, read: value, expected: [0.05] },
+                { point: () => pointIn(page, '#knob', 0.5), up: false, read: value, expected: [24] },
+                // Exactly at the control's centre: the high end.
+                { point: () => pointIn(page, '#range', 0.5), up: true, read: ends, expected: [[48, 73]] },
+                { point: async () => ({ x: await xOfValue(page, 'range', 5), y: rangeY }), up: false, read: ends, expected: [[47, 73]] },
+                { point: async () => ({ x: await xOfValue(page, 'range', 120), y: rangeY }), up: false, read: ends, expected: [[47, 72]] },
+                { point: () => pointIn(page, '#radio', 0.5), up: false, read: value, expected: ['2'] },
+                { point: () => pointIn(page, '#radio', 0.5), up: true, read: value, expected: ['1'] },
+            ];
+            for (const [index, item] of cases.entries()) {
+                await wheel(page, await item.point(), item.up);
+                assert.deepEqual(await valueOf(item.read), item.expected, `case ${index}`);
+            }
+            // Both ends in the right half: near the low handle the low end still moves.
+            await setAttributes(page, 'range', { 'data-value-min': '80', 'data-value-max': '90' });
+            await wheel(page, { x: await xOfValue(page, 'range', 80) + 2, y: rangeY }, true);
+            assert.deepEqual(await valueOf(ends), [[81, 90]]);
+            await setAttributes(page, 'range', { 'data-value-min': '89', 'data-value-max': '90' });
+            await wheel(page, { x: await xOfValue(page, 'range', 30), y: rangeY }, true);
+            assert.deepEqual(await valueOf(ends), [[89, 90]], 'the low end stays a step under the high end');
+            // Wrapping radio groups, both ways.
+            await setAttributes(page, 'radio', { 'data-value': '3' });
+            await wheel(page, await pointIn(page, '#radio', 0.5), false);
+            assert.deepEqual(await valueOf((d) => [d.value, d.index, d.text]), [['0', 0, 'Select']]);
+            await wheel(page, await pointIn(page, '#radio', 0.5), true);
+            assert.deepEqual(await valueOf((d) => [d.value, d.index, d.text]), [['3', 3, 'Learn']]);
+            // Elsewhere the wheel is left to the page.
+            await wheel(page, await pointIn(page, '#toggle', 0.5), true);
+            const cancelled = await page.evaluate(() => window.wheelsCancelled);
+            assert.deepEqual(cancelled, [...Array(cancelled.length - 1).fill(true), false]);
+        });
+    });
+});
+
+describe('keyboard', () => {
+    /** Focuses `selector`, presses `key` and answers the events it reported and whether it cancelled the key. */
+    async function press(page, selector, key) {
+        await page.focus(selector);
+        await page.evaluate(() => {
+            window.keyCancelled = null;
+            window.addEventListener('keydown', (event) => { window.keyCancelled = event.defaultPrevented; }, { once: true });
+        });
+        await page.keyboard.press(key);
+        return { events: await takeEvents(page), cancelled: await page.evaluate(() => window.keyCancelled) };
+    }
+
+    test('slider, knob and range keys step, page, and go to the ends', async () => {
+        const sliderCases = [
+            ['ArrowRight', '50', 51], ['ArrowUp', '50', 51], ['ArrowLeft', '50', 49], ['ArrowDown', '50', 49],
+            ['Home', '50', 0], ['End', '50', 100], ['PageUp', '50', 60], ['PageDown', '50', 40],
+            ['PageUp', '95', 100], ['ArrowLeft', '0', 0],
+        ];
+        const rangeCases = [
+            ['ArrowLeft', [48, 72], [47, 72]], ['ArrowRight', [48, 72], [49, 72]], ['ArrowUp', [48, 72], [48, 73]],
+            ['ArrowDown', [48, 72], [48, 71]], ['Home', [48, 72], [0, 127]], ['End', [48, 72], [0, 0]],
+            ['PageUp', [48, 72], [47, 73]], ['PageDown', [48, 72], [49, 71]], ['PageDown', [5, 6], [5, 6]],
+            ['PageUp', [0, 127], [0, 127]], ['ArrowRight', [71, 72], [71, 72]], ['ArrowDown', [71, 72], [71, 72]],
+            ['ArrowLeft', [0, 5], [0, 5]], ['ArrowUp', [100, 127], [100, 127]],
+        ];
+        await withControls(async (page) => {
+            for (const id of ['plain', 'knob']) {
+                for (const [key, start, expected] of sliderCases) {
+                    await setAttributes(page, id, { 'data-value': start });
+                    const { events, cancelled } = await press(page, `#${id}`, key);
+                    assert.deepEqual(details(events), [{ value: expected, min: 0, max: 100, step: 1 }], `${id} ${key} from ${start}`);
+                    assert.equal(cancelled, true);
+                }
+            }
+            for (const [key, start, expected] of rangeCases) {
+                await setAttributes(page, 'range', { 'data-value-min': String(start[0]), 'data-value-max': String(start[1]) });
+                const { events } = await press(page, '#range', key);
+                assert.deepEqual(details(events).map((d) => [d.valueMin, d.valueMax]), [expected], `range ${key} from ${start}`);
+            }
+            const fine = await press(page, '#fine', 'ArrowRight');
+            assert.equal(await page.locator('#fine .slider-value').textContent(), '0.05');
+            assert.deepEqual(details(fine.events), [{ value: 0.05, min: -1, max: 1, step: 0.05 }]);
+            assert.deepEqual((await press(page, '#fine', 'Enter')).events, [{ id: 'fine-lock', type: 'toggle', detail: { enabled: true } }]);
+            const other = await press(page, '#plain', 'a');
+            assert.deepEqual(other, { events: [], cancelled: false }, 'other keys pass');
+        });
+    });
+
+    test('radio groups move with the arrows, wrapping, and Enter reports the current button again', async () => {
+        const cases = [
+            ['ArrowLeft', '1', '0'], ['ArrowUp', '0', '3'], ['ArrowRight', '1', '2'], ['ArrowDown', '3', '0'],
+            ['Home', '2', '0'], ['End', '0', '3'], ['Enter', '1', '1'], ['ArrowRight', 'none', '1'],
+        ];
+        await withControls(async (page) => {
+            for (const [key, start, expected] of cases) {
+                await setAttributes(page, 'radio', { 'data-value': start });
+                const { events, cancelled } = await press(page, '#radio', key);
+                assert.deepEqual(details(events).map((d) => d.value), [expected], `${key} from ${start}`);
+                assert.equal(cancelled, true);
+                assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll('#radio .selected')].map((b) => b.dataset.value)),
+                                 [expected]);
+            }
+        });
+    });
+
+    test('Enter presses a button once and flips a toggle', async () => {
+        await withControls(async (page) => {
+            await page.evaluate(() => {
+                window.clicks = 0;
+                document.getElementById('button').addEventListener('click', () => { window.clicks += 1; });
+            });
+            assert.deepEqual((await press(page, '#button', 'Enter')).cancelled, true);
+            assert.equal(await page.evaluate(() => window.clicks), 1);
+            assert.deepEqual((await press(page, '#toggle', 'Enter')).events, [{ id: 'toggle', type: 'toggle', detail: { enabled: true } }]);
+            assert.deepEqual((await press(page, '#toggle', 'Enter')).events, [{ id: 'toggle', type: 'toggle', detail: { enabled: false } }]);
+            assert.equal(await page.evaluate(() => document.getElementById('toggle').className), 'toggle-btn disabled');
+        });
+    });
+
+    test('lists open, move the highlight, pick, close by Escape, and select at once while closed', async () => {
+        await withControls(async (page) => {
+            const trigger = '#list .dropdown-trigger';
+            const look = () => page.evaluate(() => {
+                const list = document.getElementById('list');
+                const items = [...list.querySelectorAll('.dropdown-item')];
+                return {
+                    open: list.classList.contains('open'), value: list.dataset.value,
+                    highlighted: items.findIndex((item) => item.classList.contains('highlighted')),
+                    text: list.querySelector('.dropdown-selected').textContent,
+                };
+            });
+            await setAttributes(page, 'list', { 'data-value': '1' });
+            assert.deepEqual((await press(page, trigger, 'Enter')).events, []);
+            assert.deepEqual(await look(), { open: true, value: '1', highlighted: 1, text: 'Two' });
+            for (const [key, highlighted] of [['ArrowDown', 2], ['ArrowDown', 3], ['End', 4], ['ArrowDown', 0], ['ArrowUp', 4], ['Home', 0], ['ArrowUp', 4]]) {
+                const { events, cancelled } = await press(page, trigger, key);
+                assert.deepEqual([events, cancelled], [[], true], key);
+                assert.equal((await look()).highlighted, highlighted, `open ${key}`);
+            }
+            const escape = await press(page, trigger, 'Escape');
+            assert.deepEqual(escape, { events: [], cancelled: true });
+            assert.deepEqual(await look(), { open: false, value: '1', highlighted: 1, text: 'Two' });
+
+            await press(page, trigger, 'Enter');
+            await press(page, trigger, 'ArrowDown');
+            assert.deepEqual(details((await press(page, trigger, 'Enter')).events), [{ value: 2, itemValue: 'three', text: 'Three' }]);
+            assert.deepEqual(await look(), { open: false, value: '2', highlighted: 2, text: 'Three' });
+
+            for (const [key, start, expected] of [['ArrowDown', '4', 0], ['ArrowUp', '0', 4], ['ArrowDown', '1', 2], ['Home', '3', 0], ['End', '1', 4]]) {
+                await setAttributes(page, 'list', { 'data-value': start });
+                const { events } = await press(page, trigger, key);
+                assert.deepEqual(details(events).map((d) => d.value), [expected], `closed ${key} from ${start}`);
+                assert.equal((await look()).open, false);
+            }
+            assert.equal((await press(page, trigger, 'Escape')).cancelled, false, 'Escape on a closed list passes');
+        });
+    });
+});
