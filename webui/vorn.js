@@ -90,6 +90,7 @@ export class UIFramework
         this.dragState = freshDragState();
         this.templateCache = new Map();
         this.noteInputsSetUp = new WeakSet();
+        this.reportedNotes = new WeakMap();
         this.modalStack = [];
         this.modalCounter = 0;
         this.init();
@@ -166,7 +167,8 @@ export class UIFramework
             element.tabIndex = 0;
             this.updateSliderVisuals(element);
         }
-        if (classes.contains('btn') || classes.contains('toggle-btn'))
+        // A button's own tabindex stands: a chip inside a list's trigger is left out of the tab order.
+        if ((classes.contains('btn') || classes.contains('toggle-btn')) && !element.hasAttribute('tabindex'))
         {
             const insideSlider = classes.contains('toggle-btn') && element.parentElement?.closest('.slider');
             element.tabIndex = insideSlider ? -1 : 0;
@@ -406,6 +408,7 @@ export class UIFramework
     commitNote(container, value, extra = {})
     {
         container.setAttribute('data-value', String(value));
+        this.reportedNotes.set(container, value);
         const field = this.showNoteValue(container, value);
         dispatch(container, 'change', { value, noteName: field ? field.value : this.formatNoteInput(container, value),
                                         ...extra });
@@ -607,10 +610,15 @@ export class UIFramework
         value = clamp(value, min, max);
         container.setAttribute('data-value', String(value));
         field.value = this.formatNoteInput(container, value);
+        this.reportedNotes.set(container, value);
 
         if (this.noteInputsSetUp.has(field))
             return;
         this.noteInputsSetUp.add(field);
+        field.addEventListener('focus', () =>
+        {
+            this.reportedNotes.set(container, this.safeParseInt(container.getAttribute('data-value'), defaultNote));
+        });
         field.addEventListener('input', () => this.handleNoteTyping(container, field));
         field.addEventListener('blur', () => this.handleNoteBlur(container, field));
         field.addEventListener('keydown', (event) => this.handleNoteKey(container, field, event));
@@ -637,7 +645,19 @@ export class UIFramework
         const value = this.parseNoteInput(container, field.value.toUpperCase());
         if (value === null)
         {
-            this.showNoteValue(container, this.safeParseInt(container.getAttribute('data-value'), defaultNote));
+            // Typing may have written values on the way ("2" on the way to "20"); none of them was
+            // reported, so the field goes back to the value the page last heard of.
+            const reported = this.reportedNotes.get(container)
+                ?? this.safeParseInt(container.getAttribute('data-value'), defaultNote);
+            container.setAttribute('data-value', String(reported));
+            this.showNoteValue(container, reported);
+            return;
+        }
+        // Leaving a field whose value was already reported (by an arrow key, or untouched) reports nothing.
+        if (value === this.reportedNotes.get(container))
+        {
+            container.setAttribute('data-value', String(value));
+            this.showNoteValue(container, value);
             return;
         }
         this.commitNote(container, value);

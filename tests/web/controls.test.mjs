@@ -668,3 +668,225 @@ describe('keyboard', () => {
         });
     });
 });
+
+describe('note inputs', () => {
+    const fieldState = (page, id) => page.evaluate((elementId) => {
+        const container = document.getElementById(elementId);
+        const field = container.querySelector('input');
+        return { value: container.dataset.value, text: field.value, invalid: field.classList.contains('invalid') };
+    }, id);
+
+    /** Replaces the field's text by typing `text` key by key. */
+    async function typeInto(page, id, text) {
+        await page.click(`#${id} input`);
+        await page.keyboard.press('Control+A');
+        await page.keyboard.press('Backspace');
+        await page.keyboard.type(text);
+    }
+
+    test('typed note names show in canonical form as soon as they parse, and are reported once when left', async () => {
+        await withControls(async (page) => {
+            await typeInto(page, 'note', 'c');
+            assert.deepEqual(await fieldState(page, 'note'), { value: '36', text: 'c', invalid: true });
+            await page.keyboard.type('3');
+            await page.waitForFunction(() => document.querySelector('#note input').value === 'C3');
+            assert.deepEqual(await fieldState(page, 'note'), { value: '60', text: 'C3', invalid: false });
+            assert.deepEqual(await takeEvents(page), [], 'nothing is sent while typing');
+            await page.keyboard.press('Tab');
+            assert.deepEqual(await takeEvents(page), [{ id: 'note', type: 'change', detail: { value: 60, noteName: 'C3' } }]);
+        });
+    });
+
+    test('leaving a field reports valid text and puts back the last reported value for anything else', async () => {
+        const cases = [
+            { id: 'note', text: 'db4', invalid: false, shown: 'C#4', reported: 73 },
+            { id: 'note', text: 'G8', invalid: false, shown: 'G8', reported: 127 },
+            { id: 'note', text: 'C-2', invalid: false, shown: 'C-2', reported: 0 },
+            { id: 'note', text: 'C-3', invalid: true, shown: 'C1', reported: null },
+            { id: 'note', text: 'g#8', invalid: true, shown: 'C1', reported: null },
+            { id: 'note', text: 'C3x', invalid: true, shown: 'C1', reported: null },
+            { id: 'note', text: '', invalid: false, shown: 'C1', reported: null },
+            { id: 'channel', text: '5', invalid: false, shown: '5', reported: 5 },
+            { id: 'channel', text: ' 7 ', invalid: false, shown: '7', reported: 7 },
+            { id: 'channel', text: '20', invalid: true, shown: '16', reported: null },
+            { id: 'channel', text: '0', invalid: true, shown: '16', reported: null },
+            { id: 'channel', text: '1.5', invalid: true, shown: '16', reported: null },
+        ];
+        await withControls(async (page) => {
+            for (const item of cases) {
+                await setAttributes(page, item.id, { 'data-value': item.id === 'note' ? '36' : '16' });
+                await typeInto(page, item.id, item.text);
+                assert.equal((await fieldState(page, item.id)).invalid, item.invalid, `${item.text} while typing`);
+                await page.keyboard.press('Tab');
+                const state = await fieldState(page, item.id);
+                assert.deepEqual([state.text, state.invalid], [item.shown, false], `${item.text} when left`);
+                assert.deepEqual(details(await takeEvents(page)).map((d) => d.value), item.reported === null ? [] : [item.reported], item.text);
+                assert.equal(state.value, String(item.reported ?? (item.id === 'note' ? 36 : 16)), `${item.text}: value`);
+            }
+        });
+    });
+
+    test('arrow keys and the wheel step by one or by the large step with Shift, within the bounds; Enter leaves', async () => {
+        const cases = [
+            { id: 'note', start: '36', key: 'ArrowUp', expected: [37, 'C#1'] },
+            { id: 'note', start: '36', key: 'Shift+ArrowUp', expected: [48, 'C2'] },
+            { id: 'note', start: '5', key: 'Shift+ArrowDown', expected: [0, 'C-2'] },
+            { id: 'note', start: '120', key: 'Shift+ArrowUp', expected: [127, 'G8'] },
+            { id: 'channel', start: '10', key: 'Shift+ArrowUp', expected: [14, '14'] },
+            { id: 'channel', start: '15', key: 'Shift+ArrowUp', expected: [16, '16'] },
+            { id: 'channel', start: '1', key: 'ArrowDown', expected: [1, '1'] },
+            { id: 'note', start: '36', wheel: -100, expected: [37, 'C#1'] },
+            { id: 'note', start: '36', wheel: 100, shift: true, expected: [24, 'C0'] },
+            { id: 'channel', start: '16', wheel: 100, shift: true, expected: [12, '12'] },
+        ];
+        await withControls(async (page) => {
+            for (const item of cases) {
+                await setAttributes(page, item.id, { 'data-value': item.start });
+                if (item.key) {
+                    await page.focus(`#${item.id} input`);
+                    await page.keyboard.press(item.key);
+                } else {
+                    const box = await boxOf(page, `#${item.id} input`);
+                    await page.mouse.move(box.x + 5, box.y + 5);
+                    if (item.shift) await page.keyboard.down('Shift');
+                    await page.mouse.wheel(0, item.wheel);
+                    if (item.shift) await page.keyboard.up('Shift');
+                    await waitForEvents(page, 1);
+                }
+                const events = await takeEvents(page);
+                assert.deepEqual(details(events), [{ value: item.expected[0], noteName: item.expected[1] }], JSON.stringify(item));
+            }
+            await typeInto(page, 'note', 'e2');
+            await page.keyboard.press('Enter');
+            assert.equal(await page.evaluate(() => document.activeElement === document.querySelector('#note input')), false);
+            assert.deepEqual(details(await takeEvents(page)), [{ value: 52, noteName: 'E2' }], 'Enter leaves the field and so reports it');
+            await page.focus('#note input');
+            await page.keyboard.press('ArrowUp');
+            await page.keyboard.press('Tab');
+            assert.deepEqual(details(await takeEvents(page)), [{ value: 53, noteName: 'F2' }], 'one event for one step, none for leaving');
+        });
+    });
+});
+
+describe('double-click resets', () => {
+    test('each control goes back to its default with isDefault; shift buttons, list extras and missing defaults reset nothing', async () => {
+        await withControls(async (page) => {
+            await page.evaluate(() => {
+                window.plainEvents = [];
+                for (const type of ['input', 'change']) document.addEventListener(type, (event) => { if (event.target.id === 'field') window.plainEvents.push(type); });
+                document.getElementById('scratch').innerHTML = '<div class="slider" id="nodefault" data-value="30"><div class="slider-fill"></div></div>';
+            });
+            await settle(page);
+            await page.evaluate(() => window.watch(document.getElementById('nodefault')));
+            const cases = [
+                { id: 'plain', set: { 'data-value': '20' }, at: ['#plain', 0.9], reset: { value: 50, min: 0, max: 100, step: 1, isDefault: true } },
+                { id: 'range', set: { 'data-value-min': '10', 'data-value-max': '20' }, at: ['#range', 0.2],
+                  reset: { valueMin: 48, valueMax: 72, min: 0, max: 127, step: 1, isDefault: true } },
+                { id: 'duration', set: { 'data-value-min': '5', 'data-value-max': '6' }, at: ['#duration', 0.1],
+                  reset: { valueMin: 1, valueMax: 16, min: 1, max: 16, step: 1, isDefault: true } },
+                { id: 'knob', set: { 'data-value': '25' }, at: ['#knob .knob-svg', 0.1], reset: { value: 50, min: 0, max: 100, step: 1, isDefault: true } },
+                { id: 'list', set: { 'data-value': '0' }, at: ['#list .dropdown-selected', 0.5], reset: { value: 1, itemValue: 'two', text: 'Two', isDefault: true } },
+                { id: 'radio', set: { 'data-value': '1' }, at: ['#radio .radio-btn[data-value="3"]', 0.5], reset: { value: '0', index: 0, text: 'Select', isDefault: true } },
+                { id: 'note', set: { 'data-value': '40' }, at: ['#note input', 0.5], reset: { value: 36, noteName: 'C1', isDefault: true } },
+                { id: 'field', set: {}, at: ['#field', 0.5], reset: { value: 'hello', isDefault: true } },
+                { id: 'nodefault', set: {}, at: ['#nodefault', 0.5], reset: null },
+                { id: 'range', set: { 'data-value-min': '30', 'data-value-max': '40' }, at: ['#range .range-shift[data-dir="1"]', 0.5], reset: null },
+                { id: 'list', set: { 'data-value': '3' }, at: ['#chip', 0.5], reset: null },
+                { id: 'radio', set: { 'data-default': '9' }, at: ['#radio .radio-btn[data-value="2"]', 0.5], reset: null },
+                { id: 'list', set: { 'data-default': '7', 'data-value': '3' }, at: ['#list .dropdown-selected', 0.5], reset: null },
+            ];
+            for (const item of cases) {
+                await setAttributes(page, item.id, item.set);
+                await page.evaluate(() => { document.activeElement?.blur(); });
+                await takeEvents(page);
+                const point = await pointIn(page, item.at[0], item.at[1]);
+                await page.mouse.dblclick(point.x, point.y);
+                await page.waitForFunction(() => window.UI.dragState.pendingJump === null);
+                const events = await takeEvents(page);
+                const resets = events.filter((event) => event.detail?.isDefault);
+                assert.deepEqual(resets.map((event) => [event.id, event.detail]), item.reset ? [[item.id, item.reset]] : [],
+                                 `${item.id} at ${item.at[0]}`);
+                if (item.reset) assert.equal(events[events.length - 1].detail?.isDefault, true, `${item.id}: the reset comes last`);
+            }
+            assert.deepEqual(await page.evaluate(() => window.plainEvents), ['input', 'change']);
+            assert.equal(await page.inputValue('#field'), 'hello');
+            assert.deepEqual(await attributes(page, 'list', ['data-value']), { 'data-value': '3' });
+        });
+    });
+});
+
+describe('lists', () => {
+    const listState = (page, id) => page.evaluate((elementId) => {
+        const list = document.getElementById(elementId);
+        const menu = list.querySelector('.dropdown-menu');
+        return { open: list.classList.contains('open'), up: menu.classList.contains('drop-up'), maxHeight: menu.style.maxHeight };
+    }, id);
+
+    test('a trigger opens its list and closes the others; an item is picked; the focus leaving closes it', async () => {
+        await withControls(async (page) => {
+            await page.click('#list .dropdown-trigger');
+            assert.equal((await listState(page, 'list')).open, true);
+            assert.equal(await page.evaluate(() => document.querySelector('#list .highlighted').textContent), 'One');
+            await page.click('#list .dropdown-item[data-value="four"]');
+            assert.deepEqual(await takeEvents(page), [{ id: 'list', type: 'change', detail: { value: 3, itemValue: 'four', text: 'Four' } }]);
+            assert.deepEqual([(await listState(page, 'list')).open, await page.locator('#list .dropdown-selected').textContent()], [false, 'Four']);
+            assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll('#list .selected')].map((item) => item.textContent)), ['Four']);
+
+            await page.click('#list .dropdown-trigger');
+            await page.click('#far-list .dropdown-trigger');
+            assert.deepEqual([(await listState(page, 'list')).open, (await listState(page, 'far-list')).open], [false, true]);
+            await page.click('#far-list .dropdown-trigger');
+            assert.equal((await listState(page, 'far-list')).open, false, 'its trigger closes it again');
+
+            await page.click('#list .dropdown-trigger');
+            await page.keyboard.press('Tab');
+            assert.equal((await listState(page, 'list')).open, false, 'closed when the focus left');
+            assert.deepEqual(await takeEvents(page), []);
+        });
+    });
+
+    test('a menu fits its room: upwards when there is more room above, never under 60 pixels', async () => {
+        // Eight items of 24 pixels want 194 pixels with the border.
+        const cases = [
+            { height: 136, top: 53, up: false, maxHeight: '60px' },
+            { height: 400, top: 300, up: true, maxHeight: '194px' },
+            { height: 300, top: 180, up: true, maxHeight: '167px' },
+            { height: 300, top: 100, up: false, maxHeight: '157px' },
+            { height: 400, top: 250, up: true, maxHeight: '194px' },
+            { height: 400, top: 20, up: false, maxHeight: '194px' },
+            { height: 400, top: 20, limit: '100px', up: false, maxHeight: '100px' },
+        ];
+        await withControls(async (page) => {
+            for (const item of cases) {
+                await page.setViewportSize({ width: 800, height: item.height });
+                await page.evaluate(({ top, limit }) => {
+                    document.getElementById('far-list').style.top = `${top}px`;
+                    document.querySelector('#far-list .dropdown-menu').style.maxHeight = '';
+                    document.getElementById('limit')?.remove();
+                    if (limit) document.head.insertAdjacentHTML('beforeend', `<style id="limit">#far-list .dropdown-menu { max-height: ${limit}; }</style>`);
+                }, item);
+                await page.click('#far-list .dropdown-trigger');
+                assert.deepEqual(await listState(page, 'far-list'), { open: true, up: item.up, maxHeight: item.maxHeight }, JSON.stringify(item));
+                await page.click('#far-list .dropdown-trigger');
+            }
+        });
+    });
+
+    test("a trigger keeps its extras' width, rounded up, in --extras-width", async () => {
+        await withControls(async (page) => {
+            const measured = () => page.evaluate(() => {
+                const trigger = document.querySelector('#list .dropdown-trigger');
+                const extras = trigger.querySelector('.dropdown-extras');
+                return [trigger.style.getPropertyValue('--extras-width'), `${Math.ceil(extras.getBoundingClientRect().width)}px`];
+            });
+            await page.waitForFunction(() => document.querySelector('#list .dropdown-trigger').style.getPropertyValue('--extras-width') !== '');
+            const [before, expected] = await measured();
+            assert.equal(before, expected);
+            await page.evaluate(() => { document.getElementById('chip').style.display = 'none'; });
+            await page.waitForFunction((old) => document.querySelector('#list .dropdown-trigger').style.getPropertyValue('--extras-width') !== old, before);
+            const [after, expectedAfter] = await measured();
+            assert.equal(after, expectedAfter);
+            assert.ok(parseFloat(after) < parseFloat(before));
+        });
+    });
+});
