@@ -115,6 +115,7 @@ export class UIFramework
         on('focusout', this.handleFocusOut);
         on('wheel', this.handleWheel, { passive: false });
         on('focusin', this.keepFocusInModal);
+        on('mousedown', this.keepFocusOnOverlayPress);
         this.dragState = freshDragState();
 
         const start = () =>
@@ -1467,6 +1468,14 @@ export class UIFramework
         if (!entry || !(event.target instanceof Node) || entry.overlay.contains(event.target))
             return;
         this.focusableIn(entry.overlay)[0]?.focus();
+    }
+
+    /** A press on the open dialog's overlay (outside the box) leaves the focus inside the dialog. */
+    keepFocusOnOverlayPress(event)
+    {
+        const entry = this.topModal();
+        if (entry && event.target === entry.overlay)
+            event.preventDefault();
     }
 
     /** Ends a dialog as its own close button does. */
