@@ -20,6 +20,7 @@ after(async () => {
 
 /** Runs `body` on a fresh controls page and fails on console errors or any bubbling event. */
 async function withControls(body, options = {}) {
+    // options: { hasTouch, clock } (see openFixture)
     const { context, page, problems } = await openFixture(browser, server, 'controls.html', options);
     try {
         await body(page);
@@ -285,17 +286,16 @@ const pendingJump = (page) => page.evaluate(() => window.UI.dragState.pendingJum
 describe('pointer', () => {
     test('a click on a slider moves it once, only after the double-click wait', async () => {
         await withControls(async (page) => {
-            await page.evaluate(() => {
-                document.addEventListener('mousedown', () => { window.pressedAt = performance.now(); }, true);
-                document.getElementById('plain').addEventListener('change', () => { window.changedAt = performance.now(); });
-            });
             const point = await pointIn(page, '#plain', 0.75);
             await page.mouse.click(point.x, point.y);
-            await page.waitForFunction(() => window.UI.dragState.pendingJump === null);
+            await page.clock.runFor(199);
+            assert.deepEqual(await takeEvents(page), [], 'nothing before 200 ms');
+            assert.equal((await attributes(page, 'plain', ['data-value']))['data-value'], '50');
+            await page.clock.runFor(1);
             assert.deepEqual(await takeEvents(page), [{ id: 'plain', type: 'change', detail: { value: 75, min: 0, max: 100, step: 1 } }]);
-            const waited = await page.evaluate(() => window.changedAt - window.pressedAt);
-            assert.ok(waited >= 190, `jumped after ${waited} ms`);
-        });
+            await page.clock.runFor(1000);
+            assert.deepEqual(await takeEvents(page), []);
+        }, { clock: true });
     });
 
     test('a double-click resets a slider and never moves it to the click point', async () => {
@@ -303,11 +303,11 @@ describe('pointer', () => {
             await setAttributes(page, 'plain', { 'data-value': '20' });
             const point = await pointIn(page, '#plain', 0.9);
             await page.mouse.dblclick(point.x, point.y);
-            await waitForEvents(page, 1);
+            await page.clock.runFor(1000);
             assert.equal(await pendingJump(page), false, 'no jump left waiting');
             assert.deepEqual(details(await takeEvents(page)), [{ value: 50, min: 0, max: 100, step: 1, isDefault: true }]);
             assert.equal((await attributes(page, 'plain', ['data-value']))['data-value'], '50');
-        });
+        }, { clock: true });
     });
 
     test('a press stays a click within 3 pixels and drags beyond, with or without modifiers', async () => {
@@ -325,8 +325,9 @@ describe('pointer', () => {
                 await page.mouse.move(start.x + 400, start.y + 30);
                 await page.mouse.up();
                 for (const key of modifiers) await page.keyboard.up(key);
+                await page.clock.runFor(1000);
                 assert.deepEqual(details(await takeEvents(page)).map((d) => d.value), [27, 100], `${modifiers}`);
-            });
+            }, { clock: true });
         }
     });
 

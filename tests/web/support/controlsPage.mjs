@@ -7,10 +7,16 @@ import { repoRoot } from './modules.mjs';
 
 export const fixturesDir = path.join(repoRoot, 'tests', 'web', 'fixtures');
 
-/** Opens `file` from the fixtures, waits for the framework and starts the event log. */
-export async function openFixture(browser, server, file, options = {}) {
-    const opened = await openCheckedPage(browser, `${server.url}${file}`, options);
+/**
+ * Opens `file` from the fixtures, waits for the framework and starts the event log. With `clock`, the
+ * page's timers run only when the test moves the page's clock on (page.clock.runFor).
+ */
+export async function openFixture(browser, server, file, { clock = false, ...options } = {}) {
+    const opened = await openCheckedPage(browser, undefined, options);
+    if (clock) await opened.page.clock.install();
+    await opened.page.goto(`${server.url}${file}`);
     await opened.page.waitForFunction(() => window.UI !== undefined);
+    if (clock) await opened.page.clock.pauseAt(await opened.page.evaluate(() => Date.now() + 1000));
     await opened.page.evaluate(() => {
         window.events = [];
         window.bubbled = [];
@@ -43,9 +49,13 @@ export async function waitForEvents(page, count) {
     await page.waitForFunction((n) => window.events.length >= n, count);
 }
 
-/** Lets the attribute watcher deliver what the last script changed. */
+/**
+ * Lets the attribute watcher deliver what the last script changed: its records arrive in a microtask
+ * queued by the first change, so a microtask queued now runs after them (no timer, so a paused page
+ * clock does not hold it up).
+ */
 export async function settle(page) {
-    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve())));
+    await page.evaluate(() => new Promise((resolve) => queueMicrotask(resolve)));
 }
 
 /** The page box of the element `selector` names. */
