@@ -124,10 +124,11 @@ export class UIFramework
             this.setupDataWatchers();
             this.initializeExistingElements();
         };
-        if (document.body)
-            start();
-        else
+        // A module loads after the document is parsed; one imported earlier waits for the whole page.
+        if (document.readyState === 'loading')
             document.addEventListener('DOMContentLoaded', start, { once: true });
+        else
+            start();
     }
 
     /** First drawing: list extras measured, sliders and knobs drawn, note inputs set up. */
