@@ -1065,7 +1065,9 @@ export class UIFramework
         const menu = dropdown.querySelector('.dropdown-menu');
         if (!menu)
             return;
+        // `drop-up` goes on the menu and on the list, so a stylesheet may select either.
         menu.classList.remove('drop-up');
+        dropdown.classList.remove('drop-up');
         menu.style.maxHeight = '';
         const styleLimit = Number.parseFloat(getComputedStyle(menu).maxHeight);
         let wanted = menu.scrollHeight + 2;
@@ -1076,6 +1078,7 @@ export class UIFramework
         const above = rect.top - listGap - listMargin;
         const up = wanted > below && above > below;
         menu.classList.toggle('drop-up', up);
+        dropdown.classList.toggle('drop-up', up);
         menu.style.maxHeight = `${Math.max(listMinHeight, Math.min(wanted, up ? above : below))}px`;
     }
 

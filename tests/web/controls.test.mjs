@@ -820,7 +820,9 @@ describe('lists', () => {
     const listState = (page, id) => page.evaluate((elementId) => {
         const list = document.getElementById(elementId);
         const menu = list.querySelector('.dropdown-menu');
-        return { open: list.classList.contains('open'), up: menu.classList.contains('drop-up'), maxHeight: menu.style.maxHeight };
+        const up = menu.classList.contains('drop-up');
+        if (list.classList.contains('drop-up') !== up) throw new Error('the list and its menu disagree about drop-up');
+        return { open: list.classList.contains('open'), up, maxHeight: menu.style.maxHeight };
     }, id);
 
     test('a trigger opens its list and closes the others; an item is picked; the focus leaving closes it', async () => {
