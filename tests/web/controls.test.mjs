@@ -234,6 +234,34 @@ describe('drawing from attributes', () => {
         });
     });
 
+    test('the watcher redraws only the control changed, and only for the attributes it draws from', async () => {
+        await withControls(async (page) => {
+            const cases = [
+                ['plain', 'data-value', '10', ['slider:plain']], ['plain', 'data-template', '${value}!', ['slider:plain']],
+                ['plain', 'data-default', '10', []], ['plain', 'data-help', 'x', []], ['plain', 'data-value-min', '3', []],
+                ['range', 'data-value-min', '3', ['slider:range']], ['range', 'data-template-max', '${value}', ['slider:range']],
+                ['range', 'data-value', '3', []], ['knob', 'data-step', '5', ['knob:knob']], ['knob', 'data-value-max', '5', []],
+                ['list', 'data-value', '1', ['list:list']], ['list', 'data-min', '1', []], ['radio', 'data-value', '2', ['radio:radio']],
+            ];
+            const drawnFor = await page.evaluate(async (list) => {
+                const calls = [];
+                for (const [method, kind] of [['updateSliderVisuals', 'slider'], ['updateKnobVisuals', 'knob'],
+                                              ['updateDropdownSelection', 'list'], ['updateRadioSelection', 'radio']]) {
+                    const original = window.UI[method].bind(window.UI);
+                    window.UI[method] = (element) => { calls.push(`${kind}:${element.id}`); original(element); };
+                }
+                const answers = [];
+                for (const [id, name, value] of list) {
+                    document.getElementById(id).setAttribute(name, value);
+                    await new Promise((resolve) => queueMicrotask(resolve));
+                    answers.push(calls.splice(0));
+                }
+                return answers;
+            }, cases);
+            cases.forEach(([id, name, , expected], index) => assert.deepEqual(drawnFor[index], expected, `${id} ${name}`));
+        });
+    });
+
     test('controls added later are set up like those at start-up', async () => {
         await withControls(async (page) => {
             const found = await page.evaluate(async () => {
