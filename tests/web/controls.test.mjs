@@ -463,7 +463,7 @@ describe('pointer', () => {
     test('a click on another control closes open lists; a click inside a list does not', async () => {
         await withControls(async (page) => {
             const isOpen = () => page.evaluate(() => document.getElementById('list').classList.contains('open'));
-            await page.click('#list .dropdown-trigger');
+            await page.click('#list .ctl-label');
             assert.equal(await isOpen(), true);
             await page.click('#chip');
             assert.equal(await isOpen(), true, 'the chip in the trigger leaves the list open');
@@ -855,7 +855,7 @@ describe('lists', () => {
 
     test('a trigger opens its list and closes the others; an item is picked; the focus leaving closes it', async () => {
         await withControls(async (page) => {
-            await page.click('#list .dropdown-trigger');
+            await page.click('#list .ctl-label');
             assert.equal((await listState(page, 'list')).open, true);
             assert.equal(await page.evaluate(() => document.querySelector('#list .highlighted').textContent), 'One');
             await page.click('#list .dropdown-item[data-value="four"]');
@@ -863,13 +863,13 @@ describe('lists', () => {
             assert.deepEqual([(await listState(page, 'list')).open, await page.locator('#list .dropdown-selected').textContent()], [false, 'Four']);
             assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll('#list .selected')].map((item) => item.textContent)), ['Four']);
 
-            await page.click('#list .dropdown-trigger');
+            await page.click('#list .ctl-label');
             await page.click('#far-list .dropdown-trigger');
             assert.deepEqual([(await listState(page, 'list')).open, (await listState(page, 'far-list')).open], [false, true]);
             await page.click('#far-list .dropdown-trigger');
             assert.equal((await listState(page, 'far-list')).open, false, 'its trigger closes it again');
 
-            await page.click('#list .dropdown-trigger');
+            await page.click('#list .ctl-label');
             await page.keyboard.press('Tab');
             assert.equal((await listState(page, 'list')).open, false, 'closed when the focus left');
             assert.deepEqual(await takeEvents(page), []);
@@ -889,7 +889,7 @@ describe('lists', () => {
         ];
         await withControls(async (page) => {
             for (const item of cases) {
-                await page.setViewportSize({ width: 800, height: item.height });
+                await page.setViewportSize({ width: 1280, height: item.height });
                 await page.evaluate(({ top, limit }) => {
                     document.getElementById('far-list').style.top = `${top}px`;
                     document.querySelector('#far-list .dropdown-menu').style.maxHeight = '';
