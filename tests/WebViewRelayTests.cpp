@@ -7,6 +7,8 @@
 #include "platform/webview/WebToggleButtonParameterAttachment.h"
 #include "platform/webview/WebToggleButtonRelay.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/RelayFixtureProcessor.h"
+#include "tests/support/RelayHostLog.h"
 
 #include <gtest/gtest.h>
 
@@ -19,70 +21,6 @@
 namespace
 {
 using namespace vorn::webview;
-
-/** A processor with one parameter of each kind the relays bind, and nothing else. */
-class FixtureProcessor : public juce::AudioProcessor
-{
-public:
-    FixtureProcessor()
-    {
-        // 0..100 in steps of 0.5, skewed towards the low end.
-        addParameter (level = new juce::AudioParameterFloat (juce::ParameterID { "level", 1 }, "Level",
-                                                             juce::NormalisableRange<float> (0.0f, 100.0f, 0.5f, 0.5f),
-                                                             25.0f, juce::AudioParameterFloatAttributes().withLabel ("%")));
-        addParameter (hold = new juce::AudioParameterBool (juce::ParameterID { "hold", 1 }, "Hold", false));
-        addParameter (mode = new juce::AudioParameterChoice (juce::ParameterID { "mode", 1 }, "Mode",
-                                                             juce::StringArray { "Off", "Low", "Mid", "High" }, 1));
-        addParameter (note = new juce::AudioParameterInt (juce::ParameterID { "note", 1 }, "Note", 0, 127, 60));
-        addParameter (only = new juce::AudioParameterChoice (juce::ParameterID { "only", 1 }, "Only",
-                                                             juce::StringArray { "No models" }, 0));
-    }
-
-    juce::AudioParameterFloat* level;
-    juce::AudioParameterBool* hold;
-    juce::AudioParameterChoice* mode;
-    juce::AudioParameterInt* note;
-    juce::AudioParameterChoice* only;
-
-    const juce::String getName() const override { return "Fixture"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return true; }
-    bool hasEditor() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-};
-
-/** What a host hears on the message thread: "begin <index>", "<index>=<normalised>", "end <index>". */
-class HostLog : public juce::AudioProcessorListener
-{
-public:
-    std::vector<juce::String> lines;
-
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
-    {
-        if (juce::MessageManager::existsAndIsCurrentThread())
-            lines.push_back (juce::String (index) + "=" + juce::String (value, 4));
-    }
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override
-    {
-        lines.push_back ("begin " + juce::String (index));
-    }
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override
-    {
-        lines.push_back ("end " + juce::String (index));
-    }
-};
 
 /** One relay's page: the web view's side of the options the relay built. It records the events as
     the transport would send them (JSON text) and sends the page module's messages to the relay. */
@@ -175,8 +113,8 @@ protected:
         return done();
     }
 
-    FixtureProcessor processor;
-    HostLog host;
+    RelayFixtureProcessor processor;
+    RelayHostLog host;
 
     WebSliderRelay levelRelay { "level" };
     WebToggleButtonRelay holdRelay { "hold" };
