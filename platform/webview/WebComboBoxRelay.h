@@ -25,24 +25,29 @@ public:
     struct Listener
     {
         virtual ~Listener() = default;
+        /** `getValue` answers the new value. */
         virtual void comboBoxChanged (WebComboBoxRelay& relay) = 0;
     };
 
-    /** The page finds the list by `name`. */
+    /** The page finds the list by `name`. Message thread. */
     explicit WebComboBoxRelay (const juce::String& name);
 
     /** Sets the value (0 to 1, see above) the page shows and sends it to the page; a value outside
-        0 to 1 is limited to it, a non-finite one ignored. */
+        0 to 1 is limited to it, a non-finite one ignored. Message thread. */
     void setValue (float newValue);
 
+    /** The current value, 0 to 1. Message thread. */
     float getValue() const noexcept { return value; }
 
-    /** Sets the properties, the choices among them, and sends them to the page. */
+    /** Sets the properties, the choices among them, and sends them to the page. Message thread. */
     void setProperties (const Properties& newProperties);
 
+    /** The properties last set. Message thread. */
     const Properties& getProperties() const noexcept { return properties; }
 
+    /** Message thread; a listener may remove itself while being told. */
     void addListener (Listener* listener) { listeners.add (listener); }
+    /** Message thread. */
     void removeListener (Listener* listener) { listeners.remove (listener); }
 
 private:

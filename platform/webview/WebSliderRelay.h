@@ -38,24 +38,27 @@ public:
         virtual void sliderDragEnded (WebSliderRelay& relay) = 0;
     };
 
-    /** The page finds the slider by `name`. */
+    /** The page finds the slider by `name`. Message thread. */
     explicit WebSliderRelay (const juce::String& name);
 
-    /** Sets the value the page shows and sends it to the page. Non-finite values are ignored. */
+    /** Sets the value the page shows and sends it to the page. Non-finite values are ignored. Message thread. */
     void setValue (float newValue);
 
-    /** The current value, in the parameter's units. */
+    /** The current value, in the parameter's units. Message thread. */
     float getValue() const noexcept { return value; }
 
-    /** Sets the range and texts and sends them to the page. */
+    /** Sets the range and texts and sends them to the page. Message thread. */
     void setProperties (const Properties& newProperties);
 
+    /** The properties last set. Message thread. */
     const Properties& getProperties() const noexcept { return properties; }
 
-    /** True between the page's drag start and its drag end. */
+    /** True between the page's drag start and its drag end. Message thread. */
     bool isDragging() const noexcept { return dragging; }
 
+    /** Message thread; a listener may remove itself while being told. */
     void addListener (Listener* listener) { listeners.add (listener); }
+    /** Message thread. */
     void removeListener (Listener* listener) { listeners.remove (listener); }
 
 private:

@@ -23,23 +23,28 @@ public:
     struct Listener
     {
         virtual ~Listener() = default;
+        /** `getToggleState` answers the new state. */
         virtual void toggleStateChanged (WebToggleButtonRelay& relay) = 0;
     };
 
-    /** The page finds the toggle by `name`. */
+    /** The page finds the toggle by `name`. Message thread. */
     explicit WebToggleButtonRelay (const juce::String& name);
 
-    /** Sets the state the page shows and sends it to the page. */
+    /** Sets the state the page shows and sends it to the page. Message thread. */
     void setToggleState (bool newState);
 
+    /** The current state. Message thread. */
     bool getToggleState() const noexcept { return state; }
 
-    /** Sets the properties and sends them to the page. */
+    /** Sets the properties and sends them to the page. Message thread. */
     void setProperties (const Properties& newProperties);
 
+    /** The properties last set. Message thread. */
     const Properties& getProperties() const noexcept { return properties; }
 
+    /** Message thread; a listener may remove itself while being told. */
     void addListener (Listener* listener) { listeners.add (listener); }
+    /** Message thread. */
     void removeListener (Listener* listener) { listeners.remove (listener); }
 
 private:
