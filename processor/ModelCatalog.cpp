@@ -2,9 +2,11 @@
 
 #include "processor/Model.h"
 #include "processor/PluginSiblingFolder.h"
+#include "processor/RegularFileInputStream.h"
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -28,7 +30,9 @@ juce::uint32 wordAt (const juce::uint8* at)
 juce::StringArray readStyleNames (const juce::File& file)
 {
     juce::StringArray names;
-    juce::FileInputStream in (file);
+    // Only the header is read, so any size will do; a special file is not opened at all (a pipe would
+    // hold the scan, and with it the host, until something writes to it).
+    RegularFileInputStream in (file, std::numeric_limits<juce::int64>::max());
     if (! in.openedOk())
         return names;
 
