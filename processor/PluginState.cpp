@@ -90,9 +90,10 @@ juce::ValueTree findChildWithId (const juce::ValueTree& state, const juce::Strin
     return {};
 }
 
+/** The file name of a catalog path as the platform reads it: on Linux a backslash is part of the name. */
 juce::String fileNameOf (const juce::String& path)
 {
-    return path.substring (juce::jmax (path.lastIndexOfChar ('/'), path.lastIndexOfChar ('\\')) + 1);
+    return juce::File (path).getFileName();
 }
 
 /** The text of a state blob in the framework's layout (magic, text length, UTF-8 text); nothing when the blob

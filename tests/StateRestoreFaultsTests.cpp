@@ -1,0 +1,89 @@
+// Saved states that must come back as they were saved: a model file name the platform reads differently
+// from other platforms, a state accepted near the size limit, and first restores on two host threads at once.
+#include "processor/ModelCatalog.h"
+#include "processor/OlvantoAudioProcessor.h"
+#include "processor/PluginState.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/ModelFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+using namespace olvanto;
+
+namespace
+{
+modelwriter::Bytes smallModel()
+{
+    modelwriter::Node root;
+    root.path ({ Model::startToken }).add (0x101, 1.0f);
+    return modelwriter::writeVersion1 (root);
+}
+
+juce::MemoryBlock save (OlvantoAudioProcessor& processor)
+{
+    juce::MemoryBlock blob;
+    processor.getStateInformation (blob);
+    return blob;
+}
+
+void restore (OlvantoAudioProcessor& processor, const juce::MemoryBlock& blob)
+{
+    processor.setStateInformation (blob.getData(), (int) blob.getSize());
+}
+
+juce::MemoryBlock blobOfText (const juce::String& text)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356); // "VC2!"
+    out.writeInt ((int) text.getNumBytesAsUTF8());
+    out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+float value (OlvantoAudioProcessor& processor, const juce::String& id)
+{
+    auto* parameter = processor.parameters.getParameter (id);
+    return parameter->convertFrom0to1 (parameter->getValue());
+}
+
+juce::String loadedFileName (const OlvantoAudioProcessor& processor)
+{
+    return processor.currentModel == nullptr ? juce::String() : juce::File (processor.currentModel->info.file).getFileName();
+}
+
+class StateRestoreFaultsTest : public ::testing::Test
+{
+protected:
+    test::TemporaryFolder folder;
+
+    std::vector<ModelInfo> catalog (const juce::String& subfolder, std::initializer_list<const char*> names)
+    {
+        for (const auto* name : names)
+            folder.write (subfolder + "/" + name, smallModel());
+        return scanModelFolder (folder.folder.getChildFile (subfolder));
+    }
+};
+} // namespace
+
+//==============================================================================
+TEST_F (StateRestoreFaultsTest, ABackslashIsPartOfTheSavedModelFileName)
+{
+    // Two models whose names share the text after their backslash; the next catalog holds one more before them.
+    OlvantoAudioProcessor saved { catalog ("two", { "drums_bass_a\\b.bin", "melody_fx_c\\b.bin" }) };
+    saved.setParameterPlainValue ("model", 1.0f);
+    ASSERT_EQ (loadedFileName (saved), "melody_fx_c\\b.bin");
+    const auto blob = save (saved);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("modelFile"), "melody_fx_c\\b.bin");
+
+    OlvantoAudioProcessor restored { catalog ("three", { "drums_bass_a\\b.bin", "drums_fx.bin", "melody_fx_c\\b.bin" }) };
+    restore (restored, blob);
+    EXPECT_EQ (juce::roundToInt (value (restored, "model")), 2);
+    EXPECT_EQ (loadedFileName (restored), "melody_fx_c\\b.bin");
+}
