@@ -156,6 +156,16 @@ juce::ValueTree readStateTree (const char* text, int length)
     return state;
 }
 
+/** Removes the children that name no parameter of this plug-in. Kept, they would be written again by every
+    save, and the framework's writer escapes what the reader took as it is (a non-ASCII character grows to a
+    numeric reference of up to ten bytes), so an accepted state could save into one too large to restore. */
+void dropUnknownParameters (juce::ValueTree& state, const juce::AudioProcessorValueTreeState& parameters)
+{
+    for (int i = state.getNumChildren(); --i >= 0;)
+        if (parameters.getParameter (state.getChild (i)[idProperty].toString()) == nullptr)
+            state.removeChild (i, nullptr);
+}
+
 /** Limits every known parameter's value to its range, so what the listeners and the pending model index
     see is what the parameter will hold. */
 void limitToParameterRanges (juce::ValueTree& state, const juce::AudioProcessorValueTreeState& parameters)
@@ -317,6 +327,7 @@ void OlvantoAudioProcessor::setStateInformation (const void* data, int sizeInByt
     if (const int index = findModelFile (modelList, modelFileName); index >= 0)
         setParamValueInState (state, ParameterIds::model, index);
 
+    dropUnknownParameters (state, parameters);
     limitToParameterRanges (state, parameters);
 
     // Read back by the model listener, which then keeps the restored settings instead of the model's defaults.

@@ -87,3 +87,29 @@ TEST_F (StateRestoreFaultsTest, ABackslashIsPartOfTheSavedModelFileName)
     EXPECT_EQ (juce::roundToInt (value (restored, "model")), 2);
     EXPECT_EQ (loadedFileName (restored), "melody_fx_c\\b.bin");
 }
+
+TEST_F (StateRestoreFaultsTest, AStateAcceptedNearTheSizeLimitRestoresAfterItIsSavedAgain)
+{
+    // Parameters this plug-in does not have, with ids the framework's writer escapes (each "é" grows from two
+    // bytes to "&#233;"), fill the state up to just below the limit.
+    std::string text (R"(<Olvanto stateVersion="3"><PARAM id="maxpoly" value="5"/>)");
+    std::string padding;
+    for (int i = 0; i < 100; ++i)
+        padding += "\xc3\xa9";
+    for (int i = 0; text.size() < (size_t) maxStateBlobBytes - 1000; ++i)
+        text += "<PARAM id=\"" + padding + std::to_string (i) + "\" value=\"1\"/>";
+    text += "</Olvanto>";
+    const auto nearLimit = blobOfText (juce::String::fromUTF8 (text.data(), (int) text.size()));
+    ASSERT_LE (nearLimit.getSize(), (size_t) maxStateBlobBytes);
+
+    OlvantoAudioProcessor first { catalog ("one", { "drums_bass.bin" }) };
+    restore (first, nearLimit);
+    ASSERT_EQ (value (first, "maxpoly"), 5.0f) << "the state is accepted";
+
+    const auto savedAgain = save (first);
+    EXPECT_LE (savedAgain.getSize(), (size_t) maxStateBlobBytes);
+    OlvantoAudioProcessor second { catalog ("one", {}) };
+    restore (second, savedAgain);
+    EXPECT_EQ (value (second, "maxpoly"), 5.0f) << "what was saved reads back";
+    EXPECT_EQ (save (second), savedAgain);
+}
