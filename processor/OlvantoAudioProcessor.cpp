@@ -55,6 +55,11 @@ OlvantoAudioProcessor::OlvantoAudioProcessor (std::vector<ModelInfo> catalog)
 
     inputBuffer.ensureSize (minimumInputBufferBytes);
 
+    // The framework creates the weak-reference master's shared object lazily, on the first reference, and
+    // without a lock: two restores on two host threads would race to create it. Made here, before any other
+    // thread can reach the processor, every later reference only reads it.
+    masterReference.getSharedPointer (this);
+
     const int modelIndex = intValue (cachedParameters.model);
     selectModel (modelIndex);
     if (! modelList.empty())

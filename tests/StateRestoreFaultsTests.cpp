@@ -113,3 +113,39 @@ TEST_F (StateRestoreFaultsTest, AStateAcceptedNearTheSizeLimitRestoresAfterItIsS
     EXPECT_EQ (value (second, "maxpoly"), 5.0f) << "what was saved reads back";
     EXPECT_EQ (save (second), savedAgain);
 }
+
+TEST_F (StateRestoreFaultsTest, ConcurrentFirstRestoresOnTwoHostThreads)
+{
+    // The first restore of a processor on a host thread is the first to take a weak reference to it; two at
+    // once must not race (ThreadSanitizer tells when they do).
+    const auto models = catalog ("two", { "drums_bass.bin", "bass_melody.bin" });
+    juce::MemoryBlock blob;
+    {
+        OlvantoAudioProcessor saved { models };
+        saved.setParameterPlainValue ("model", 1.0f);
+        saved.setParameterPlainValue ("maxpoly", 6.0f);
+        blob = save (saved);
+    }
+
+    for (int round = 0; round < 20; ++round)
+    {
+        OlvantoAudioProcessor processor { models };
+        std::atomic<int> ready { 0 };
+        auto host = [&]
+        {
+            ++ready;
+            while (ready.load() < 2)
+                std::this_thread::yield();
+            restore (processor, blob);
+        };
+        std::thread a (host);
+        std::thread b (host);
+        a.join();
+        b.join();
+
+        pumpMessages();
+        EXPECT_EQ (processor.pendingRestoredModelIndex.load(), -1) << round;
+        EXPECT_EQ (loadedFileName (processor), "bass_melody.bin") << round;
+        EXPECT_EQ (value (processor, "maxpoly"), 6.0f) << round;
+    }
+}
