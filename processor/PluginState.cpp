@@ -1,6 +1,7 @@
 // Saving and restoring the plug-in state: the parameter tree with the model file, the scale and the groove seed.
 #include "processor/PluginState.h"
 
+#include "processor/LocaleIndependentCase.h"
 #include "processor/OlvantoAudioProcessor.h"
 #include "processor/ParameterIds.h"
 #include "processor/Scales.h"
@@ -219,7 +220,7 @@ int findModelFile (const std::vector<ModelInfo>& catalog, const juce::String& fi
         const auto name = fileNameOf (catalog[i].file);
         if (name == fileName)
             return (int) i;
-        if (caseInsensitiveMatch < 0 && name.equalsIgnoreCase (fileName))
+        if (caseInsensitiveMatch < 0 && equalsIgnoringCaseInAnyLocale (name, fileName))
             caseInsensitiveMatch = (int) i;
     }
     return caseInsensitiveMatch;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <clocale>
 #include <fcntl.h>
 #include <future>
 #include <sys/resource.h>
@@ -80,6 +81,19 @@ protected:
 
 private:
     juce::Array<juce::File> fifos;
+};
+
+/** Sets the process's locale for its lifetime, as a host does for itself, and puts the previous one back. */
+struct ScopedLocale
+{
+    explicit ScopedLocale (const char* name) : previous (std::setlocale (LC_ALL, nullptr))
+    {
+        isSet = std::setlocale (LC_ALL, name) != nullptr;
+    }
+    ~ScopedLocale() { std::setlocale (LC_ALL, previous.c_str()); }
+
+    const std::string previous;
+    bool isSet = false;
 };
 
 ModelInfo entryOf (const juce::File& file)
@@ -201,4 +215,24 @@ TEST_F (HostileFilesTest, TheStreamReadsNoMoreThanTheSizeItOpenedWith)
     EXPECT_EQ (RegularFileInputStream (folder.folder.getChildFile ("missing.bin"), 1000).getStatus(),
                RegularFileInputStream::Status::notRegularFile);
     EXPECT_EQ (RegularFileInputStream (file, 10).getStatus(), RegularFileInputStream::Status::tooLarge);
+}
+
+TEST_F (HostileFilesTest, FileNamesReadTheSameInEveryHostLocale)
+{
+    // Without a Unicode locale the C library maps only ASCII letters; a UTF-8 host maps the others too.
+    const auto model = folder.write (juce::CharPointer_UTF8 ("drums_bass_\xc3\x89T\xc3\x89_Live.bin"), smallModel());
+    folder.write ("KIT_GENERAL.BIN", smallKit());
+    for (const auto* locale : { "C", "C.UTF-8" })
+    {
+        const ScopedLocale scoped (locale);
+        ASSERT_TRUE (scoped.isSet) << locale;
+
+        const auto info = readModelInfo (model);
+        ASSERT_TRUE (info.has_value()) << locale;
+        EXPECT_EQ (info->description, juce::String (juce::CharPointer_UTF8 ("\xc3\xa9t\xc3\xa9 live"))) << locale;
+        EXPECT_EQ (info->getDisplayName(),
+                   juce::String (juce::CharPointer_UTF8 ("Drums \xe2\x86\x92 Bass \xc2\xb7 \xc3\x89t\xc3\xa9 live")))
+            << locale;
+        EXPECT_EQ (listFolderFiles (folder.folder, "kit_general.bin").size(), 1) << locale;
+    }
 }
