@@ -114,10 +114,40 @@ TEST_F (StateRestoreFaultsTest, AStateAcceptedNearTheSizeLimitRestoresAfterItIsS
     EXPECT_EQ (save (second), savedAgain);
 }
 
+/** Runs work on two threads that start it at the same moment. */
+template <typename Work>
+void onTwoThreadsAtOnce (Work work)
+{
+    std::atomic<int> ready { 0 };
+    auto start = [&]
+    {
+        ++ready;
+        while (ready.load() < 2)
+            std::this_thread::yield();
+        work();
+    };
+    std::thread a (start);
+    std::thread b (start);
+    a.join();
+    b.join();
+}
+
+TEST_F (StateRestoreFaultsTest, ConcurrentFirstWeakReferencesToAFreshProcessor)
+{
+    // What a restore off the message thread takes before it posts its last step; the first two at once must
+    // not race to create what they share (ThreadSanitizer tells when they do).
+    const auto models = catalog ("one", { "drums_bass.bin" });
+    for (int round = 0; round < 20; ++round)
+    {
+        OlvantoAudioProcessor processor { models };
+        onTwoThreadsAtOnce ([&] { EXPECT_EQ (juce::WeakReference<OlvantoAudioProcessor> (&processor).get(), &processor); });
+    }
+}
+
 TEST_F (StateRestoreFaultsTest, ConcurrentFirstRestoresOnTwoHostThreads)
 {
-    // The first restore of a processor on a host thread is the first to take a weak reference to it; two at
-    // once must not race (ThreadSanitizer tells when they do).
+    // Two first restores at once, each on a host thread: the model and the settings come back, and the
+    // restore's pending mark is cleared.
     const auto models = catalog ("two", { "drums_bass.bin", "bass_melody.bin" });
     juce::MemoryBlock blob;
     {
@@ -130,18 +160,7 @@ TEST_F (StateRestoreFaultsTest, ConcurrentFirstRestoresOnTwoHostThreads)
     for (int round = 0; round < 20; ++round)
     {
         OlvantoAudioProcessor processor { models };
-        std::atomic<int> ready { 0 };
-        auto host = [&]
-        {
-            ++ready;
-            while (ready.load() < 2)
-                std::this_thread::yield();
-            restore (processor, blob);
-        };
-        std::thread a (host);
-        std::thread b (host);
-        a.join();
-        b.join();
+        onTwoThreadsAtOnce ([&] { restore (processor, blob); });
 
         pumpMessages();
         EXPECT_EQ (processor.pendingRestoredModelIndex.load(), -1) << round;
