@@ -56,6 +56,12 @@ void OlvantoAudioProcessor::processMidi (juce::MidiBuffer& midiMessages, int num
     inputBuffer.clear();
     inputBuffer.swapWith (midiMessages);
 
+    if (queuedNoteOffsOwed)
+    {
+        queuedNoteOffsOwed = false;
+        flushNoteOffs (midiMessages);
+    }
+
     applyMidiCcMap (inputBuffer);
     followLearnMode();
 

@@ -143,7 +143,10 @@ void OlvantoAudioProcessor::prepareToPlay (double /*sampleRate*/, int maximumExp
     // The block code reads getSampleRate() itself, so the rate is not stored here.
     inputBuffer.ensureSize (static_cast<size_t> (juce::jmax (minimumInputBufferBytes, maximumExpectedSamplesPerBlock)));
     wasPlaying = false;
-    pendingEvents.clear();
+    // A host may prepare again while notes sound. Emptying the queue would lose their note-offs and leave them
+    // hanging in the host's instrument, so the next block sends the queued note-offs first and drops the rest.
+    if (pendingEvents.getNumEvents() > 0)
+        queuedNoteOffsOwed = true;
 }
 
 void OlvantoAudioProcessor::releaseResources()

@@ -46,6 +46,9 @@ public:
 
     //==============================================================================
     const juce::String getName() const override;
+    /** Sizes the input storage; the next playing block counts as a playback start. Notes still sounding get
+        their queued note-offs at the start of the next block. Whatever thread the host prepares on, never
+        during a block. */
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midiMessages) override;
@@ -352,6 +355,7 @@ public:
     // Block and transport
     juce::MidiBuffer inputBuffer;
     bool wasPlaying = false;
+    bool queuedNoteOffsOwed = false; ///< prepareToPlay came while notes sounded: the next block sends their note-offs
     int barCounter = -1;
     std::int64_t stepIndex = 0;
     bool stepActive = false;
