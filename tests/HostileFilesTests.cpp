@@ -131,11 +131,21 @@ TEST_F (HostileFilesTest, ModelAndKitFilesAboveTheBoundAreRefusedBeforeTheyAreRe
     }
 }
 
-#if ! defined(__SANITIZE_ADDRESS__) && ! defined(__SANITIZE_THREAD__)
+// The sanitizers reserve far more address space than the limit below allows.
+#if defined(__has_feature)
+    #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+        #define OLVANTO_UNDER_SANITIZER 1
+    #endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    #define OLVANTO_UNDER_SANITIZER 1
+#endif
+
+#if ! defined(OLVANTO_UNDER_SANITIZER)
 TEST_F (HostileFilesTest, AModelOrKitTheMemoryCannotHoldFailsToLoad)
 {
     // Below the bound but above what this process may allocate: the allocation fails, and the load with it.
-    // Run in a child process whose address space is limited; the sanitizers need theirs unlimited.
+    // Run in a child process whose address space is limited.
     const auto model = sparseFile (folder.folder.getChildFile ("drums_bass.bin"), smallModel(), 768 << 20);
     const auto raw = sparseFile (folder.folder.getChildFile ("bass_fx.bin"), modelwriter::writeRaw ({}), 768 << 20);
     const auto kit = sparseFile (folder.folder.getChildFile ("kit_general.bin"), smallKit(), 768 << 20);
