@@ -143,10 +143,12 @@ void OlvantoAudioProcessor::prepareToPlay (double /*sampleRate*/, int maximumExp
     // The block code reads getSampleRate() itself, so the rate is not stored here.
     inputBuffer.ensureSize (static_cast<size_t> (juce::jmax (minimumInputBufferBytes, maximumExpectedSamplesPerBlock)));
     wasPlaying = false;
-    // A host may prepare again while notes sound. Emptying the queue would lose their note-offs and leave them
-    // hanging in the host's instrument, so the next block sends the queued note-offs first and drops the rest.
-    if (pendingEvents.getNumEvents() > 0)
-        queuedNoteOffsOwed = true;
+    // A host may prepare again while notes sound. Emptied without more, the queue would lose their note-offs
+    // and leave them hanging in the host's instrument: they are kept aside for the next block to send.
+    for (const auto* holder : pendingEvents)
+        if (holder->message.isNoteOff (true))
+            noteOffsOwed.set ((size_t) ((holder->message.getChannel() - 1) * 128 + holder->message.getNoteNumber()));
+    pendingEvents.clear();
 }
 
 void OlvantoAudioProcessor::releaseResources()

@@ -37,10 +37,10 @@ struct SoundingNotes
 TEST (PrepareWhileNotesSound, TheNextBlockSendsTheQueuedNoteOffsFirst)
 {
     for (const int outputVoice : { melodyVoice, bassVoice })
-        for (const bool playingAfter : { false, true })
+        for (const auto* after : { "stopped", "playing on", "bypassed" })
         {
-            const auto what = juce::String (outputVoice == melodyVoice ? "melody" : "bass")
-                              + (playingAfter ? ", playing on" : ", stopped");
+            const bool playingAfter = juce::String (after) == "playing on";
+            const auto what = juce::String (outputVoice == melodyVoice ? "melody, " : "bass, ") + after;
             OlvantoAudioProcessor processor { std::vector<ModelInfo> {} };
             processor.currentModel = test::startOnlyModel (drumsVoice, outputVoice);
             test::BlockDriver driver { processor, 48000.0, 512 };
@@ -55,9 +55,21 @@ TEST (PrepareWhileNotesSound, TheNextBlockSendsTheQueuedNoteOffsFirst)
             const auto soundingBefore = sounding.keys;
 
             processor.prepareToPlay (48000.0, 512);
+            EXPECT_EQ (processor.pendingEvents.getNumEvents(), 0) << what;
             driver.setPlaying (playingAfter);
             driver.playHead.timeInSamples = juce::int64 { 0 }; // as after a host's restart
-            const auto next = driver.process (512);
+            std::vector<MidiEvent> next;
+            if (juce::String (after) == "bypassed")
+            {
+                juce::AudioBuffer<float> audio (0, 512);
+                juce::MidiBuffer midi;
+                processor.processBlockBypassed (audio, midi);
+                next = test::eventsOf (midi);
+            }
+            else
+            {
+                next = driver.process (512);
+            }
 
             // Every note that sounded is ended at the block's start, before anything new begins.
             SoundingNotes ended { soundingBefore };
