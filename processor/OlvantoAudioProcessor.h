@@ -47,8 +47,8 @@ public:
     //==============================================================================
     const juce::String getName() const override;
     /** Sizes the input storage; the next playing block counts as a playback start. The queue is emptied; the
-        notes still sounding get their queued note-offs at the start of the next block. Whatever thread the host prepares on, never
-        during a block. */
+        notes still sounding get their queued note-offs at the start of the next block. Whatever thread the
+        host prepares on, never during a block. */
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midiMessages) override;
