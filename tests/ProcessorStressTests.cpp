@@ -122,14 +122,14 @@ TEST (ProcessorStress, ConcurrentAutomationSwapsAndRestoresWhilePlayingOddBlocks
                 processor.getStateInformation (state);
             else
                 processor.setStateInformation (state.getData(), (int) state.getSize());
-            pumpMessages (2);
+            pumpMessages();
         }
         audio.join();
     }
 
     automating = false;
     automation.join();
-    pumpMessages (20);
+    pumpMessages();
 
     for (const auto& f : checker.faults)
         ADD_FAILURE() << f;
