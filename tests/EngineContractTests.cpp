@@ -457,7 +457,11 @@ TEST (ModelSwap, NoFileIsReadWhileTheModelLockIsHeld)
                 std::this_thread::sleep_for (std::chrono::milliseconds (1));
         }
         if (fd < 0)
+        {
+            // The reader never came: opening both ends releases a reader that might still arrive.
+            close (open (pipe.getFullPathName().toRawUTF8(), O_RDWR));
             return;
+        }
         const bool entered = processor.modelLock.tryEnter();
         if (entered)
             processor.modelLock.exit();
