@@ -7,9 +7,13 @@
 #include "processor/Scales.h"
 #include "processor/VelocityLaneTable.h"
 
+#include "support/ModelFixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
+
+using namespace olvanto;
 
 namespace
 {
@@ -631,12 +635,26 @@ TEST (ContractTables, OldModelIndexOfEveryEarlierStateNamesItsFile)
 
 TEST (ContractTables, DrumKitChoicesReadTheirOwnFiles)
 {
-    const std::pair<const char*, const char*> kits[] = { { "General", "kit_general.bin" },
-                                                         { "House", "kit_house.bin" },
-                                                         { "Breaks", "kit_breaks.bin" } };
-    for (size_t k = 0; k < 3; ++k)
+    // Three kit files of different sizes, so that each kit shows which file it read.
+    const test::TemporaryFolder folder;
+    const char* const files[] = { "kit_general.bin", "kit_house.bin", "kit_breaks.bin" };
+    std::vector<size_t> sizes;
+    for (int k = 0; k < 3; ++k)
     {
-        EXPECT_EQ (juce::String (drumKitTable[k].displayName), kits[k].first);
-        EXPECT_EQ (juce::String (drumKitTable[k].fileName), kits[k].second);
+        modelwriter::Node root;
+        for (int e = 0; e <= k; ++e)
+            root.add ((std::uint32_t) e + 1, 1.0f);
+        const auto bytes = modelwriter::writeKit (root, 0);
+        folder.write (files[k], bytes);
+        sizes.push_back (bytes.size());
     }
+    OlvantoAudioProcessor processor (std::vector<ModelInfo> {});
+    processor.loadDrumKits (folder.folder);
+    ASSERT_EQ (processor.drumKits.size(), 3u);
+    for (size_t k = 0; k < 3; ++k)
+        EXPECT_EQ (processor.drumKits[k].data.getSize(), sizes[k]) << files[k];
+
+    const juce::StringArray names { "General", "House", "Breaks" };
+    auto* kit = dynamic_cast<juce::AudioParameterChoice*> (processor.parameters.getParameter ("drumkit"));
+    EXPECT_EQ (kit->choices, names);
 }
