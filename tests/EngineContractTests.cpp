@@ -249,6 +249,63 @@ TEST_F (EngineContract, ScaleScoresAndDetectionNeverFindChromatic)
     EXPECT_EQ (countScaleTones (mask), 7);
 }
 
+TEST_F (EngineContract, OutputCentreMovesTheReferenceWhenItOutweighsTheRootByAQuarter)
+{
+    // C major; over the last two bars G weighs 4 + 3 (steps 16 and 24) and C 2.5 + 2.5 (steps 20 and 28):
+    // 7 is above 1.25 x 5, so the reference moves three scale steps up from G to C.
+    processor.setScale (0, cMajor);
+    for (auto& recent : processor.recentSteps)
+        recent = {};
+    processor.recentSteps[16] = { 16, 0x100, 67 };
+    processor.recentSteps[24] = { 24, 0x100, 67 };
+    processor.recentSteps[20] = { 20, 0x100, 60 };
+    processor.recentSteps[28] = { 28, 0x100, 60 };
+    processor.referenceNote = 67;
+    processor.redetectRootFromOutput (40);
+    EXPECT_EQ (processor.referenceNote, 72);
+
+    // A C at step 28 held four steps weighs 2.5 + 1.5 more: 7 against 6.5 x 1.25 keeps the reference.
+    processor.recentSteps[16] = { 16, 0x100, 67 };
+    processor.recentSteps[24] = { 24, 0x100, 67 };
+    processor.recentSteps[20] = { 20, 0x100, 60 };
+    processor.recentSteps[28] = { 28, 0x400, 60 };
+    processor.referenceNote = 67;
+    processor.redetectRootFromOutput (40);
+    EXPECT_EQ (processor.referenceNote, 67);
+}
+
+TEST_F (EngineContract, NextBarIsPredictedFromCommonEndingsOfAtMostEightBars)
+{
+    for (std::uint32_t id = 1; id <= 4; ++id)
+    {
+        processor.barMemory[id - 1].id = id;
+        processor.barMemory[id - 1].lastUse = id;
+    }
+    constexpr int A = 1, B = 2, C = 3, D = 4;
+    const auto predicted = [&] (const std::vector<int>& history)
+    {
+        std::copy (history.begin(), history.end(), processor.slotHistory);
+        processor.slotHistoryCount = (int) history.size();
+        const int slot = processor.predictNextSlot();
+        return slot < 0 ? -1 : (int) processor.barMemory[slot].id;
+    };
+    const auto repeated = [] (int id, int times) { return std::vector<int> ((size_t) times, id); };
+    const auto join = [] (std::initializer_list<std::vector<int>> parts)
+    {
+        std::vector<int> all;
+        for (const auto& p : parts)
+            all.insert (all.end(), p.begin(), p.end());
+        return all;
+    };
+
+    // B A^8 C B A^8 D A^8: the ending A^8 is matched in full twice; the later match (followed by D) wins
+    // over the shorter, more recent ones inside the last run.
+    EXPECT_EQ (predicted (join ({ { B }, repeated (A, 8), { C, B }, repeated (A, 8), { D }, repeated (A, 8) })), D);
+    // B A^9 C B A^9: the first run would match ten bars, but only eight count, and the latest eight-bar
+    // match (inside the last run, followed by A) wins.
+    EXPECT_EQ (predicted (join ({ { B }, repeated (A, 9), { C, B }, repeated (A, 9) })), A);
+}
+
 //==============================================================================
 // Order of the steps of processStep
 
