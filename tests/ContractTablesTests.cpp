@@ -1,7 +1,7 @@
 // The engine's fixed tables, entry by entry, against transcriptions kept in this file.
 //
-// Each table below is typed in from the engine's written contract, not copied from the product's source,
-// so a swapped or mistyped entry on either side shows up as a difference.
+// Each table below is typed in by hand, apart from the product's source and never copied from it, so a
+// swapped or mistyped entry on either side shows up as a difference.
 #include "processor/ChordRootTable.h"
 #include "processor/OlvantoAudioProcessor.h"
 #include "processor/Scales.h"
