@@ -272,6 +272,18 @@ TEST_F (EngineContract, OutputCentreMovesTheReferenceWhenItOutweighsTheRootByAQu
     processor.referenceNote = 67;
     processor.redetectRootFromOutput (40);
     EXPECT_EQ (processor.referenceNote, 67);
+
+    // One G on the downbeat (4) against three one-step Cs on weak steps (3 x 1): G still leads the root
+    // by more than a quarter, since a one-step note adds nothing for its length.
+    for (auto& recent : processor.recentSteps)
+        recent = {};
+    processor.recentSteps[16] = { 16, 0x100, 67 };
+    processor.recentSteps[17] = { 17, 0x100, 60 };
+    processor.recentSteps[19] = { 19, 0x100, 60 };
+    processor.recentSteps[21] = { 21, 0x100, 60 };
+    processor.referenceNote = 67;
+    processor.redetectRootFromOutput (40);
+    EXPECT_EQ (processor.referenceNote, 72);
 }
 
 TEST_F (EngineContract, NextBarIsPredictedFromCommonEndingsOfAtMostEightBars)
