@@ -162,6 +162,8 @@ TEST (GumbelNoise, MatchesSplitMix64WorkedOutByHand)
     EXPECT_DOUBLE_EQ (gumbelNoise (0x0123456789ABCDEFull, 0x40E), 2.1883085287732986);
     EXPECT_DOUBLE_EQ (gumbelNoise (0xd3d91a6167129092ull, 0x101), 2.1740107552608423);
     EXPECT_DOUBLE_EQ (gumbelNoise (0xd3d91a6167129092ull, 0x103), -1.0738483128836385);
+    // A draw near 0 (the 53-bit value 89778088467), where the half step that keeps u above 0 shows.
+    EXPECT_DOUBLE_EQ (gumbelNoise (0, 34952), -2.4437542005780313);
 }
 
 TEST_F (EngineContract, SeededChoiceHashesTheBarAndTheStepSeed)
