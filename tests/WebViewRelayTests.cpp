@@ -110,7 +110,7 @@ protected:
     static bool pumpUntil (Condition done)
     {
         for (int i = 0; i < 200 && ! done(); ++i)
-            pumpMessages (10);
+            pumpMessagesFor (10);
         return done();
     }
 
@@ -285,7 +285,7 @@ TEST_F (WebViewRelayTest, ParameterChangesOnAnotherThreadReachThePageOnTheMessag
     other.join();
 
     ASSERT_TRUE (pumpUntil ([&] { return ! modePage.received.empty(); }));
-    pumpMessages (20);
+    pumpMessagesFor (20);
     EXPECT_EQ (levelPage.takeEvents(), (Events { "valueChanged 9.0" }));
     EXPECT_EQ (holdPage.takeEvents(), (Events { "valueChanged true" }));
     EXPECT_EQ (modePage.takeEvents(), (Events { "valueChanged 0.0" }));
