@@ -355,7 +355,7 @@ describe('scale keyboard', () => {
     for (const [mode, system, [white, black, line]] of cases) {
         test(`body class "${mode}" on a ${system} system: keys in the ${white === light[0] ? 'light' : 'dark'} colours`, async () => {
             // D major: C and D# are out of the scale.
-            await withPage({ size: 'compact', mode, system, root: 2, mask: 0xab5 }, async (page) => {
+            await withPage({ size: 'compact', mode, system, root: 2, mask: 0xad6 }, async (page) => {
                 const colours = await page.evaluate(() => [
                     getComputedStyle(document.querySelector('.piano-key[data-pc="0"]')).backgroundColor,
                     getComputedStyle(document.querySelector('.piano-key[data-pc="3"]')).backgroundColor,
@@ -367,7 +367,7 @@ describe('scale keyboard', () => {
     }
 
     test('the root is filled with the toms colour and marked with a dot; other keys carry no dot', async () => {
-        await withPage({ size: 'expanded', root: 2, mask: 0xab5 }, async (page) => {
+        await withPage({ size: 'expanded', root: 2, mask: 0xad6 }, async (page) => {
             const keys = await page.evaluate(() => [...document.querySelectorAll('.piano-key')].map((key) => [
                 key.dataset.pc, getComputedStyle(key).backgroundColor,
                 getComputedStyle(key.querySelector('.piano-root-mark')).visibility]));

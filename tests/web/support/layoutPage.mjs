@@ -105,7 +105,7 @@ export async function arrangePage(page, { mode = 'light', model = models.pitched
         byId('live-bars').textContent = 'Bars 3\u20134';
         for (const key of document.querySelectorAll('.piano-key')) {
             const pc = Number(key.dataset.pc);
-            key.classList.toggle('in-scale', ((state.mask >> ((pc - state.root + 12) % 12)) & 1) === 1);
+            key.classList.toggle('in-scale', ((state.mask >> pc) & 1) === 1);
             key.classList.toggle('root', pc === state.root);
         }
         byId('scale-root').textContent = ['C', 'C#', 'D', 'D#', 'E', 'F', 'F#', 'G', 'G#', 'A', 'A#', 'B'][state.root];
