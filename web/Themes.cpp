@@ -1,0 +1,81 @@
+#include "web/Themes.h"
+
+#include "web/CssAnnotation.h"
+#include "web/ThemeFolders.h"
+#include "web/ThemeSettings.h"
+
+#include <algorithm>
+#include <set>
+
+namespace vorn::web
+{
+bool isThemeFile (const juce::File& file)
+{
+    return file.getFileExtension().equalsIgnoreCase (".css") && !file.getFileNameWithoutExtension().containsChar ('.');
+}
+
+ThemeEntry readThemeEntry (const ThemeContext& context, const juce::File& file, bool productSpecific)
+{
+    ThemeEntry entry;
+    entry.file = file.getFileName();
+    entry.productSpecific = productSpecific;
+
+    // An unreadable stylesheet reads as empty text, so it is named after its file.
+    entry.name = readCssAnnotation (file.loadFileAsString(), "theme");
+    if (entry.name.isEmpty())
+        entry.name = file.getFileNameWithoutExtension();
+
+    // A product-specific theme is complete by itself; a shared one takes its layout from the shared folders.
+    if (!productSpecific)
+    {
+        const auto layout = file.getFileNameWithoutExtension() + "." + context.layoutId + ".css";
+        if (resolveThemeFile (context, layout, nullptr) != juce::File())
+            entry.layout = layout;
+    }
+    return entry;
+}
+
+int compareThemeNames (const ThemeEntry& a, const ThemeEntry& b)
+{
+    return a.name.toUpperCase().compare (b.name.toUpperCase());
+}
+
+std::vector<ThemeEntry> findThemes (const ThemeContext& context)
+{
+    std::vector<ThemeEntry> themes;
+    std::set<juce::String> taken; // upper-cased file names
+
+    for (const auto& themeFolder : getThemeFolders (context))
+    {
+        // Every plain file, hidden ones included, in the order the file system gives them; the extension is
+        // matched in any case by isThemeFile (a "*.css" pattern would be case-sensitive here).
+        for (const auto& file : themeFolder.folder.findChildFiles (juce::File::findFiles, false, "*"))
+        {
+            // A name starting with "." (".css") would be listed but could never be chosen.
+            if (!isThemeFile (file) || file.getFileName().startsWithChar ('.'))
+                continue;
+            if (!taken.insert (file.getFileName().toUpperCase()).second)
+                continue;
+            themes.push_back (readThemeEntry (context, file, themeFolder.productSpecific));
+        }
+    }
+
+    std::stable_sort (themes.begin(), themes.end(),
+                      [] (const ThemeEntry& a, const ThemeEntry& b) { return compareThemeNames (a, b) < 0; });
+    themes.insert (themes.begin(), getBuiltInTheme());
+    return themes;
+}
+
+ThemeEntry getCurrentTheme (const ThemeContext& context)
+{
+    juce::var chosen;
+    if (loadThemeSetting (context, "themeFile", chosen))
+    {
+        bool productSpecific = false;
+        const auto file = resolveThemeFile (context, chosen.toString(), &productSpecific);
+        if (file != juce::File() && isThemeFile (file))
+            return readThemeEntry (context, file, productSpecific);
+    }
+    return getBuiltInTheme();
+}
+} // namespace vorn::web
