@@ -19,7 +19,7 @@ namespace
 juce::var readBack (const juce::String& settingsName, const juce::String& key)
 {
     juce::var value ("untouched");
-    if (!vorn::web::loadSetting (settingsName, key, value))
+    if (! vorn::web::loadSetting (settingsName, key, value))
         return juce::var ("not found");
     return value;
 }
@@ -79,7 +79,7 @@ TEST_F (Settings, EachNameKeepsItsFileInTheMakerFolderOrItsChild)
 
 TEST_F (Settings, WritingReplacesAKeyAndKeepsTheOthersInTheirOrder)
 {
-    for (const auto* key : {"first", "second", "third"})
+    for (const auto* key : { "first", "second", "third" })
         ASSERT_TRUE (vorn::web::saveSetting ("Olvanto", key, key));
     ASSERT_TRUE (vorn::web::saveSetting ("Olvanto", "second", 2));
 
@@ -115,7 +115,7 @@ TEST_F (Settings, WrittenFilesAreUtf8WithoutByteOrderMarkWithCrLfLineEnds)
     ASSERT_GE (bytes.getSize(), 3u);
     EXPECT_FALSE (juce::CharPointer_UTF8::isByteOrderMark (bytes.getData()));
     EXPECT_TRUE (
-        juce::CharPointer_UTF8::isValidString (static_cast<const char*> (bytes.getData()), (int)bytes.getSize()));
+        juce::CharPointer_UTF8::isValidString (static_cast<const char*> (bytes.getData()), (int) bytes.getSize()));
     EXPECT_EQ (readBack ({}, "themeFile"), juce::var (accented));
 
     // Only the settings file is left in the folder: the temporary file was renamed over it.
@@ -130,17 +130,17 @@ TEST_F (Settings, FilesThatAreNotASettingsObjectReadAsNothingAndAreReplacedByThe
         juce::MemoryBlock bytes;
         bool readable;
     } cases[] = {
-        {"an object", juce::MemoryBlock ("{\"a\": 1}", 8), true},
-        {"an object after a byte-order mark", juce::MemoryBlock ("\xef\xbb\xbf{\"a\":1}", 10), true},
-        {"an array", juce::MemoryBlock ("[{\"a\": 1}]", 10), false},
-        {"a string at the top", juce::MemoryBlock ("\"a\"", 3), false},
-        {"an empty file", juce::MemoryBlock(), false},
-        {"text that is not JSON", juce::MemoryBlock ("a = 1", 5), false},
-        {"an unterminated object", juce::MemoryBlock ("{\"a\": 1", 7), false},
-        {"bytes that are not UTF-8", juce::MemoryBlock ("{\"a\": \"\xc3\x28\"}", 11), false},
-        {"UTF-16 text", juce::MemoryBlock ("\xff\xfe{\0\"\0a\0\"\0:\0\x31\0}\0", 16), false},
-        {"a NUL after the object", juce::MemoryBlock ("{\"a\": 1}\0{", 10), false},
-        {"an empty key", juce::MemoryBlock ("{\"\": 1, \"a\": 1}", 15), false},
+        { "an object", juce::MemoryBlock ("{\"a\": 1}", 8), true },
+        { "an object after a byte-order mark", juce::MemoryBlock ("\xef\xbb\xbf{\"a\":1}", 10), true },
+        { "an array", juce::MemoryBlock ("[{\"a\": 1}]", 10), false },
+        { "a string at the top", juce::MemoryBlock ("\"a\"", 3), false },
+        { "an empty file", juce::MemoryBlock(), false },
+        { "text that is not JSON", juce::MemoryBlock ("a = 1", 5), false },
+        { "an unterminated object", juce::MemoryBlock ("{\"a\": 1", 7), false },
+        { "bytes that are not UTF-8", juce::MemoryBlock ("{\"a\": \"\xc3\x28\"}", 11), false },
+        { "UTF-16 text", juce::MemoryBlock ("\xff\xfe{\0\"\0a\0\"\0:\0\x31\0}\0", 16), false },
+        { "a NUL after the object", juce::MemoryBlock ("{\"a\": 1}\0{", 10), false },
+        { "an empty key", juce::MemoryBlock ("{\"\": 1, \"a\": 1}", 15), false },
     };
 
     for (const auto& c : cases)
@@ -159,21 +159,21 @@ TEST_F (Settings, HugeOrDeeplyNestedFilesAnswerFalseWithoutReachingTheParser)
     // Deep enough to overflow the stack of the framework's recursive parser if it ever saw it.
     const auto deep = nested (60000, "1");
     const auto limit = vorn::web::maxSettingsNestingDepth;
-    const auto padding = juce::String::repeatedString (" ", (int)vorn::web::maxSettingsFileBytes);
+    const auto padding = juce::String::repeatedString (" ", (int) vorn::web::maxSettingsFileBytes);
     const struct
     {
         const char* what;
         juce::String text;
         bool readable;
     } cases[] = {
-        {"nested as deep as allowed", "{\"a\": 1, \"b\": " + nested (limit - 1, "[]") + "}", true},
-        {"nested one level deeper", "{\"a\": 1, \"b\": " + nested (limit, "[]") + "}", false},
-        {"brackets inside strings do not count",
-         "{\"a\": 1, \"b\": \"" + juce::String::repeatedString ("[{", 1000) + "\\\"[\", \"c\": '\\'{'}", true},
-        {"sixty thousand levels", "{\"a\": 1, \"b\": " + deep + "}", false},
-        {"as large as allowed", "{\"a\": 1}" + padding.dropLastCharacters (8), true},
-        {"one byte larger", "{\"a\": 1}" + padding.dropLastCharacters (7), false},
-        {"several megabytes", "{\"a\": 1}" + juce::String::repeatedString (padding, 64), false},
+        { "nested as deep as allowed", "{\"a\": 1, \"b\": " + nested (limit - 1, "[]") + "}", true },
+        { "nested one level deeper", "{\"a\": 1, \"b\": " + nested (limit, "[]") + "}", false },
+        { "brackets inside strings do not count",
+          "{\"a\": 1, \"b\": \"" + juce::String::repeatedString ("[{", 1000) + "\\\"[\", \"c\": '\\'{'}", true },
+        { "sixty thousand levels", "{\"a\": 1, \"b\": " + deep + "}", false },
+        { "as large as allowed", "{\"a\": 1}" + padding.dropLastCharacters (8), true },
+        { "one byte larger", "{\"a\": 1}" + padding.dropLastCharacters (7), false },
+        { "several megabytes", "{\"a\": 1}" + juce::String::repeatedString (padding, 64), false },
     };
 
     for (const auto& c : cases)
@@ -204,9 +204,9 @@ TEST_F (Settings, WritesThatCouldNotBeReadBackAreRefusedAndTheFileIsKept)
         juce::String key;
         juce::var value;
     } cases[] = {
-        {"an empty key", {}, true},
-        {"a value nested too deep", "deep", tooDeep},
-        {"a value too large", "large", juce::String::repeatedString ("x", (int)vorn::web::maxSettingsFileBytes)},
+        { "an empty key", {}, true },
+        { "a value nested too deep", "deep", tooDeep },
+        { "a value too large", "large", juce::String::repeatedString ("x", (int) vorn::web::maxSettingsFileBytes) },
     };
 
     for (const auto& c : cases)
@@ -233,8 +233,8 @@ TEST_F (Settings, ConcurrentWritersThroughTheMessageThreadNeverLeaveAHalfWritten
     // written would show as one that does not parse or holds a shortened value.
     constexpr int writesPerWriter = 40;
     constexpr int valueLength = 12000;
-    std::atomic<int> writesDone{0}, failedWrites{0}, wholeReads{0}, brokenReads{0};
-    std::atomic<bool> writing{true};
+    std::atomic<int> writesDone { 0 }, failedWrites { 0 }, wholeReads { 0 }, brokenReads { 0 };
+    std::atomic<bool> writing { true };
 
     const auto valueOf = [] (int writer, int round)
     { return juce::String::repeatedString (juce::String (10000 + writer * 1000 + round) + ";", valueLength / 6); };
@@ -245,7 +245,7 @@ TEST_F (Settings, ConcurrentWritersThroughTheMessageThreadNeverLeaveAHalfWritten
             while (writing.load())
             {
                 juce::MemoryBlock bytes;
-                if (!productFile().loadFileAsData (bytes))
+                if (! productFile().loadFileAsData (bytes))
                     continue; // not written yet
                 const auto settings = vorn::web::parseSettingsObject (bytes.getData(), bytes.getSize());
                 bool whole = settings.getDynamicObject() != nullptr;
@@ -265,7 +265,7 @@ TEST_F (Settings, ConcurrentWritersThroughTheMessageThreadNeverLeaveAHalfWritten
                     juce::MessageManager::callAsync (
                         [&, w, round]
                         {
-                            if (!vorn::web::saveSetting ("Olvanto", "writer" + juce::String (w), valueOf (w, round)))
+                            if (! vorn::web::saveSetting ("Olvanto", "writer" + juce::String (w), valueOf (w, round)))
                                 ++failedWrites;
                             ++writesDone;
                         });

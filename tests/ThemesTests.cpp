@@ -60,7 +60,7 @@ protected:
 
     ScratchHome home;
     ScratchFolder installed;
-    vorn::web::ThemeContext context{"olvanto", "Olvanto"};
+    vorn::web::ThemeContext context { "olvanto", "Olvanto" };
 };
 } // namespace
 
@@ -99,9 +99,9 @@ TEST_F (Themes, ThemeStylesheetsAreKnownByTheirNames)
         const char* name;
         bool theme;
     } cases[] = {
-        {"Night.css", true},          {"Night.CSS", true},    {"night sky.Css", true},
-        {"Night.olvanto.css", false}, {".hidden.css", false}, {"Night.css.bak", false},
-        {"Night.txt", false},         {"css", false},         {"Night", false},
+        { "Night.css", true },          { "Night.CSS", true },    { "night sky.Css", true },
+        { "Night.olvanto.css", false }, { ".hidden.css", false }, { "Night.css.bak", false },
+        { "Night.txt", false },         { "css", false },         { "Night", false },
     };
     for (const auto& c : cases)
         EXPECT_EQ (vorn::web::isThemeFile (juce::File ("/themes").getChildFile (c.name)), c.theme) << c.name;
@@ -122,10 +122,10 @@ TEST_F (Themes, NamesThatCouldLeaveAThemeFolderAreRefusedEvenWhenTheFileExists)
         const char* name;
         bool found;
     } cases[] = {
-        {"Night.css", true}, {"../x.css", false},         {"a/b.css", false},   {"a\\b.css", false},
-        {"C:x.css", false},  {".hidden.css", false},      {"", false},          {".", false},
-        {"..", false},       {"..%2Fx.css", false},       {"a%2Fb.css", false}, {"a%5Cb.css", false},
-        {"/x.css", false},   {"Themes/Night.css", false}, {"night.css", false},
+        { "Night.css", true }, { "../x.css", false },         { "a/b.css", false },   { "a\\b.css", false },
+        { "C:x.css", false },  { ".hidden.css", false },      { "", false },          { ".", false },
+        { "..", false },       { "..%2Fx.css", false },       { "a%2Fb.css", false }, { "a%5Cb.css", false },
+        { "/x.css", false },   { "Themes/Night.css", false }, { "night.css", false },
     };
 
     for (const auto& c : cases)
@@ -214,10 +214,10 @@ TEST_F (Themes, ASharedThemeTakesItsLayoutFromEitherSharedFolderOnly)
         const char* file;
         const char* layout;
     } cases[] = {
-        {"Installed.css", "Installed.olvanto.css"},
-        {"Maker.css", "Maker.olvanto.css"},
-        {"Orphan.css", ""},
-        {"Other.css", ""},
+        { "Installed.css", "Installed.olvanto.css" },
+        { "Maker.css", "Maker.olvanto.css" },
+        { "Orphan.css", "" },
+        { "Other.css", "" },
     };
     for (const auto& c : cases)
     {
@@ -235,17 +235,17 @@ TEST_F (Themes, AThousandThemesAreListedSortedByName)
              named ("Theme " + juce::String (count - 1 - i).paddedLeft ('0', 4)));
 
     const auto themes = vorn::web::findThemes (context);
-    ASSERT_EQ (themes.size(), (size_t)count + 1);
+    ASSERT_EQ (themes.size(), (size_t) count + 1);
     EXPECT_EQ (themes[1].file, "theme0999.css");
     EXPECT_EQ (themes[1].name, "Theme 0000");
-    EXPECT_EQ (themes[(size_t)count].file, "theme0000.css");
+    EXPECT_EQ (themes[(size_t) count].file, "theme0000.css");
     for (size_t i = 2; i < themes.size(); ++i)
         ASSERT_LT (vorn::web::compareThemeNames (themes[i - 1], themes[i]), 0) << themes[i].name;
 }
 
 TEST_F (Themes, NamesCompareWithoutRegardToCase)
 {
-    const auto entry = [] (const char* name) { return ThemeEntry{"x.css", name, {}, false}; };
+    const auto entry = [] (const char* name) { return ThemeEntry { "x.css", name, {}, false }; };
     EXPECT_EQ (vorn::web::compareThemeNames (entry ("night"), entry ("NIGHT")), 0);
     EXPECT_LT (vorn::web::compareThemeNames (entry ("alpha"), entry ("Beta")), 0);
     EXPECT_GT (vorn::web::compareThemeNames (entry ("beta"), entry ("Alpha")), 0);
@@ -285,13 +285,13 @@ TEST_F (Themes, TheCurrentThemeIsTheChosenStylesheetOrTheBuiltInOne)
         const char* layout;
         bool productSpecific;
     } cases[] = {
-        {"Night.css", "Night.css", "Night", "Night.olvanto.css", false},
-        {"Product.css", "Product.css", "Product", "", true},
-        {"Missing.css", "", "Studio", "", false},
-        {"Night.olvanto.css", "", "Studio", "", false},
-        {"font.woff2", "", "Studio", "", false},
-        {"../Outside.css", "", "Studio", "", false},
-        {"", "", "Studio", "", false},
+        { "Night.css", "Night.css", "Night", "Night.olvanto.css", false },
+        { "Product.css", "Product.css", "Product", "", true },
+        { "Missing.css", "", "Studio", "", false },
+        { "Night.olvanto.css", "", "Studio", "", false },
+        { "font.woff2", "", "Studio", "", false },
+        { "../Outside.css", "", "Studio", "", false },
+        { "", "", "Studio", "", false },
     };
     for (const auto& c : cases)
     {
@@ -331,12 +331,12 @@ TEST_F (Themes, DarkModeIsExactlyDarkOrTheSystemsWhenNoFileSaysSo)
         juce::var theme;
         bool dark;
     } cases[] = {
-        {vorn::web::drumPluginSettingsName, "dark", true},
-        {"Olvanto", "light", false},
-        {"", "Dark", false},
-        {"", "dark", true},
-        {"", true, false},
-        {"", "", false},
+        { vorn::web::drumPluginSettingsName, "dark", true },
+        { "Olvanto", "light", false },
+        { "", "Dark", false },
+        { "", "dark", true },
+        { "", true, false },
+        { "", "", false },
     };
     for (const auto& c : cases)
     {

@@ -12,8 +12,8 @@ using Text = std::basic_string<juce::juce_wchar>;
 Text toCodePoints (const juce::String& s)
 {
     Text text;
-    text.reserve ((size_t)s.length());
-    for (auto p = s.getCharPointer(); !p.isEmpty();)
+    text.reserve ((size_t) s.length());
+    for (auto p = s.getCharPointer(); ! p.isEmpty();)
         text.push_back (p.getAndAdvance());
     return text;
 }
@@ -26,9 +26,9 @@ size_t findWithin (const Text& text, const Text& what, size_t from, size_t end)
 {
     if (from >= end)
         return none;
-    const auto last = text.begin() + (std::ptrdiff_t)end;
-    const auto found = std::search (text.begin() + (std::ptrdiff_t)from, last, what.begin(), what.end());
-    return found == last ? none : (size_t)(found - text.begin());
+    const auto last = text.begin() + (std::ptrdiff_t) end;
+    const auto found = std::search (text.begin() + (std::ptrdiff_t) from, last, what.begin(), what.end());
+    return found == last ? none : (size_t) (found - text.begin());
 }
 
 bool isWhitespace (juce::juce_wchar c)
@@ -72,7 +72,7 @@ juce::String findValueInComment (const Text& text, size_t begin, size_t end, con
             lineLeadEnd = endOfLineLead (text, lineStart, end);
 
         const auto afterTag = at + tag.size();
-        if (at > lineLeadEnd || afterTag >= end || !isWhitespace (text[afterTag]))
+        if (at > lineLeadEnd || afterTag >= end || ! isWhitespace (text[afterTag]))
             continue;
 
         const auto lineEnd = std::min (findWithin (text, lineFeed, afterTag, end), end);

@@ -9,11 +9,12 @@ namespace
 const std::map<juce::String, juce::String>& getMimeTable()
 {
     // Built on first use; a function-local static, so two threads asking first at once are safe.
-    static const std::map<juce::String, juce::String> table{
-        {"html", "text/html"},    {"css", "text/css"},    {"js", "text/javascript"}, {"json", "application/json"},
-        {"woff2", "font/woff2"},  {"woff", "font/woff"},  {"ttf", "font/ttf"},       {"otf", "font/otf"},
-        {"svg", "image/svg+xml"}, {"png", "image/png"},   {"jpg", "image/jpeg"},     {"jpeg", "image/jpeg"},
-        {"gif", "image/gif"},     {"webp", "image/webp"},
+    static const std::map<juce::String, juce::String> table {
+        { "html", "text/html" },        { "css", "text/css" },     { "js", "text/javascript" },
+        { "json", "application/json" }, { "woff2", "font/woff2" }, { "woff", "font/woff" },
+        { "ttf", "font/ttf" },          { "otf", "font/otf" },     { "svg", "image/svg+xml" },
+        { "png", "image/png" },         { "jpg", "image/jpeg" },   { "jpeg", "image/jpeg" },
+        { "gif", "image/gif" },         { "webp", "image/webp" },
     };
     return table;
 }

@@ -35,7 +35,7 @@ bool loadSetting (const juce::String& settingsName, const juce::String& key, juc
         const auto settings = readSettingsObject (getSettingsFile (settingsName));
         auto* object = settings.getDynamicObject();
         const juce::Identifier name (key);
-        if (object == nullptr || !object->hasProperty (name))
+        if (object == nullptr || ! object->hasProperty (name))
             return false;
         value = object->getProperty (name);
         return true;
@@ -55,7 +55,7 @@ bool saveSetting (const juce::String& settingsName, const juce::String& key, con
     try
     {
         const auto folder = getSettingsFolder (settingsName);
-        if (folder.getFullPathName().isEmpty() || !folder.exists())
+        if (folder.getFullPathName().isEmpty() || ! folder.exists())
             folder.createDirectory(); // a failure shows as a failed write below
 
         const auto file = folder.getChildFile (settingsFileName);
@@ -64,11 +64,10 @@ bool saveSetting (const juce::String& settingsName, const juce::String& key, con
             settings = juce::var (new juce::DynamicObject());
         settings.getDynamicObject()->setProperty (key, value);
 
+        // Writing what reading would refuse (too large, nested too deep, a number the parser cannot read back)
+        // would lose every key of the file at the next write.
         const auto text = juce::JSON::toString (settings);
-        // Writing what reading would refuse would lose every key of the file at the next write.
-        const auto utf8Bytes = text.getNumBytesAsUTF8();
-        if (utf8Bytes > maxSettingsFileBytes ||
-            getJsonNestingDepth (text.toRawUTF8(), utf8Bytes) > maxSettingsNestingDepth)
+        if (parseSettingsObject (text.toRawUTF8(), text.getNumBytesAsUTF8()).getDynamicObject() == nullptr)
             return false;
 
         return replaceSettingsFile (file, text);

@@ -59,12 +59,12 @@ juce::var parseSettingsObject (const void* data, std::size_t size)
         size -= 3;
     }
 
-    if (holdsNul (text, size) || !juce::CharPointer_UTF8::isValidString (text, (int)size) ||
+    if (holdsNul (text, size) || ! juce::CharPointer_UTF8::isValidString (text, (int) size) ||
         getJsonNestingDepth (text, size) > maxSettingsNestingDepth)
         return {};
 
     juce::var parsed;
-    if (juce::JSON::parse (juce::String::fromUTF8 (text, (int)size), parsed).failed() ||
+    if (juce::JSON::parse (juce::String::fromUTF8 (text, (int) size), parsed).failed() ||
         parsed.getDynamicObject() == nullptr)
         return {};
     return parsed;
@@ -72,16 +72,16 @@ juce::var parseSettingsObject (const void* data, std::size_t size)
 
 juce::var readSettingsObject (const juce::File& file)
 {
-    if (!file.existsAsFile())
+    if (! file.existsAsFile())
         return {};
 
     juce::FileInputStream in (file);
-    if (!in.openedOk() || in.getTotalLength() > (juce::int64)maxSettingsFileBytes)
+    if (! in.openedOk() || in.getTotalLength() > (juce::int64) maxSettingsFileBytes)
         return {};
 
     // One byte more than the bound, so a file that grew after the length was taken is still refused.
     juce::MemoryBlock bytes;
-    in.readIntoMemoryBlock (bytes, (::ssize_t)maxSettingsFileBytes + 1);
+    in.readIntoMemoryBlock (bytes, (::ssize_t) maxSettingsFileBytes + 1);
     if (in.getStatus().failed())
         return {};
     return parseSettingsObject (bytes.getData(), bytes.getSize());
@@ -94,7 +94,7 @@ bool replaceSettingsFile (const juce::File& file, const juce::String& text)
     juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
     {
         juce::FileOutputStream out (temporary.getFile(), writeBufferBytes);
-        if (!out.openedOk() || !out.writeText (text, false, false, "\r\n"))
+        if (! out.openedOk() || ! out.writeText (text, false, false, "\r\n"))
             return false;
         out.flush();
         if (out.getStatus().failed())

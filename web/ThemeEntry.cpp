@@ -4,6 +4,6 @@ namespace vorn::web
 {
 ThemeEntry getBuiltInTheme()
 {
-    return {{}, "Studio", {}, false};
+    return { {}, "Studio", {}, false };
 }
 } // namespace vorn::web

@@ -19,11 +19,11 @@ std::array<ThemeFolder, 3> getThemeFolders (const ThemeContext& context)
 {
     const auto installed = context.installedThemeFolder != juce::File() ? context.installedThemeFolder
                                                                         : vorn::getPluginSiblingFolder ("_Themes");
-    return {{
-        {getSettingsFolder (context.sharedSettingsName).getChildFile (themesFolderName), false},
-        {getSettingsFolder (context.productSettingsName).getChildFile (themesFolderName), true},
-        {installed, false},
-    }};
+    return { {
+        { getSettingsFolder (context.sharedSettingsName).getChildFile (themesFolderName), false },
+        { getSettingsFolder (context.productSettingsName).getChildFile (themesFolderName), true },
+        { installed, false },
+    } };
 }
 
 juce::File resolveThemeFile (const ThemeContext& context, const juce::String& fileName, bool* productSpecific)

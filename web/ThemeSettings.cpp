@@ -9,7 +9,7 @@ namespace vorn::web
 bool loadThemeSetting (const ThemeContext& context, const juce::String& key, juce::var& value)
 {
     for (const auto& settingsName :
-         {context.sharedSettingsName, context.productSettingsName, juce::String (drumPluginSettingsName)})
+         { context.sharedSettingsName, context.productSettingsName, juce::String (drumPluginSettingsName) })
         if (loadSetting (settingsName, key, value))
             return true;
     return false;

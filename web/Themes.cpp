@@ -11,7 +11,7 @@ namespace vorn::web
 {
 bool isThemeFile (const juce::File& file)
 {
-    return file.getFileExtension().equalsIgnoreCase (".css") && !file.getFileNameWithoutExtension().containsChar ('.');
+    return file.getFileExtension().equalsIgnoreCase (".css") && ! file.getFileNameWithoutExtension().containsChar ('.');
 }
 
 ThemeEntry readThemeEntry (const ThemeContext& context, const juce::File& file, bool productSpecific)
@@ -26,7 +26,7 @@ ThemeEntry readThemeEntry (const ThemeContext& context, const juce::File& file, 
         entry.name = file.getFileNameWithoutExtension();
 
     // A product-specific theme is complete by itself; a shared one takes its layout from the shared folders.
-    if (!productSpecific)
+    if (! productSpecific)
     {
         const auto layout = file.getFileNameWithoutExtension() + "." + context.layoutId + ".css";
         if (resolveThemeFile (context, layout, nullptr) != juce::File())
@@ -52,9 +52,9 @@ std::vector<ThemeEntry> findThemes (const ThemeContext& context)
         for (const auto& file : themeFolder.folder.findChildFiles (juce::File::findFiles, false, "*"))
         {
             // A name starting with "." (".css") would be listed but could never be chosen.
-            if (!isThemeFile (file) || file.getFileName().startsWithChar ('.'))
+            if (! isThemeFile (file) || file.getFileName().startsWithChar ('.'))
                 continue;
-            if (!taken.insert (file.getFileName().toUpperCase()).second)
+            if (! taken.insert (file.getFileName().toUpperCase()).second)
                 continue;
             themes.push_back (readThemeEntry (context, file, themeFolder.productSpecific));
         }
