@@ -11,8 +11,9 @@
 */
 namespace vorn::web
 {
-/** Largest settings file read or written, in bytes. The files hold a handful of short keys; at this size even a
-    file of nothing but distinct keys parses in a few milliseconds. */
+/** Largest settings file read or written, in bytes. The files hold a handful of short keys; at this size a file of
+    nothing but distinct keys (the parser's slowest case, quadratic in their count) still parses in about 15 ms
+    (bench/SettingsBench.cpp), where a megabyte would take seconds. */
 inline constexpr std::size_t maxSettingsFileBytes = 64 * 1024;
 
 /** Deepest nesting of arrays and objects read or written (the top object counts as one level). */
