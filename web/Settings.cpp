@@ -64,8 +64,8 @@ bool saveSetting (const juce::String& settingsName, const juce::String& key, con
             settings = juce::var (new juce::DynamicObject());
         settings.getDynamicObject()->setProperty (key, value);
 
-        // Writing what reading would refuse (too large, nested too deep, a number the parser cannot read back)
-        // would lose every key of the file at the next write.
+        // Writing what reading would refuse (too large, nested too deep) would lose every key of the file at the
+        // next write: check the text as reading will.
         const auto text = juce::JSON::toString (settings);
         if (parseSettingsObject (text.toRawUTF8(), text.getNumBytesAsUTF8()).getDynamicObject() == nullptr)
             return false;

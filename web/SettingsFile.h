@@ -25,7 +25,7 @@ inline constexpr int maxSettingsNestingDepth = 64;
 int getJsonNestingDepth (const char* text, std::size_t size) noexcept;
 
 /** The JSON object (never an array) held by the bytes of a settings file, or a void var when they are longer than
-    maxSettingsFileBytes, nested deeper than maxSettingsNestingDepth, hold a NUL or bytes that are not UTF-8,
+    maxSettingsFileBytes, nested deeper than maxSettingsNestingDepth, hold a NUL or bytes that are not well-formed UTF-8,
     are not JSON or hold a top value that is not an object. A leading UTF-8 byte-order mark is skipped. Any
     thread. */
 juce::var parseSettingsObject (const void* data, std::size_t size);
