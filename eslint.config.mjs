@@ -17,7 +17,12 @@ export default [
         languageOptions: { ecmaVersion: 2022, sourceType: 'module', globals: { ...globals.browser } },
     },
     {
-        files: ['tests/web/**/*.mjs'],
+        // Stand-ins that fixture pages load as classic scripts before the page modules.
+        files: ['tests/web/fixtures/**/*.js'],
+        languageOptions: { ecmaVersion: 2022, sourceType: 'script', globals: { ...globals.browser } },
+    },
+    {
+        files: ['tests/web/**/*.mjs', 'tools/screenshots/**/*.mjs'],
         languageOptions: { ecmaVersion: 2022, sourceType: 'module', globals: { ...globals.node, ...globals.browser } },
     },
 ];

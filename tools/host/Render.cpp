@@ -153,6 +153,36 @@ void settleParameterChanges (juce::AudioPluginInstance& plugin, const RenderTimi
     }
 }
 
+bool applyPluginSettings (juce::AudioPluginInstance& plugin, const juce::String& model,
+                          const std::vector<std::pair<juce::String, double>>& parameters,
+                          std::optional<juce::int64> seed, const RenderTiming& timing, juce::String& error)
+{
+    // Each step settles before the next, so that the model's defaults land before the parameters set after
+    // them, and the state that carries the seed holds both.
+    if (model.isNotEmpty())
+    {
+        if (! selectModelByName (plugin, model, error))
+            return false;
+        settleParameterChanges (plugin, timing);
+    }
+
+    if (! parameters.empty())
+    {
+        for (const auto& [id, value] : parameters)
+            if (! setPlainParameter (plugin, id, value, error))
+                return false;
+        settleParameterChanges (plugin, timing);
+    }
+
+    if (seed)
+    {
+        if (! setGrooveSeed (plugin, *seed, error))
+            return false;
+        settleParameterChanges (plugin, timing);
+    }
+    return true;
+}
+
 RenderOutcome render (const RenderRequest& request)
 {
     if (! (request.sampleRate >= 8000.0 && request.sampleRate <= 768000.0))
@@ -200,29 +230,8 @@ RenderOutcome render (const RenderRequest& request)
         settleParameterChanges (*plugin, timing);
     }
 
-    // Each step settles before the next, so that the model's defaults land before the parameters set after
-    // them, and the state that carries the seed holds both.
-    if (request.model.isNotEmpty())
-    {
-        if (! selectModelByName (*plugin, request.model, error))
-            return failure (error);
-        settleParameterChanges (*plugin, timing);
-    }
-
-    if (! request.parameters.empty())
-    {
-        for (const auto& [id, value] : request.parameters)
-            if (! setPlainParameter (*plugin, id, value, error))
-                return failure (error);
-        settleParameterChanges (*plugin, timing);
-    }
-
-    if (request.seed)
-    {
-        if (! setGrooveSeed (*plugin, *request.seed, error))
-            return failure (error);
-        settleParameterChanges (*plugin, timing);
-    }
+    if (! applyPluginSettings (*plugin, request.model, request.parameters, request.seed, timing, error))
+        return failure (error);
 
     if (request.saveState && ! savePluginState (*plugin, *request.saveState, error))
         return failure (error);

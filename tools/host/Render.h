@@ -25,6 +25,17 @@ struct RenderTiming
 juce::MidiMessageSequence renderBlocks (juce::AudioPluginInstance& plugin, const juce::MidiMessageSequence& input,
                                         const RenderTiming& timing);
 
+/** Lets parameter changes reach the plug-in before the transport starts, as a host's idle time would.
+    Message thread. */
+void settleParameterChanges (juce::AudioPluginInstance& plugin, const RenderTiming& timing);
+
+/** Chooses the model by display name (none when empty), sets the parameters by ID to plain values in order
+    and then the groove seed, letting each settle before the next. Sets error and answers false at the first
+    that fails. Message thread. */
+bool applyPluginSettings (juce::AudioPluginInstance& plugin, const juce::String& model,
+                          const std::vector<std::pair<juce::String, double>>& parameters,
+                          std::optional<juce::int64> seed, const RenderTiming& timing, juce::String& error);
+
 /** Everything `olvanto-host render` is asked to do. */
 struct RenderRequest
 {

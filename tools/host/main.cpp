@@ -5,7 +5,10 @@
 //                                      plays a MIDI file through the plug-in and writes what it plays
 //   olvanto-host stress <plug-in> [--blocks N] [--seed N]
 //                                      plays the plug-in as a busy host would and checks what it sends
+//   olvanto-host editor <plug-in> [<input.mid>] [options]
+//                                      opens the plug-in's editor in a window while it plays in real time
 
+#include "tools/host/EditorSession.h"
 #include "tools/host/PluginHost.h"
 #include "tools/host/Render.h"
 #include "tools/host/Stress.h"
@@ -31,7 +34,10 @@ int usage()
                  "                    [--tempo BPM] [--sample-rate SR] [--block N] [--bars N]\n"
                  "                    [--model NAME] [--param ID=VALUE ...] [--seed N]\n"
                  "                    [--restore-state FILE] [--save-state FILE]\n"
-                 "       olvanto-host stress <plugin.vst3 | plugin.so> [--blocks N] [--seed N]\n";
+                 "       olvanto-host stress <plugin.vst3 | plugin.so> [--blocks N] [--seed N]\n"
+                 "       olvanto-host editor <plugin.vst3 | plugin.so> [<input.mid>] [--seconds S] [--stopped]\n"
+                 "                    [--tempo BPM] [--model NAME] [--param ID=VALUE ...] [--seed N]\n"
+                 "                    [--picture FILE.png]\n";
     return 2;
 }
 
@@ -80,6 +86,16 @@ std::optional<juce::int64> parseWhole (const juce::String& text)
     if (end == nullptr || *end != '\0' || errno == ERANGE)
         return std::nullopt;
     return (juce::int64) value;
+}
+
+/** "ID=VALUE" with a number for VALUE, or nothing. */
+std::optional<std::pair<juce::String, double>> parseParameterAssignment (const juce::String& text)
+{
+    const auto id = text.upToFirstOccurrenceOf ("=", false, false).trim();
+    const auto number = parseNumber (text.fromFirstOccurrenceOf ("=", false, false));
+    if (! text.contains ("=") || id.isEmpty() || ! number)
+        return std::nullopt;
+    return std::make_pair (id, *number);
 }
 
 int render (const juce::StringArray& args)
@@ -135,11 +151,10 @@ int render (const juce::StringArray& args)
         }
         else if (arg == "--param")
         {
-            const auto id = value.upToFirstOccurrenceOf ("=", false, false).trim();
-            const auto number = parseNumber (value.fromFirstOccurrenceOf ("=", false, false));
-            if (! value.contains ("=") || id.isEmpty() || ! number)
+            const auto assignment = parseParameterAssignment (value);
+            if (! assignment)
                 return fail ("option --param needs ID=VALUE with a number, not \"" + value + "\"");
-            request.parameters.emplace_back (id, *number);
+            request.parameters.push_back (*assignment);
         }
         else
         {
@@ -201,8 +216,84 @@ int stress (const juce::StringArray& args)
     return report.faults.isEmpty() ? 0 : 1;
 }
 
+int editor (const juce::StringArray& args)
+{
+    olvanto::host::EditorRequest request;
+    juce::StringArray positional;
+    for (int i = 1; i < args.size(); ++i)
+    {
+        const auto& arg = args[i];
+        if (! arg.startsWith ("--"))
+        {
+            positional.add (arg);
+            continue;
+        }
+        if (arg == "--stopped")
+        {
+            request.play = false;
+            continue;
+        }
+        if (i + 1 >= args.size())
+            return fail ("option " + arg + " needs a value");
+        const auto value = args[++i];
+        if (arg == "--seconds" || arg == "--tempo")
+        {
+            const auto number = parseNumber (value);
+            if (! number)
+                return fail ("option " + arg + " needs a number, not \"" + value + "\"");
+            if (arg == "--seconds")
+                request.seconds = *number;
+            else
+                request.bpm = *number;
+        }
+        else if (arg == "--seed")
+        {
+            const auto whole = parseWhole (value);
+            if (! whole)
+                return fail ("option --seed needs a whole number, not \"" + value + "\"");
+            request.seed = *whole;
+        }
+        else if (arg == "--model")
+        {
+            request.model = value;
+        }
+        else if (arg == "--param")
+        {
+            const auto assignment = parseParameterAssignment (value);
+            if (! assignment)
+                return fail ("option --param needs ID=VALUE with a number, not \"" + value + "\"");
+            request.parameters.push_back (*assignment);
+        }
+        else if (arg == "--picture")
+        {
+            request.picture = fileArgument (value);
+        }
+        else
+        {
+            return usage();
+        }
+    }
+    if (positional.isEmpty() || positional.size() > 2)
+        return usage();
+    request.plugin = fileArgument (positional[0]);
+    if (positional.size() == 2)
+        request.input = fileArgument (positional[1]);
+
+    const auto outcome = olvanto::host::runEditorSession (request);
+    if (! outcome.succeeded)
+        return fail (outcome.error);
+    std::cout << "editor " << outcome.width << "x" << outcome.height << ", " << outcome.blocksPlayed << " blocks, "
+              << outcome.noteOnsPlayed << " note-ons";
+    if (request.picture)
+        std::cout << ", picture " << request.picture->getFullPathName();
+    std::cout << "\n";
+    return 0;
+}
+
 int run (const juce::StringArray& args)
 {
+    if (! args.isEmpty() && args[0] == "editor")
+        return editor (args);
     if (args.size() == 2 && args[0] == "describe")
         return describe (args[1]);
     if (! args.isEmpty() && args[0] == "render")
