@@ -47,9 +47,9 @@ std::vector<ThemeEntry> findThemes (const ThemeContext& context)
 
     for (const auto& themeFolder : getThemeFolders (context))
     {
-        // Every plain file, hidden ones included, in the order the file system gives them; the extension is
-        // matched in any case by isThemeFile (a "*.css" pattern would be case-sensitive here).
-        for (const auto& file : themeFolder.folder.findChildFiles (juce::File::findFiles, false, "*"))
+        // Every plain file, hidden ones included, in the order the file system gives them (the pattern matches
+        // without regard to case).
+        for (const auto& file : themeFolder.folder.findChildFiles (juce::File::findFiles, false, "*.css"))
         {
             // A name starting with "." (".css") would be listed but could never be chosen.
             if (! isThemeFile (file) || file.getFileName().startsWithChar ('.'))
