@@ -10,6 +10,7 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <sys/stat.h>
 #include <thread>
 
 using namespace olvanto::test;
@@ -195,6 +196,16 @@ TEST_F (Settings, AFolderInPlaceOfTheFileReadsAsNothingAndCannotBeWritten)
     EXPECT_EQ (readBack ("Olvanto", "a"), juce::var ("not found"));
     EXPECT_FALSE (vorn::web::saveSetting ("Olvanto", "a", 1));
     EXPECT_TRUE (productFile().isDirectory());
+}
+
+TEST_F (Settings, ANamedPipeInPlaceOfTheFileIsNeverOpened)
+{
+    // Opening a pipe for reading blocks until something writes to it: the message thread would hang.
+    ASSERT_TRUE (productFile().getParentDirectory().createDirectory());
+    ASSERT_EQ (::mkfifo (productFile().getFullPathName().toRawUTF8(), 0600), 0);
+    EXPECT_EQ (readBack ("Olvanto", "a"), juce::var ("not found"));
+    EXPECT_TRUE (vorn::web::saveSetting ("Olvanto", "a", 1)) << "the write replaces the pipe by a file";
+    EXPECT_EQ (readBack ("Olvanto", "a"), juce::var (1));
 }
 
 TEST_F (Settings, WritesThatCouldNotBeReadBackAreRefusedAndTheFileIsKept)

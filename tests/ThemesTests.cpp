@@ -9,6 +9,7 @@
 #include "web/Themes.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 using namespace olvanto::test;
@@ -225,6 +226,31 @@ TEST_F (Themes, ASharedThemeTakesItsLayoutFromEitherSharedFolderOnly)
         EXPECT_EQ (vorn::web::readThemeEntry (context, file, false).layout, c.layout) << c.file;
     }
     EXPECT_EQ (listedFiles(), juce::StringArray ("", "Installed.css", "Maker.css", "Orphan.css", "Other.css"));
+}
+
+TEST_F (Themes, NamedPipesAmongTheThemesAreNeverOpened)
+{
+    // Reading a pipe blocks until something writes to it: the message thread would hang.
+    const auto pipe = [] (const juce::File& file)
+    {
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        ASSERT_EQ (::mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0);
+    };
+    pipe (makerThemes().getChildFile ("Night.css"));
+    put (installedThemes(), "Night.css", named ("Installed night"));
+    pipe (makerThemes().getChildFile ("Pipe.css"));
+    pipe (installedThemes().getChildFile ("Other.olvanto.css"));
+    put (makerThemes(), "Other.css", named ("Other"));
+
+    EXPECT_EQ (listedFiles(), juce::StringArray ("", "Night.css", "Other.css"));
+    expectEntry (vorn::web::readThemeEntry (context, makerThemes().getChildFile ("Pipe.css"), false), "Pipe.css",
+                 "Pipe", "", false, "a pipe read directly is named after its file");
+
+    choose ({}, "Pipe.css");
+    EXPECT_EQ (vorn::web::getCurrentTheme (context).file, "");
+    choose ({}, "Night.css");
+    expectEntry (vorn::web::getCurrentTheme (context), "Night.css", "Installed night", "", false,
+                 "the pipe hides nothing");
 }
 
 TEST_F (Themes, AThousandThemesAreListedSortedByName)

@@ -1,5 +1,7 @@
 #include "web/SettingsFile.h"
 
+#include "web/RegularFile.h"
+
 #include <algorithm>
 
 namespace vorn::web
@@ -117,7 +119,7 @@ juce::var parseSettingsObject (const void* data, std::size_t size)
 
 juce::var readSettingsObject (const juce::File& file)
 {
-    if (! file.existsAsFile())
+    if (! isRegularFile (file))
         return {};
 
     juce::FileInputStream in (file);

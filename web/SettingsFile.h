@@ -25,13 +25,13 @@ inline constexpr int maxSettingsNestingDepth = 64;
 int getJsonNestingDepth (const char* text, std::size_t size) noexcept;
 
 /** The JSON object (never an array) held by the bytes of a settings file, or a void var when they are longer than
-    maxSettingsFileBytes, nested deeper than maxSettingsNestingDepth, hold a NUL or bytes that are not well-formed UTF-8,
-    are not JSON or hold a top value that is not an object. A leading UTF-8 byte-order mark is skipped. Any
+    maxSettingsFileBytes, nested deeper than maxSettingsNestingDepth, hold a NUL or bytes that are not well-formed
+   UTF-8, are not JSON or hold a top value that is not an object. A leading UTF-8 byte-order mark is skipped. Any
     thread. */
 juce::var parseSettingsObject (const void* data, std::size_t size);
 
-/** parseSettingsObject of the file's content; a void var when the file is missing, a folder, unreadable or
-    larger than the bound (which is then not read at all). Any thread. */
+/** parseSettingsObject of the file's content; a void var when the file is missing, not a regular file (a folder,
+    a named pipe, a device), unreadable or larger than the bound (which is then not read at all). Any thread. */
 juce::var readSettingsObject (const juce::File& file);
 
 /** Replaces the file with the text, as UTF-8 without byte-order mark and with CR LF line ends, written first into

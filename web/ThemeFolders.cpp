@@ -1,6 +1,7 @@
 #include "web/ThemeFolders.h"
 
 #include "processor/PluginSiblingFolder.h"
+#include "web/RegularFile.h"
 #include "web/Settings.h"
 
 namespace vorn::web
@@ -39,7 +40,7 @@ juce::File resolveThemeFile (const ThemeContext& context, const juce::String& fi
         // The framework reads a leading "~" as a home folder: the parent check keeps the file inside.
         const auto candidate = themeFolder.folder.getChildFile (fileName);
         if (candidate.getParentDirectory().getFullPathName().equalsIgnoreCase (themeFolder.folder.getFullPathName()) &&
-            candidate.existsAsFile())
+            isRegularFile (candidate))
         {
             if (productSpecific != nullptr)
                 *productSpecific = themeFolder.productSpecific;

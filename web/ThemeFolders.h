@@ -19,7 +19,7 @@ struct ThemeFolder
     disk. Message thread. */
 std::array<ThemeFolder, 3> getThemeFolders (const ThemeContext& context);
 
-/** The file of that name lying directly in the first theme folder that holds it, or an empty File. Without
+/** The regular file of that name lying directly in the first theme folder that holds it, or an empty File. Without
     productSpecific only the shared folders (first and third) are searched; with it all three, and it receives
     the flag of the folder found. Names that are empty, hold "/", "\" or ":", or start with "." could leave a
     folder and are refused before any disk access. Message thread. */

@@ -1,6 +1,7 @@
 #include "web/Themes.h"
 
 #include "web/CssAnnotation.h"
+#include "web/RegularFile.h"
 #include "web/ThemeFolders.h"
 #include "web/ThemeSettings.h"
 
@@ -20,8 +21,9 @@ ThemeEntry readThemeEntry (const ThemeContext& context, const juce::File& file, 
     entry.file = file.getFileName();
     entry.productSpecific = productSpecific;
 
-    // An unreadable stylesheet reads as empty text, so it is named after its file.
-    entry.name = readCssAnnotation (file.loadFileAsString(), "theme");
+    // An unreadable stylesheet reads as empty text, so it is named after its file; so does anything but a regular
+    // file, which is never opened (reading a named pipe would block until something writes to it).
+    entry.name = isRegularFile (file) ? readCssAnnotation (file.loadFileAsString(), "theme") : juce::String();
     if (entry.name.isEmpty())
         entry.name = file.getFileNameWithoutExtension();
 
@@ -52,7 +54,7 @@ std::vector<ThemeEntry> findThemes (const ThemeContext& context)
         for (const auto& file : themeFolder.folder.findChildFiles (juce::File::findFiles, false, "*.css"))
         {
             // A name starting with "." (".css") would be listed but could never be chosen.
-            if (! isThemeFile (file) || file.getFileName().startsWithChar ('.'))
+            if (! isThemeFile (file) || file.getFileName().startsWithChar ('.') || ! isRegularFile (file))
                 continue;
             if (! taken.insert (file.getFileName().toUpperCase()).second)
                 continue;
