@@ -161,7 +161,7 @@ TEST_F (Settings, FilesThatAreNotASettingsObjectReadAsNothingAndAreReplacedByThe
     }
 }
 
-TEST_F (Settings, HugeOrDeeplyNestedFilesAnswerFalseWithoutReachingTheParser)
+TEST_F (Settings, HugeDeepOrOverflowingFilesAnswerFalseWithoutReachingTheParser)
 {
     // Deep enough to overflow the stack of the framework's recursive parser if it ever saw it.
     const auto deep = nested (60000, "1");
@@ -181,6 +181,12 @@ TEST_F (Settings, HugeOrDeeplyNestedFilesAnswerFalseWithoutReachingTheParser)
         { "as large as allowed", "{\"a\": 1}" + padding.dropLastCharacters (8), true },
         { "one byte larger", "{\"a\": 1}" + padding.dropLastCharacters (7), false },
         { "several megabytes", "{\"a\": 1}" + juce::String::repeatedString (padding, 64), false },
+        // The parser adds up an integer's digits without checking for overflow.
+        { "an integer of eighteen digits", "{\"a\": 1, \"b\": -999999999999999999}", true },
+        { "an integer of nineteen digits", "{\"a\": 1, \"b\": 1000000000000000000}", false },
+        { "long digit runs inside strings", "{\"a\": 1, \"b\": \"12345678901234567890123\"}", true },
+        { "a minus sign and blanks before the digits", "{\"a\": 1, \"b\": - 5}", true },
+        { "a minus sign before a letter", "{\"a\": 1, \"b\": -e0777777777777777}", false },
     };
 
     for (const auto& c : cases)

@@ -60,38 +60,68 @@ bool isStrictUtf8WithoutNul (const char* text, std::size_t size) noexcept
     }
     return true;
 }
+
+/** Calls visit with every byte of JSON text that lies outside string constants, as the framework's parser
+    delimits them (double or single quotes, backslash escapes); a string's opening quote is passed, its content
+    and closing quote are not. */
+template <typename Visit> void forEachCharacterOutsideStrings (const char* text, std::size_t size, Visit&& visit)
+{
+    char quote = 0; // the quote that opened the string constant we are in, or 0 outside strings
+    for (std::size_t i = 0; i < size; ++i)
+    {
+        const char c = text[i];
+        if (quote == 0)
+        {
+            if (c == '"' || c == '\'')
+                quote = c;
+            visit (c);
+        }
+        else if (c == '\\')
+            ++i; // the escaped character never ends the string
+        else if (c == quote)
+            quote = 0;
+    }
+}
+
+/** The framework's parser adds up the digits of a number's integer part in a 64-bit integer without checking for
+    overflow (undefined behaviour), starting with whatever character follows a minus sign. Refuse what could
+    overflow: more than 18 digits in a row, or a minus sign not followed by a digit (which is not JSON anyway). */
+bool holdsNumberTooLongToParse (const char* text, std::size_t size) noexcept
+{
+    constexpr int maxDigitsInARow = 18; // 10^18 - 1 still fits in 63 bits
+    int digitsInARow = 0;
+    bool afterMinus = false;
+    bool refused = false;
+
+    forEachCharacterOutsideStrings (text, size,
+                                    [&] (char c)
+                                    {
+                                        const bool digit = c >= '0' && c <= '9';
+                                        digitsInARow = digit ? digitsInARow + 1 : 0;
+                                        if (afterMinus && ! juce::CharacterFunctions::isWhitespace (c))
+                                        {
+                                            refused = refused || ! digit;
+                                            afterMinus = false;
+                                        }
+                                        afterMinus = afterMinus || c == '-';
+                                        refused = refused || digitsInARow > maxDigitsInARow;
+                                    });
+    return refused || afterMinus;
+}
 } // namespace
 
 int getJsonNestingDepth (const char* text, std::size_t size) noexcept
 {
     int depth = 0;
     int deepest = 0;
-    char quote = 0; // the quote that opened the string constant we are in, or 0 outside strings
-
-    for (std::size_t i = 0; i < size; ++i)
-    {
-        const char c = text[i];
-
-        if (quote != 0)
-        {
-            if (c == '\\')
-                ++i; // the escaped character never ends the string
-            else if (c == quote)
-                quote = 0;
-        }
-        else if (c == '"' || c == '\'')
-        {
-            quote = c;
-        }
-        else if (c == '{' || c == '[')
-        {
-            deepest = std::max (deepest, ++depth);
-        }
-        else if ((c == '}' || c == ']') && depth > 0)
-        {
-            --depth;
-        }
-    }
+    forEachCharacterOutsideStrings (text, size,
+                                    [&] (char c)
+                                    {
+                                        if (c == '{' || c == '[')
+                                            deepest = std::max (deepest, ++depth);
+                                        else if ((c == '}' || c == ']') && depth > 0)
+                                            --depth;
+                                    });
     return deepest;
 }
 
@@ -107,7 +137,8 @@ juce::var parseSettingsObject (const void* data, std::size_t size)
         size -= 3;
     }
 
-    if (! isStrictUtf8WithoutNul (text, size) || getJsonNestingDepth (text, size) > maxSettingsNestingDepth)
+    if (! isStrictUtf8WithoutNul (text, size) || getJsonNestingDepth (text, size) > maxSettingsNestingDepth ||
+        holdsNumberTooLongToParse (text, size))
         return {};
 
     juce::var parsed;

@@ -26,8 +26,8 @@ int getJsonNestingDepth (const char* text, std::size_t size) noexcept;
 
 /** The JSON object (never an array) held by the bytes of a settings file, or a void var when they are longer than
     maxSettingsFileBytes, nested deeper than maxSettingsNestingDepth, hold a NUL or bytes that are not well-formed
-   UTF-8, are not JSON or hold a top value that is not an object. A leading UTF-8 byte-order mark is skipped. Any
-    thread. */
+    UTF-8, hold an integer whose digits the parser would add up past 64 bits, are not JSON or hold a top value that
+    is not an object. A leading UTF-8 byte-order mark is skipped. Any thread. */
 juce::var parseSettingsObject (const void* data, std::size_t size);
 
 /** parseSettingsObject of the file's content; a void var when the file is missing, not a regular file (a folder,
