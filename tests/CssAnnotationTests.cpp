@@ -52,3 +52,13 @@ TEST (CssAnnotation, ValuesKeepTheirCharacters)
     const auto css = juce::String::fromUTF8 ("/*\n * @theme  Caf\xc3\xa9 \xe2\x80\x94 night  \n */");
     EXPECT_EQ (vorn::web::readCssAnnotation (css, "theme"), juce::String::fromUTF8 ("Caf\xc3\xa9 \xe2\x80\x94 night"));
 }
+
+TEST (CssAnnotation, OverlongFormsReadFromAFileAreReadAsTheirCharacters)
+{
+    // The framework reads these bytes as UTF-8 (its check lets overlong forms through); copying such a string with
+    // its substring operations overruns the copy, so the reader must go by decoded characters.
+    const char bytes[] = "/*\n * @theme A\xc1\xbf\xe0\x9d\x84Z\n */";
+    const auto css = juce::String::createStringFromData (bytes, (int) sizeof (bytes) - 1);
+    const auto expected = "A" + juce::String::charToString (0x7f) + juce::String::charToString (0x744) + "Z";
+    EXPECT_EQ (vorn::web::readCssAnnotation (css, "theme"), expected);
+}
