@@ -265,8 +265,10 @@ TEST_F (Settings, ConcurrentWritersThroughTheMessageThreadNeverLeaveAHalfWritten
     std::thread reader (
         [&]
         {
-            while (writing.load())
+            // One read more once the writes are done, so that a busy machine still sees the file at least once.
+            for (bool last = false; ! last;)
             {
+                last = ! writing.load();
                 juce::MemoryBlock bytes;
                 if (! productFile().loadFileAsData (bytes))
                     continue; // not written yet
