@@ -159,7 +159,7 @@ juce::var readSettingsObject (const juce::File& file)
 
     // One byte more than the bound, so a file that grew after the length was taken is still refused.
     juce::MemoryBlock bytes;
-    in.readIntoMemoryBlock (bytes, (::ssize_t) maxSettingsFileBytes + 1);
+    in.readIntoMemoryBlock (bytes, maxSettingsFileBytes + 1);
     if (in.getStatus().failed())
         return {};
     return parseSettingsObject (bytes.getData(), bytes.getSize());

@@ -49,11 +49,12 @@ std::vector<ThemeEntry> findThemes (const ThemeContext& context)
 
     for (const auto& themeFolder : getThemeFolders (context))
     {
-        // Every plain file, hidden ones included, in the order the file system gives them (the pattern matches
-        // without regard to case).
+        // Every plain file, hidden ones included, in the order the file system gives them (the framework matches
+        // the pattern without regard to case).
         for (const auto& file : themeFolder.folder.findChildFiles (juce::File::findFiles, false, "*.css"))
         {
-            // A name starting with "." (".css") would be listed but could never be chosen.
+            // A name starting with "." (".css") would be listed but could never be chosen; a pipe or a device is
+            // never opened, and hides no file of its name in a later folder.
             if (! isThemeFile (file) || file.getFileName().startsWithChar ('.') || ! isRegularFile (file))
                 continue;
             if (! taken.insert (file.getFileName().toUpperCase()).second)
