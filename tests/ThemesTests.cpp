@@ -9,6 +9,7 @@
 #include "web/Themes.h"
 
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <sys/stat.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -251,6 +252,20 @@ TEST_F (Themes, NamedPipesAmongTheThemesAreNeverOpened)
     choose ({}, "Night.css");
     expectEntry (vorn::web::getCurrentTheme (context), "Night.css", "Installed night", "", false,
                  "the pipe hides nothing");
+}
+
+TEST_F (Themes, FileNamesThatAreNotUtf8ArePassedOver)
+{
+    // The framework's listing would copy the overlong name into a string too short for it.
+    put (makerThemes(), "Night.css", named ("Night"));
+    for (const char* name : { "A\xc1\xbf\xc1\xbf\xc1\xbf\xc1\xbf\xc1\xbf\xc1\xbf\xc1\xbf\xc1\xbf.css", "caf\xe9.css" })
+    {
+        const auto path = makerThemes().getFullPathName().toStdString() + "/" + name;
+        auto* file = std::fopen (path.c_str(), "w");
+        ASSERT_NE (file, nullptr) << path;
+        std::fclose (file);
+    }
+    EXPECT_EQ (listedFiles(), juce::StringArray ("", "Night.css"));
 }
 
 TEST_F (Themes, AThousandThemesAreListedSortedByName)

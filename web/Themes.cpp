@@ -1,6 +1,7 @@
 #include "web/Themes.h"
 
 #include "web/CssAnnotation.h"
+#include "web/FolderListing.h"
 #include "web/RegularFile.h"
 #include "web/ThemeFolders.h"
 #include "web/ThemeSettings.h"
@@ -49,9 +50,8 @@ std::vector<ThemeEntry> findThemes (const ThemeContext& context)
 
     for (const auto& themeFolder : getThemeFolders (context))
     {
-        // Every plain file, hidden ones included, in the order the file system gives them (the framework matches
-        // the pattern without regard to case).
-        for (const auto& file : themeFolder.folder.findChildFiles (juce::File::findFiles, false, "*.css"))
+        // Every "*.css" file (in any case), hidden ones included, in the order the file system gives them.
+        for (const auto& file : listFilesWithExtension (themeFolder.folder, ".css"))
         {
             // A name starting with "." (".css") would be listed but could never be chosen; a pipe or a device is
             // never opened, and hides no file of its name in a later folder.
