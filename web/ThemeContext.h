@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <utility>
+
 namespace vorn::web
 {
 /** What every theme operation needs to know of the product it serves. Built once by the editor and kept for as
