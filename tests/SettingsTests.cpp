@@ -325,9 +325,7 @@ TEST_F (Settings, ConcurrentWritersThroughTheMessageThreadNeverLeaveAHalfWritten
 
     for (auto& writer : writers)
         writer.join();
-    const auto deadline = juce::Time::getMillisecondCounter() + 30000;
-    while (writesDone.load() < 2 * writesPerWriter && juce::Time::getMillisecondCounter() < deadline)
-        pumpMessages (5);
+    pumpMessagesUntil ([&] { return writesDone.load() == 2 * writesPerWriter; }, 30'000);
     writing = false;
     reader.join();
 
