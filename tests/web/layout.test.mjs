@@ -413,6 +413,23 @@ test('the Note Range\'s shift buttons sit at its right end, clear of its values'
     }
 });
 
+test('a list that opens upwards shows its menu 5 pixels above its trigger, one that opens downwards 5 below', async () => {
+    await withPage({ size: 'expanded' }, async (page) => {
+        for (const up of [false, true]) {
+            const [trigger, menu] = await page.evaluate((dropUp) => {
+                const list = document.getElementById('model-dropdown');
+                list.classList.add('open');
+                list.classList.toggle('drop-up', dropUp);
+                const box = (e) => { const { top, bottom } = e.getBoundingClientRect(); return { top, bottom }; };
+                const answer = [box(list.querySelector('.dropdown-trigger')), box(list.querySelector('.dropdown-menu'))];
+                list.classList.remove('open', 'drop-up');
+                return answer;
+            }, up);
+            near(up ? trigger.top - menu.bottom : menu.top - trigger.bottom, 5, up ? 'above' : 'below');
+        }
+    });
+});
+
 test('a theme\'s layout that imports the built-in one gets it underneath its own rules', async () => {
     await withPage({ size: 'expanded', model: models.pitched }, async (page) => {
         await page.evaluate(() => new Promise((resolve, reject) => {
