@@ -106,6 +106,28 @@ describe('events', () => {
     });
 });
 
+describe('frames', () => {
+    test('a frame inside the page shares the page\'s native side and takes nothing from it', { timeout: 20000 }, async () => {
+        const { context, page, problems } = await openCheckedPage(browser, `${fixture.root}framed.html`);
+        await page.getByText('ready').waitFor();
+        const frame = page.frameLocator('iframe[title="inner page"]');
+        await frame.getByText('ready').waitFor();
+        const inner = page.frames().find((f) => f !== page.mainFrame());
+
+        assert.deepEqual(await inner.evaluate(() => window.Juce.getNativeFunction('echo')('inner')), ['inner']);
+        const outer = await page.evaluate(async () => {
+            const seen = [];
+            window.__JUCE__.backend.addEventListener('fixtureEvent', (payload) => seen.push(payload.i));
+            await window.Juce.getNativeFunction('emit')('fixtureEvent', {}, 2);
+            while (seen.length < 2) await new Promise((resolve) => setTimeout(resolve, 10));
+            return { answer: await window.Juce.getNativeFunction('echo')('outer'), seen };
+        });
+        assert.deepEqual(outer, { answer: ['outer'], seen: [0, 1] });
+        assert.deepEqual(problems, []);
+        await context.close();
+    });
+});
+
 describe('safety', () => {
     test('a page of another origin can neither read the view\'s files nor post to it', async () => {
         const { context, page } = await openCheckedPage(browser);
