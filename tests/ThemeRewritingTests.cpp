@@ -6,6 +6,7 @@
 #include "web/Settings.h"
 #include "web/ThemeAddresses.h"
 #include "web/ThemeFileServing.h"
+#include "web/ThemeRequestName.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>

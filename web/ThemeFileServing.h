@@ -14,7 +14,4 @@ namespace vorn::web
     UTF-8), a name no folder holds, or a file that cannot be read. Message thread. */
 std::optional<webview::Resource> serveThemeFile (const ThemeContext& context, const juce::String& requestName);
 
-/** The file name a theme request carries: every "%" with two hexadecimal digits becomes that byte, "+" stays a
-    plus sign. Empty when the bytes are not well-formed UTF-8 or hold a NUL. Any thread. */
-juce::String decodeThemeRequestName (const juce::String& requestName);
 } // namespace vorn::web
