@@ -172,7 +172,7 @@ TEST_F (ThemeFunctions, AChoiceThatCannotBeStoredIsReportedAndStillTold)
                R"({"success": false, "error": "Could not save dark mode"})");
 }
 
-TEST_F (ThemeFunctions, AnEmptyCallbackIsNeverCalled)
+TEST_F (ThemeFunctions, WithAnEmptyCallbackSelectingOnlyStoresTheChoice)
 {
     const auto options = vorn::web::withThemeFunctions (context, {}, {});
     int answers = 0;

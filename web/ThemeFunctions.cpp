@@ -5,6 +5,8 @@
 #include "web/ThemeAddresses.h"
 #include "web/Themes.h"
 
+#include <memory>
+
 namespace vorn::web
 {
 namespace
