@@ -1,7 +1,13 @@
 #pragma once
 
 #include "editor/FixedWebBrowserComponent.h"
-#include "platform/webview/WebRelays.h"
+#include "platform/webview/WebComboBoxParameterAttachment.h"
+#include "platform/webview/WebComboBoxRelay.h"
+#include "platform/webview/WebSliderParameterAttachment.h"
+#include "platform/webview/WebSliderRelay.h"
+#include "platform/webview/WebToggleButtonParameterAttachment.h"
+#include "platform/webview/WebToggleButtonRelay.h"
+#include "web/ThemeContext.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -72,6 +78,7 @@ private:
 
     OlvantoAudioProcessor& processorRef;
     const juce::String settingsName { "Olvanto" };
+    vorn::web::ThemeContext themeContext { "olvanto", "Olvanto" };
 
     // The relays come before the web view, whose options refer to them; the attachments after it,
     // since they refer to the relays and must go first.

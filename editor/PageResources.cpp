@@ -1,5 +1,6 @@
 #include "editor/PageResources.h"
 
+#include "web/MimeTypes.h"
 #include "web/Resources.h"
 
 #include <BinaryData.h>
