@@ -300,7 +300,7 @@ TEST_F (Settings, ConcurrentWritersThroughTheMessageThreadNeverLeaveAHalfWritten
         writer.join();
     const auto deadline = juce::Time::getMillisecondCounter() + 30000;
     while (writesDone.load() < 2 * writesPerWriter && juce::Time::getMillisecondCounter() < deadline)
-        pumpMessages (5);
+        pumpMessagesFor (5);
     writing = false;
     reader.join();
 
