@@ -6,6 +6,9 @@
 #include "web/NativeResult.h"
 #include "web/Settings.h"
 
+#include <cmath>
+#include <limits>
+
 namespace NativeFunctions
 {
 namespace
@@ -72,10 +75,32 @@ juce::var getScales()
     return scales;
 }
 
-juce::var openURL (const Arguments& args)
+bool launchInDefaultBrowser (const juce::String& address)
+{
+    return juce::URL (address).launchInDefaultBrowser();
+}
+
+bool isLaunchableAddress (const juce::String& address)
+{
+    const auto lower = address.toLowerCase();
+    const auto schemeLength = lower.startsWith ("https://") ? 8 : lower.startsWith ("http://") ? 7 : lower.startsWith ("mailto:") ? 7 : 0;
+    if (schemeLength == 0 || address.length() <= schemeLength)
+        return false;
+
+    for (auto p = address.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+        if (c <= 0x20 || c >= 0x7f || c == '"' || c == '$' || c == '`' || c == '\\')
+            return false;
+    }
+    return true;
+}
+
+juce::var openURL (const Arguments& args, const AddressLauncher& launch)
 {
     const auto address = args.isEmpty() ? juce::String() : args[0].toString();
-    const auto launched = address.isNotEmpty() && juce::URL (address).launchInDefaultBrowser();
+    // Page text reaches a shell on Linux: anything but a plain web or mail address is refused unlaunched.
+    const auto launched = isLaunchableAddress (address) && launch != nullptr && launch (address);
     return vorn::web::makeResult (launched, "Failed to open URL in default browser");
 }
 
