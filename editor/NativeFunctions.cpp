@@ -130,6 +130,13 @@ juce::var setScale (OlvantoAudioProcessor& processor, const Arguments& args)
     return createScaleObject (processor);
 }
 
+juce::var forwardKeyEvent (const Arguments& args, const KeyForwarder& forward)
+{
+    if (args.size() >= 2 && forward != nullptr)
+        forward (args[0].toString(), args[1].toString().equalsIgnoreCase ("down"));
+    return true;
+}
+
 juce::var newGroove (OlvantoAudioProcessor& processor)
 {
     processor.newGrooveRequested.exchange (true);

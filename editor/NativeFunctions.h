@@ -51,6 +51,13 @@ juce::var loadSetting (const juce::String& settingsName, const Arguments& args);
 /** With root and mask given, sets the processor's scale (it normalises both); answers the scale now held. */
 juce::var setScale (OlvantoAudioProcessor& processor, const Arguments& args);
 
+/** Hands on a key from the page: its name and whether it went down. */
+using KeyForwarder = std::function<void (const juce::String& keyName, bool down)>;
+
+/** With key name and type given, forwards the key, down when the type is "down" in any case and up for any
+    other text; with fewer arguments forwards nothing. Answers true. */
+juce::var forwardKeyEvent (const Arguments& args, const KeyForwarder& forward);
+
 /** Asks the audio thread for a new groove at its next block; answers true. */
 juce::var newGroove (OlvantoAudioProcessor& processor);
 } // namespace NativeFunctions

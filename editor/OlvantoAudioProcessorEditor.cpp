@@ -121,10 +121,9 @@ vorn::webview::Options OlvantoAudioProcessorEditor::createWebOptions()
                   .withNativeFunction ("forwardKeyEvent",
                                        [this] (const Arguments& args, Completion complete)
                                        {
-                                           if (args.size() >= 2)
-                                               vorn::web::forwardKeyToHost (*this, args[0].toString(),
-                                                                            args[1].toString().equalsIgnoreCase ("down"));
-                                           complete (true);
+                                           complete (NativeFunctions::forwardKeyEvent (
+                                               args, [this] (const juce::String& keyName, bool down)
+                                               { vorn::web::forwardKeyToHost (*this, keyName, down); }));
                                        });
 
     for (const auto* id : sliderParameterIds)

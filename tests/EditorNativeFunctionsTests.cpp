@@ -15,6 +15,8 @@ namespace
 constexpr const char* notOpened = R"({"success": false, "error": "Failed to open URL in default browser"})";
 constexpr const char* notSaved = R"({"success": false, "error": "Failed to save setting"})";
 constexpr const char* notFound = R"({"success": false, "error": "Setting not found"})";
+constexpr const char* nothingToExport =
+    R"({"success": false, "error": "Nothing to export yet: play the transport first"})";
 constexpr const char* succeeded = R"({"success": true})";
 
 struct CallCase
@@ -89,6 +91,8 @@ TEST (EditorNativeFunctions, AnswerEveryArgumentListThePageCanSend)
         {"forwardKeyEvent without a window", "forwardKeyEvent", R"(["Space", "DOWN"])", "true"},
         {"forwardKeyEvent with too few arguments", "forwardKeyEvent", R"(["Space"])", "true"},
         {"forwardKeyEvent with odd arguments", "forwardKeyEvent", R"([{"k": 1}, [2]])", "true"},
+        {"exportAndDragMidi before anything played", "exportAndDragMidi", "[]", nothingToExport},
+        {"exportMIDI before anything played answers at once", "exportMIDI", R"([1])", nothingToExport},
         {"an unknown function is answered null", "noSuchFunction", "[]", "null"},
     };
 
@@ -257,5 +261,30 @@ TEST (EditorNativeFunctions, OnlyPlainWebAndMailAddressesReachTheLauncher)
         EXPECT_EQ (static_cast<bool> (answer["success"]), c.success);
         if (! c.success)
             EXPECT_EQ (answer["error"].toString(), "Failed to open URL in default browser");
+    }
+}
+
+TEST (EditorNativeFunctions, KeysGoDownOnlyForDownInAnyCase)
+{
+    const struct
+    {
+        juce::Array<juce::var> args;
+        const char* forwarded; ///< "name down|up", or empty for nothing
+    } cases[] = {
+        {{"Space", "DOWN"}, "Space down"},
+        {{"Space", "pressed"}, "Space up"},
+        {{"Enter", "down", "surplus"}, "Enter down"},
+        {{"Space", "up"}, "Space up"},
+        {{"Space"}, ""},
+        {{}, ""},
+        {{32, juce::var()}, "32 up"},
+    };
+    for (const auto& c : cases)
+    {
+        juce::StringArray forwarded;
+        const auto answer = NativeFunctions::forwardKeyEvent (
+            c.args, [&] (const juce::String& name, bool down) { forwarded.add (name + (down ? " down" : " up")); });
+        EXPECT_EQ (forwarded.joinIntoString ("|"), c.forwarded);
+        EXPECT_EQ (answer, juce::var (true));
     }
 }
