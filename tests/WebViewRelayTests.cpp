@@ -6,6 +6,7 @@
 #include "platform/webview/WebSliderRelay.h"
 #include "platform/webview/WebToggleButtonParameterAttachment.h"
 #include "platform/webview/WebToggleButtonRelay.h"
+#include "processor/OlvantoAudioProcessor.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/RelayFixtureProcessor.h"
 #include "tests/support/RelayHostLog.h"
@@ -109,7 +110,7 @@ protected:
     static bool pumpUntil (Condition done)
     {
         for (int i = 0; i < 200 && ! done(); ++i)
-            pumpMessages (10);
+            pumpMessagesFor (10);
         return done();
     }
 
@@ -284,7 +285,7 @@ TEST_F (WebViewRelayTest, ParameterChangesOnAnotherThreadReachThePageOnTheMessag
     other.join();
 
     ASSERT_TRUE (pumpUntil ([&] { return ! modePage.received.empty(); }));
-    pumpMessages (20);
+    pumpMessagesFor (20);
     EXPECT_EQ (levelPage.takeEvents(), (Events { "valueChanged 9.0" }));
     EXPECT_EQ (holdPage.takeEvents(), (Events { "valueChanged true" }));
     EXPECT_EQ (modePage.takeEvents(), (Events { "valueChanged 0.0" }));
@@ -448,4 +449,36 @@ TEST_F (WebViewRelayTest, ARelayWithoutAPageKeepsItsStateForTheNextPage)
     PageLink second (levelRelay);
     second.send (R"({"eventType":"requestInitialUpdate"})");
     EXPECT_EQ (second.takeEvents(), (Events { "propertiesChanged", "valueChanged 9.0" }));
+}
+
+TEST (WebViewRelayProductTest, TheProductsParameterKindsBindThroughTheRelaysThePageUses)
+{
+    OlvantoAudioProcessor product;
+    auto& parameters = product.parameters;
+
+    // A choice of 128 notes shown as a slider, as the page's note range does.
+    WebSliderRelay minnote ("minnote");
+    PageLink minnotePage (minnote);
+    WebSliderParameterAttachment minnoteAttachment (*parameters.getParameter ("minnote"), minnote);
+    const auto range = minnotePage.lastProperties();
+    EXPECT_EQ ((double) range["start"], 0.0);
+    EXPECT_EQ ((double) range["end"], 127.0);
+    EXPECT_EQ ((double) range["interval"], 1.0);
+    EXPECT_EQ (minnotePage.takeEvents(), (Events { "propertiesChanged", "valueChanged 48.0" }));
+    minnotePage.send (R"({"eventType":"valueChanged","value":60})");
+    EXPECT_EQ (dynamic_cast<juce::AudioParameterChoice&> (*parameters.getParameter ("minnote")).getIndex(), 60);
+
+    // The model list names the catalog's models, or "No models" alone; either way the page gets a number.
+    WebComboBoxRelay model ("model");
+    PageLink modelPage (model);
+    WebComboBoxParameterAttachment modelAttachment (*parameters.getParameter ("model"), model);
+    const auto& modelChoices = dynamic_cast<juce::AudioParameterChoice&> (*parameters.getParameter ("model")).choices;
+    EXPECT_EQ (model.getProperties().choices, modelChoices);
+    EXPECT_EQ (modelPage.takeEvents(), (Events { "propertiesChanged", "valueChanged 0.0" }));
+
+    WebToggleButtonRelay keepbars ("keepbars");
+    PageLink keepbarsPage (keepbars);
+    WebToggleButtonParameterAttachment keepbarsAttachment (*parameters.getParameter ("keepbars"), keepbars);
+    keepbarsPage.send (R"({"eventType":"valueChanged","value":true})");
+    EXPECT_GE (parameters.getParameter ("keepbars")->getValue(), 0.5f);
 }

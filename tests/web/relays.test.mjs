@@ -60,9 +60,10 @@ test('on load each state gets its parameter\'s properties and current value', as
         comboBox: { index: relayPage.comboBox.getChoiceIndex(), properties: relayPage.comboBox.properties },
     }));
     assert.equal(states.slider.value, 25);
-    assert.deepEqual(
-        { ...states.slider.properties, numSteps: undefined },
-        { start: 0, end: 100, skew: 0.5, name: 'Level', label: '%', numSteps: undefined, interval: 0.5, parameterIndex: 0 });
+    // The number of steps is the parameter's own answer, which for a float parameter is the framework's.
+    const { numSteps, ...range } = states.slider.properties;
+    assert.ok(Number.isInteger(numSteps));
+    assert.deepEqual(range, { start: 0, end: 100, skew: 0.5, name: 'Level', label: '%', interval: 0.5, parameterIndex: 0 });
     assert.deepEqual(states.toggle, { value: false, properties: { name: 'Hold', parameterIndex: 1 } });
     assert.deepEqual(states.comboBox,
         { index: 1, properties: { name: 'Mode', parameterIndex: 2, choices: ['Off', 'Low', 'Mid', 'High'] } });
