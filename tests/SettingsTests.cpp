@@ -101,6 +101,33 @@ TEST_F (Settings, ValuesComeBackWithTheirTypesAndKeysAreCaseSensitive)
     EXPECT_EQ (readBack ("Olvanto", "LiveFold"), juce::var ("not found"));
 }
 
+TEST_F (Settings, CharactersBeyondTheBasicPlaneComeBackAsTheyWere)
+{
+    // The writer escapes them as pairs of surrogates, which the parser alone would read as two lone characters.
+    const auto name = juce::String::fromUTF8 ("\xf0\x9f\x8e\xb5 Night.css");
+    ASSERT_TRUE (vorn::web::saveSetting ({}, "themeFile", name));
+    EXPECT_TRUE (makerFile().loadFileAsString().containsIgnoreCase ("\\ud83c\\udfb5"));
+    EXPECT_EQ (readBack ({}, "themeFile"), juce::var (name));
+
+    const struct
+    {
+        const char* text;
+        const char* value;
+    } cases[] = {
+        { "{\"a\": \"\\uD83C\\uDFB5!\"}", "\xf0\x9f\x8e\xb5!" },    { "{\"a\": '\\ud83c\\udfb5'}", "\xf0\x9f\x8e\xb5" },
+        { "{\"a\": \"\\\\ud83c\\udfb5\"}", "\\ud83c\xed\xbe\xb5" }, // an escaped backslash, then a lone escape
+        { "{\"a\": \"\\u00e9\\ud83c\"}", "\xc3\xa9\xed\xa0\xbc" },  // a lone high surrogate stays one
+        { "{\"\\ud83c\\udfb5\": 1, \"a\": \"key\"}", "key" },
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (productFile().getParentDirectory().createDirectory());
+        ASSERT_TRUE (productFile().replaceWithText (c.text));
+        EXPECT_EQ (readBack ("Olvanto", "a"), juce::var (juce::String::fromUTF8 (c.value))) << c.text;
+    }
+    EXPECT_EQ (readBack ("Olvanto", juce::String::fromUTF8 ("\xf0\x9f\x8e\xb5")), juce::var (1));
+}
+
 TEST_F (Settings, WrittenFilesAreUtf8WithoutByteOrderMarkWithCrLfLineEnds)
 {
     const auto accented = juce::String::fromUTF8 ("Nacht \xc3\xa9t\xc3\xa9.css");
@@ -298,9 +325,7 @@ TEST_F (Settings, ConcurrentWritersThroughTheMessageThreadNeverLeaveAHalfWritten
 
     for (auto& writer : writers)
         writer.join();
-    const auto deadline = juce::Time::getMillisecondCounter() + 30000;
-    while (writesDone.load() < 2 * writesPerWriter && juce::Time::getMillisecondCounter() < deadline)
-        pumpMessagesFor (5);
+    pumpMessagesUntil ([&] { return writesDone.load() == 2 * writesPerWriter; }, 30'000);
     writing = false;
     reader.join();
 

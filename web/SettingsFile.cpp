@@ -4,6 +4,7 @@
 #include "web/WellFormedUtf8.h"
 
 #include <algorithm>
+#include <string>
 
 namespace vorn::web
 {
@@ -58,6 +59,65 @@ bool holdsNumberTooLongToParse (const char* text, std::size_t size) noexcept
                                     });
     return refused || afterMinus;
 }
+
+int hexQuad (const char* digits) noexcept
+{
+    int value = 0;
+    for (int k = 0; k < 4; ++k)
+    {
+        const int digit = juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) digits[k]);
+        if (digit < 0)
+            return -1;
+        value = value * 16 + digit;
+    }
+    return value;
+}
+
+/** The framework's parser turns each escape of four hex digits into one character of its own, so a character
+    beyond U+FFFF, which JSON (and the framework's own writer) escapes as a pair of surrogates, would read back as
+    two lone surrogates: a theme named with an emoji would no longer be found. Joins each escaped pair inside
+    string constants into the character's UTF-8 bytes first. */
+std::string joinEscapedSurrogatePairs (const char* text, std::size_t size)
+{
+    constexpr std::size_t pairLength = 12; // two escapes of six characters
+    std::string joined;
+    joined.reserve (size);
+    char quote = 0;
+
+    for (std::size_t i = 0; i < size; ++i)
+    {
+        const char c = text[i];
+        if (quote == 0 || c != '\\')
+        {
+            if (quote == 0 && (c == '"' || c == '\''))
+                quote = c;
+            else if (c == quote)
+                quote = 0;
+            joined += c;
+            continue;
+        }
+
+        if (size - i >= pairLength && text[i + 1] == 'u' && text[i + 6] == '\\' && text[i + 7] == 'u')
+        {
+            const int high = hexQuad (text + i + 2), low = hexQuad (text + i + 8);
+            if (high >= 0xd800 && high <= 0xdbff && low >= 0xdc00 && low <= 0xdfff)
+            {
+                const auto character = (juce::juce_wchar) (0x10000 + ((high - 0xd800) << 10) + (low - 0xdc00));
+                char bytes[4];
+                const auto count = juce::CharPointer_UTF8::getBytesRequiredFor (character);
+                juce::CharPointer_UTF8 (bytes).write (character);
+                joined.append (bytes, count);
+                i += pairLength - 1;
+                continue;
+            }
+        }
+        // Any other escape stays as it is; the escaped character never ends the string.
+        joined += c;
+        if (i + 1 < size)
+            joined += text[++i];
+    }
+    return joined;
+}
 } // namespace
 
 int getJsonNestingDepth (const char* text, std::size_t size) noexcept
@@ -91,8 +151,9 @@ juce::var parseSettingsObject (const void* data, std::size_t size)
         holdsNumberTooLongToParse (text, size))
         return {};
 
+    const auto joined = joinEscapedSurrogatePairs (text, size);
     juce::var parsed;
-    if (juce::JSON::parse (juce::String::fromUTF8 (text, (int) size), parsed).failed() ||
+    if (juce::JSON::parse (juce::String::fromUTF8 (joined.data(), (int) joined.size()), parsed).failed() ||
         parsed.getDynamicObject() == nullptr)
         return {};
     return parsed;
