@@ -36,6 +36,25 @@ using Completion = vorn::webview::NativeFunctionCompletion;
 
 constexpr const char* nothingToExport = "Nothing to export yet: play the transport first";
 
+/** The variable through which an end-to-end test that hosts the built plug-in reaches its editor's page
+    side: when it names a file, the editor's web view is built headless (no browser of its own, so the
+    test's page is the only one reading the events) and its root is written to that file. */
+constexpr const char* hostedTestRootVariable = "OLVANTO_EDITOR_ROOT_FILE";
+
+/** Lives through the web view's construction: makes it headless when the test variable is set. */
+struct HostedTestSeam
+{
+    HostedTestSeam()
+    {
+        if (juce::SystemStats::getEnvironmentVariable (hostedTestRootVariable, {}).isNotEmpty())
+            seam.emplace();
+    }
+
+    const vorn::webview::Options& pass (const vorn::webview::Options& options) const { return options; }
+
+    std::optional<vorn::webview::WebBrowserComponent::ScopedHeadless> seam;
+};
+
 /** The exported file, when there is one to hand on. */
 std::optional<juce::File> exportedFile (const juce::String& path)
 {
@@ -49,8 +68,13 @@ std::optional<juce::File> exportedFile (const juce::String& path)
 } // namespace
 
 OlvantoAudioProcessorEditor::OlvantoAudioProcessorEditor (OlvantoAudioProcessor& processor)
-    : juce::AudioProcessorEditor (processor), processorRef (processor), webView (createWebOptions())
+    : juce::AudioProcessorEditor (processor), processorRef (processor),
+      webView (HostedTestSeam().pass (createWebOptions()))
 {
+    if (const auto rootFile = juce::SystemStats::getEnvironmentVariable (hostedTestRootVariable, {});
+        rootFile.isNotEmpty() && juce::File::isAbsolutePath (rootFile))
+        juce::File (rootFile).replaceWithText (webView.getRootUrl());
+
     createAttachments();
     addAndMakeVisible (webView);
 

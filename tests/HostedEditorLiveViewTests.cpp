@@ -1,0 +1,177 @@
+// The editor of the built plug-in, open in the headless host while it plays a drum groove in real time:
+// a page connected to the editor's web view receives the live view of the generated notes, at most once a
+// tick, and nothing while nothing changes.
+#include "processor/StepTokens.h"
+#include "tests/display/OwnXServer.h"
+#include "tests/support/CopiedDeliverable.h"
+#include "tests/support/Deliverables.h"
+#include "tests/support/LoopbackClient.h"
+#include "tests/support/ScratchFolder.h"
+#include "tools/modelwriter/ModelWriter.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+using namespace olvanto::modelwriter;
+using olvanto::test::CopiedDeliverable;
+using olvanto::test::deliverables;
+using olvanto::test::EventStreamReader;
+using olvanto::test::ScratchFolder;
+
+namespace
+{
+/** A drums-to-drums model that offers a single hit (bd, sd, ch or oh) at every step of the bar. */
+void writeDrumModel (const juce::File& folder)
+{
+    ASSERT_TRUE (folder.createDirectory());
+    Node root;
+    for (int step = 0; step < 16; ++step)
+    {
+        auto& node = root.path ({ vorn::tokens::positionToken (step) });
+        for (const std::uint32_t lanes : { 0x01u, 0x02u, 0x04u, 0x08u })
+            node.add (0x100 | lanes, 0.25f);
+    }
+    ASSERT_TRUE (writeFile (folder.getChildFile ("drums_drums.bin").getFullPathName().toStdString(),
+                            writeVersion1 (root)));
+}
+
+/** Two bars of a kick on every quarter, channel 10. */
+void writeKicks (const juce::File& file)
+{
+    juce::MidiMessageSequence track;
+    for (int quarter = 0; quarter < 8; ++quarter)
+    {
+        track.addEvent (juce::MidiMessage::noteOn (10, 36, (juce::uint8) 100), quarter * 480.0);
+        track.addEvent (juce::MidiMessage::noteOff (10, 36), quarter * 480.0 + 240.0);
+    }
+    juce::MidiFile midi;
+    midi.setTicksPerQuarterNote (480);
+    midi.addTrack (track);
+    juce::FileOutputStream stream (file);
+    ASSERT_TRUE (stream.openedOk() && midi.writeTo (stream));
+}
+
+/** The host's editor session on the copied plug-in, with the editor's page side open to the test. */
+struct EditorSession
+{
+    EditorSession (const CopiedDeliverable& copy, const juce::File& input, const juce::File& rootFile,
+                   bool playing, double seconds)
+    {
+        rootFile.deleteFile();
+        ::setenv ("OLVANTO_EDITOR_ROOT_FILE", rootFile.getFullPathName().toRawUTF8(), 1);
+        juce::StringArray args { OLVANTO_HOST_PATH, "editor", copy.plugin.getFullPathName(), input.getFullPathName(),
+                                 "--seconds", juce::String (seconds) };
+        if (! playing)
+            args.add ("--stopped");
+        started = host.start (args, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr);
+        ::unsetenv ("OLVANTO_EDITOR_ROOT_FILE");
+
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (30);
+        while (started && root.isEmpty() && host.isRunning() && std::chrono::steady_clock::now() < deadline)
+        {
+            root = rootFile.loadFileAsString().trim();
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        }
+    }
+
+    /** Waits for the session to end; answers its output. */
+    juce::String finish()
+    {
+        const auto output = host.readAllProcessOutput();
+        host.waitForProcessToFinish (30000);
+        return output;
+    }
+
+    juce::ChildProcess host;
+    bool started = false;
+    juce::String root;
+};
+
+std::vector<juce::var> liveViews (const std::vector<std::pair<std::string, std::string>>& events)
+{
+    std::vector<juce::var> views;
+    for (const auto& [id, payload] : events)
+        if (id == "liveViewChanged")
+            views.push_back (juce::JSON::parse (juce::String (payload)));
+    return views;
+}
+} // namespace
+
+TEST (HostedEditorLiveView, APageReceivesTheGeneratedNotesOfTheWindowAtMostOnceATick)
+{
+    olvanto::test::OwnXServer display;
+    ASSERT_TRUE (display.isRunning());
+    CopiedDeliverable copy { juce::File (deliverables[0].path) };
+    writeDrumModel (copy.modelsFolder());
+    ScratchFolder scratch;
+    writeKicks (scratch.file ("in.mid"));
+
+    EditorSession session (copy, scratch.file ("in.mid"), scratch.file ("root.txt"), true, 8.0);
+    ASSERT_TRUE (session.started);
+    ASSERT_TRUE (session.root.startsWith ("http://127.0.0.1:")) << session.root;
+
+    EventStreamReader stream (session.root);
+    ASSERT_TRUE (stream.waitUntilOpen (std::chrono::seconds (10)));
+    const auto listenStart = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for (std::chrono::seconds (4));
+    const auto events = stream.waitFor (1u << 30, std::chrono::milliseconds (0));
+    const auto listened = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - listenStart);
+    const auto output = session.finish();
+    EXPECT_TRUE (output.contains ("editor 832x520")) << output;
+
+    const auto views = liveViews (events);
+    // At 120 BPM a 16th lasts 125 ms, so the playing step moves about 32 times in 4 s; the timer ticks every
+    // 33 ms and sends at most once a tick (one more for anything queued before the page connected).
+    EXPECT_GE (views.size(), 20u);
+    EXPECT_LE ((double) views.size(), listened.count() / 33.0 + 3.0);
+
+    bool sawGeneratedNotes = false;
+    for (size_t v = 0; v < views.size(); ++v)
+    {
+        const auto& view = views[v];
+        const auto windowStart = static_cast<juce::int64> (view["windowStart"]);
+        EXPECT_EQ (windowStart % 32, 0);
+        EXPECT_EQ (static_cast<int> (view["steps"]), 32);
+        const auto playing = static_cast<int> (view["playing"]);
+        // The editor's first view may come from before the transport started.
+        EXPECT_TRUE ((playing >= 0 && playing < 32) || (v == 0 && playing == -1)) << v << ": " << playing;
+        for (int i = 0; i < view["output"].size(); ++i)
+        {
+            const auto& note = view["output"][i];
+            sawGeneratedNotes = true;
+            EXPECT_GT (static_cast<double> (note[0]) + static_cast<double> (note[1]), 0.0) << "overlaps the window";
+            EXPECT_LT (static_cast<double> (note[0]), 32.0);
+            EXPECT_TRUE (static_cast<int> (note[4]) >= 0 && static_cast<int> (note[4]) < 4) << "a lane the model plays";
+        }
+    }
+    EXPECT_TRUE (sawGeneratedNotes);
+}
+
+TEST (HostedEditorLiveView, NothingIsSentWhileNothingChanges)
+{
+    olvanto::test::OwnXServer display;
+    ASSERT_TRUE (display.isRunning());
+    CopiedDeliverable copy { juce::File (deliverables[0].path) };
+    writeDrumModel (copy.modelsFolder());
+    ScratchFolder scratch;
+    writeKicks (scratch.file ("in.mid"));
+
+    EditorSession session (copy, scratch.file ("in.mid"), scratch.file ("root.txt"), false, 5.0);
+    ASSERT_TRUE (session.started);
+    ASSERT_TRUE (session.root.startsWith ("http://127.0.0.1:")) << session.root;
+
+    EventStreamReader stream (session.root);
+    ASSERT_TRUE (stream.waitUntilOpen (std::chrono::seconds (10)));
+    std::this_thread::sleep_for (std::chrono::seconds (2));
+    const auto views = liveViews (stream.waitFor (1u << 30, std::chrono::milliseconds (0)));
+    session.finish();
+
+    // The first tick's view, which may have been sent before the page connected, and nothing after it.
+    EXPECT_LE (views.size(), 1u);
+    for (const auto& view : views)
+        EXPECT_EQ (static_cast<int> (view["playing"]), -1);
+}
