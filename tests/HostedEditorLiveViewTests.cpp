@@ -1,6 +1,7 @@
 // The editor of the built plug-in, open in the headless host while it plays a drum groove in real time:
 // a page connected to the editor's web view receives the live view of the generated notes, at most once a
-// tick, and nothing while nothing changes.
+// tick, and nothing while nothing changes; "exportMIDI" opens the save dialog, which the test drives as a
+// user would (pointer and keys through XTest), and answers when it closes.
 #include "processor/StepTokens.h"
 #include "tests/display/OwnXServer.h"
 #include "tests/support/CopiedDeliverable.h"
@@ -10,8 +11,13 @@
 #include "tools/modelwriter/ModelWriter.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <chrono>
 #include <thread>
@@ -20,6 +26,7 @@ using namespace olvanto::modelwriter;
 using olvanto::test::CopiedDeliverable;
 using olvanto::test::deliverables;
 using olvanto::test::EventStreamReader;
+using olvanto::test::LoopbackClient;
 using olvanto::test::ScratchFolder;
 
 namespace
@@ -90,6 +97,97 @@ struct EditorSession
     bool started = false;
     juce::String root;
 };
+
+/** A user at the test's X server, on a connection of the test's own. */
+struct XUser
+{
+    XUser() : display (XOpenDisplay (nullptr)) {}
+    ~XUser()
+    {
+        if (display != nullptr)
+            XCloseDisplay (display);
+    }
+
+    /** The area of the top-level window with that title, once it shows (empty when it does not in time). */
+    juce::Rectangle<int> waitForWindow (const char* title, int limitMs = 10000)
+    {
+        for (int waited = 0; display != nullptr && waited < limitMs; waited += 50)
+        {
+            ::Window rootWindow = 0, parent = 0, *children = nullptr;
+            unsigned int count = 0;
+            if (XQueryTree (display, DefaultRootWindow (display), &rootWindow, &parent, &children, &count))
+            {
+                for (unsigned int i = 0; i < count; ++i)
+                {
+                    // The framework sets the name as UTF-8 text, which XFetchName does not answer.
+                    XTextProperty name {};
+                    XWindowAttributes attributes {};
+                    const bool named = XGetWMName (display, children[i], &name) && name.value != nullptr;
+                    const bool matches =
+                        named && std::string (reinterpret_cast<const char*> (name.value), name.nitems) == title;
+                    if (name.value != nullptr)
+                        XFree (name.value);
+                    if (matches && XGetWindowAttributes (display, children[i], &attributes)
+                        && attributes.map_state == IsViewable)
+                    {
+                        XFree (children);
+                        return { attributes.x, attributes.y, attributes.width, attributes.height };
+                    }
+                }
+                if (children != nullptr)
+                    XFree (children);
+            }
+            std::this_thread::sleep_for (std::chrono::milliseconds (50));
+        }
+        return {};
+    }
+
+    void click (juce::Point<int> at)
+    {
+        XTestFakeMotionEvent (display, -1, at.x, at.y, CurrentTime);
+        XTestFakeButtonEvent (display, 1, True, CurrentTime);
+        XTestFakeButtonEvent (display, 1, False, CurrentTime);
+        XSync (display, False);
+        std::this_thread::sleep_for (std::chrono::milliseconds (200));
+    }
+
+    /** Types lower-case letters. */
+    void type (const std::string& letters)
+    {
+        for (const auto letter : letters)
+        {
+            const char name[] = { letter, 0 };
+            const auto code = XKeysymToKeycode (display, XStringToKeysym (name));
+            XTestFakeKeyEvent (display, code, True, CurrentTime);
+            XTestFakeKeyEvent (display, code, False, CurrentTime);
+        }
+        XSync (display, False);
+        std::this_thread::sleep_for (std::chrono::milliseconds (200));
+    }
+
+    Display* display;
+};
+
+std::string invokeMessage (const std::string& name, int resultId)
+{
+    return R"({"eventId":"__juce__invoke","payload":{"name":")" + name + R"(","params":[],"resultId":)" +
+           std::to_string (resultId) + "}}";
+}
+
+/** The answer of the call with that promise id, once it came (void when it did not in time). */
+juce::var waitForAnswer (EventStreamReader& stream, int promiseId, int limitMs = 10000)
+{
+    for (int waited = 0; waited < limitMs; waited += 50)
+    {
+        for (const auto& [id, payload] : stream.waitFor (1u << 30, std::chrono::milliseconds (0)))
+            if (id == "__juce__complete")
+                if (const auto answer = juce::JSON::parse (juce::String (payload));
+                    static_cast<int> (answer["promiseId"]) == promiseId)
+                    return answer["result"];
+        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+    }
+    return {};
+}
 
 std::vector<juce::var> liveViews (const std::vector<std::pair<std::string, std::string>>& events)
 {
@@ -174,4 +272,74 @@ TEST (HostedEditorLiveView, NothingIsSentWhileNothingChanges)
     EXPECT_LE (views.size(), 1u);
     for (const auto& view : views)
         EXPECT_EQ (static_cast<int> (view["playing"]), -1);
+}
+
+TEST (HostedEditorLiveView, ExportMidiAnswersWhenTheDrivenSaveDialogCloses)
+{
+    olvanto::test::OwnXServer display;
+    ASSERT_TRUE (display.isRunning());
+    // The dialog starts in the user's music folder (the scratch home's).
+    const auto music = juce::File (juce::SystemStats::getEnvironmentVariable ("HOME", {})).getChildFile ("Music");
+    ASSERT_TRUE (music.createDirectory());
+    CopiedDeliverable copy { juce::File (deliverables[0].path) };
+    writeDrumModel (copy.modelsFolder());
+    ScratchFolder scratch;
+    writeKicks (scratch.file ("in.mid"));
+
+    EditorSession session (copy, scratch.file ("in.mid"), scratch.file ("root.txt"), true, 14.0);
+    ASSERT_TRUE (session.started);
+    ASSERT_TRUE (session.root.startsWith ("http://127.0.0.1:")) << session.root;
+    EventStreamReader stream (session.root);
+    ASSERT_TRUE (stream.waitUntilOpen (std::chrono::seconds (10)));
+    LoopbackClient client (session.root);
+    XUser user;
+    ASSERT_NE (user.display, nullptr);
+
+    // Something to export: generated notes in the live view.
+    bool generated = false;
+    for (int waited = 0; ! generated && waited < 10000; waited += 100)
+    {
+        for (const auto& view : liveViews (stream.waitFor (1u << 30, std::chrono::milliseconds (0))))
+            generated = generated || view["output"].size() > 0;
+        std::this_thread::sleep_for (std::chrono::milliseconds (100));
+    }
+    ASSERT_TRUE (generated);
+
+    // Save: a name typed without an extension gets ".mid".
+    ASSERT_TRUE (client.postMessages ({ invokeMessage ("exportMIDI", 1) }));
+    auto dialog = user.waitForWindow ("Save MIDI File");
+    ASSERT_FALSE (dialog.isEmpty()) << "the save dialog opened";
+    EXPECT_TRUE (waitForAnswer (stream, 1, 300).isVoid()) << "no answer while the dialog is open";
+    user.click ({ dialog.getCentreX(), dialog.getBottom() - 65 }); // the file name box
+    user.type ("take");
+    user.click ({ dialog.getRight() - 55, dialog.getBottom() - 24 }); // Save
+    const auto saved = waitForAnswer (stream, 1);
+    EXPECT_EQ (juce::JSON::toString (saved, true),
+               "{\"success\": true, \"filePath\": " + juce::JSON::toString (music.getChildFile ("take.mid").getFullPathName()) + "}");
+
+    juce::MidiFile midi;
+    {
+        juce::FileInputStream in (music.getChildFile ("take.mid"));
+        ASSERT_TRUE (in.openedOk() && midi.readFrom (in));
+    }
+    int noteOns = 0;
+    const auto lastBarsTicks = 4 * 4 * midi.getTimeFormat(); // "exportbars" is four bars unless set
+    for (int t = 0; t < midi.getNumTracks(); ++t)
+        for (const auto* holder : *midi.getTrack (t))
+            if (holder->message.isNoteOn())
+            {
+                ++noteOns;
+                EXPECT_EQ (holder->message.getChannel(), 10);
+                EXPECT_LT (holder->message.getTimeStamp(), lastBarsTicks);
+            }
+    EXPECT_GT (noteOns, 0);
+
+    // The same chooser again, cancelled this time.
+    ASSERT_TRUE (client.postMessages ({ invokeMessage ("exportMIDI", 2) }));
+    dialog = user.waitForWindow ("Save MIDI File");
+    ASSERT_FALSE (dialog.isEmpty());
+    user.click ({ dialog.getRight() - 145, dialog.getBottom() - 24 }); // Cancel
+    EXPECT_EQ (juce::JSON::toString (waitForAnswer (stream, 2), true),
+               R"({"success": false, "error": "User cancelled"})");
+    session.finish();
 }
