@@ -13,23 +13,22 @@ namespace NativeFunctions
 {
 namespace
 {
-    /** An integer from a page value; numbers outside int's range and non-finite ones saturate or give 0
-        rather than reach undefined conversions. */
-    int toIntSaturating (const juce::var& value)
+/** An integer from a page value; numbers outside int's range and non-finite ones saturate or give 0
+    rather than reach undefined conversions. */
+int toIntSaturating (const juce::var& value)
+{
+    if (value.isDouble())
     {
-        if (value.isDouble())
-        {
-            const auto number = static_cast<double> (value);
-            if (! std::isfinite (number))
-                return 0;
-            return static_cast<int> (juce::jlimit (-2147483648.0, 2147483647.0, number));
-        }
-        if (value.isInt64())
-            return static_cast<int> (juce::jlimit<juce::int64> (std::numeric_limits<int>::min(),
-                                                                std::numeric_limits<int>::max(),
-                                                                static_cast<juce::int64> (value)));
-        return static_cast<int> (value);
+        const auto number = static_cast<double> (value);
+        if (!std::isfinite (number))
+            return 0;
+        return static_cast<int> (juce::jlimit (-2147483648.0, 2147483647.0, number));
     }
+    if (value.isInt64())
+        return static_cast<int> (juce::jlimit<juce::int64> (
+            std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), static_cast<juce::int64> (value)));
+    return static_cast<int> (value);
+}
 } // namespace
 
 juce::var getProductInfo()
@@ -83,11 +82,14 @@ bool launchInDefaultBrowser (const juce::String& address)
 bool isLaunchableAddress (const juce::String& address)
 {
     const auto lower = address.toLowerCase();
-    const auto schemeLength = lower.startsWith ("https://") ? 8 : lower.startsWith ("http://") ? 7 : lower.startsWith ("mailto:") ? 7 : 0;
+    const auto schemeLength = lower.startsWith ("https://")  ? 8
+                              : lower.startsWith ("http://") ? 7
+                              : lower.startsWith ("mailto:") ? 7
+                                                             : 0;
     if (schemeLength == 0 || address.length() <= schemeLength)
         return false;
 
-    for (auto p = address.getCharPointer(); ! p.isEmpty(); ++p)
+    for (auto p = address.getCharPointer(); !p.isEmpty(); ++p)
     {
         const auto c = *p;
         if (c <= 0x20 || c >= 0x7f || c == '"' || c == '$' || c == '`' || c == '\\')
@@ -106,15 +108,15 @@ juce::var openURL (const Arguments& args, const AddressLauncher& launch)
 
 juce::var saveSetting (const juce::String& settingsName, const Arguments& args)
 {
-    const auto saved = args.size() >= 2 && args[0].toString().isNotEmpty()
-                       && vorn::web::saveSetting (settingsName, args[0].toString(), args[1]);
+    const auto saved = args.size() >= 2 && args[0].toString().isNotEmpty() &&
+                       vorn::web::saveSetting (settingsName, args[0].toString(), args[1]);
     return vorn::web::makeResult (saved, "Failed to save setting");
 }
 
 juce::var loadSetting (const juce::String& settingsName, const Arguments& args)
 {
     juce::var value;
-    if (args.isEmpty() || ! vorn::web::loadSetting (settingsName, args[0].toString(), value))
+    if (args.isEmpty() || !vorn::web::loadSetting (settingsName, args[0].toString(), value))
         return vorn::web::makeResult (false, "Setting not found");
 
     auto result = vorn::web::makeResult (true, {});

@@ -62,16 +62,12 @@ TEST (EditorNativeFunctions, AnswerEveryArgumentListThePageCanSend)
         {"saveSetting of a boolean", "saveSetting", R"(["liveFold", true])", succeeded},
         {"loadSetting answers it after success", "loadSetting", R"(["liveFold"])",
          R"({"success": true, "value": true})"},
-        {"saveSetting of an object, surplus ignored", "saveSetting", R"(["nested", {"a": [1, "b"]}, 99])",
-         succeeded},
-        {"loadSetting of the object", "loadSetting", R"(["nested"])",
-         R"({"success": true, "value": {"a": [1, "b"]}})"},
+        {"saveSetting of an object, surplus ignored", "saveSetting", R"(["nested", {"a": [1, "b"]}, 99])", succeeded},
+        {"loadSetting of the object", "loadSetting", R"(["nested"])", R"({"success": true, "value": {"a": [1, "b"]}})"},
         {"a number key is read as its text", "saveSetting", R"([7, "seven"])", succeeded},
-        {"loadSetting by the text of that number", "loadSetting", R"(["7"])",
-         R"({"success": true, "value": "seven"})"},
+        {"loadSetting by the text of that number", "loadSetting", R"(["7"])", R"({"success": true, "value": "seven"})"},
         {"keys are case-sensitive", "loadSetting", R"(["LIVEFOLD"])", notFound},
-        {"earlier keys survive later saves", "loadSetting", R"(["liveFold"])",
-         R"({"success": true, "value": true})"},
+        {"earlier keys survive later saves", "loadSetting", R"(["liveFold"])", R"({"success": true, "value": true})"},
 
         {"setScale normalises root and mask", "setScale", "[14, 0]", R"({"root": 2, "mask": 4})"},
         {"getScale answers what setScale stored", "getScale", "[]", R"({"root": 2, "mask": 4})"},
@@ -141,8 +137,8 @@ TEST (EditorNativeFunctions, ScalesAreTheTableInOrderWithRootRelativeMasks)
     EXPECT_EQ (static_cast<int> (scales[0]["mask"]), 4095);
     for (int i = 0; i < scales.size(); ++i)
     {
-        EXPECT_EQ (scales[i]["name"].toString(), juce::String (scaleTable[(size_t) i].name)) << i;
-        EXPECT_EQ (static_cast<int> (scales[i]["mask"]), scaleTable[(size_t) i].mask) << i;
+        EXPECT_EQ (scales[i]["name"].toString(), juce::String (scaleTable[(size_t)i].name)) << i;
+        EXPECT_EQ (static_cast<int> (scales[i]["mask"]), scaleTable[(size_t)i].mask) << i;
         EXPECT_EQ (static_cast<int> (scales[i]["mask"]) & 1, 1) << "bit 0 is the root: " << i;
     }
 }
@@ -192,9 +188,10 @@ TEST (EditorNativeFunctions, ModelEntriesNameTheirVoicesAndAcidOnlyForPitchedOut
         info.styleNames = styles;
         return info;
     };
-    const std::vector<ModelInfo> models {
-        model (drumsVoice, bassVoice, {"house", "acid"}), model (bassVoice, drumsVoice, {"acid"}),
-        model (melodyVoice, fxVoice, {"Acid", "acid house"}), model (fxVoice, 7, {}), model (-1, melodyVoice, {"acid"})};
+    const std::vector<ModelInfo> models{model (drumsVoice, bassVoice, {"house", "acid"}),
+                                        model (bassVoice, drumsVoice, {"acid"}),
+                                        model (melodyVoice, fxVoice, {"Acid", "acid house"}), model (fxVoice, 7, {}),
+                                        model (-1, melodyVoice, {"acid"})};
 
     const auto entries = NativeFunctions::initModels (models);
     ASSERT_EQ (entries.size(), 5);
@@ -212,7 +209,7 @@ TEST (EditorNativeFunctions, ModelEntriesNameTheirVoicesAndAcidOnlyForPitchedOut
     {
         SCOPED_TRACE (i);
         const auto& entry = entries[i];
-        EXPECT_EQ (entry["name"].toString(), models[(size_t) i].getDisplayName());
+        EXPECT_EQ (entry["name"].toString(), models[(size_t)i].getDisplayName());
         EXPECT_EQ (entry["input"].toString(), expected[i].input);
         EXPECT_EQ (entry["output"].toString(), expected[i].output);
         EXPECT_EQ (static_cast<bool> (entry["acidStyle"]), expected[i].acid);
@@ -259,7 +256,7 @@ TEST (EditorNativeFunctions, OnlyPlainWebAndMailAddressesReachTheLauncher)
         const auto answer = NativeFunctions::openURL ({c.argument}, launcher);
         EXPECT_EQ (launched.size(), c.reachesLauncher ? 1 : 0);
         EXPECT_EQ (static_cast<bool> (answer["success"]), c.success);
-        if (! c.success)
+        if (!c.success)
             EXPECT_EQ (answer["error"].toString(), "Failed to open URL in default browser");
     }
 }
@@ -282,8 +279,8 @@ TEST (EditorNativeFunctions, KeysGoDownOnlyForDownInAnyCase)
     for (const auto& c : cases)
     {
         juce::StringArray forwarded;
-        const auto answer = NativeFunctions::forwardKeyEvent (
-            c.args, [&] (const juce::String& name, bool down) { forwarded.add (name + (down ? " down" : " up")); });
+        const auto answer = NativeFunctions::forwardKeyEvent (c.args, [&] (const juce::String& name, bool down)
+                                                              { forwarded.add (name + (down ? " down" : " up")); });
         EXPECT_EQ (forwarded.joinIntoString ("|"), c.forwarded);
         EXPECT_EQ (answer, juce::var (true));
     }

@@ -38,12 +38,12 @@ void writeDrumModel (const juce::File& folder)
     Node root;
     for (int step = 0; step < 16; ++step)
     {
-        auto& node = root.path ({ vorn::tokens::positionToken (step) });
-        for (const std::uint32_t lanes : { 0x01u, 0x02u, 0x04u, 0x08u })
+        auto& node = root.path ({vorn::tokens::positionToken (step)});
+        for (const std::uint32_t lanes : {0x01u, 0x02u, 0x04u, 0x08u})
             node.add (0x100 | lanes, 0.25f);
     }
-    ASSERT_TRUE (writeFile (folder.getChildFile ("drums_drums.bin").getFullPathName().toStdString(),
-                            writeVersion1 (root)));
+    ASSERT_TRUE (
+        writeFile (folder.getChildFile ("drums_drums.bin").getFullPathName().toStdString(), writeVersion1 (root)));
 }
 
 /** Two bars of a kick on every quarter, channel 10. */
@@ -52,7 +52,7 @@ void writeKicks (const juce::File& file)
     juce::MidiMessageSequence track;
     for (int quarter = 0; quarter < 8; ++quarter)
     {
-        track.addEvent (juce::MidiMessage::noteOn (10, 36, (juce::uint8) 100), quarter * 480.0);
+        track.addEvent (juce::MidiMessage::noteOn (10, 36, (juce::uint8)100), quarter * 480.0);
         track.addEvent (juce::MidiMessage::noteOff (10, 36), quarter * 480.0 + 240.0);
     }
     juce::MidiFile midi;
@@ -65,14 +65,14 @@ void writeKicks (const juce::File& file)
 /** The host's editor session on the copied plug-in, with the editor's page side open to the test. */
 struct EditorSession
 {
-    EditorSession (const CopiedDeliverable& copy, const juce::File& input, const juce::File& rootFile,
-                   bool playing, double seconds)
+    EditorSession (const CopiedDeliverable& copy, const juce::File& input, const juce::File& rootFile, bool playing,
+                   double seconds)
     {
         rootFile.deleteFile();
         ::setenv ("OLVANTO_EDITOR_ROOT_FILE", rootFile.getFullPathName().toRawUTF8(), 1);
-        juce::StringArray args { OLVANTO_HOST_PATH, "editor", copy.plugin.getFullPathName(), input.getFullPathName(),
-                                 "--seconds", juce::String (seconds) };
-        if (! playing)
+        juce::StringArray args{OLVANTO_HOST_PATH,       "editor",    copy.plugin.getFullPathName(),
+                               input.getFullPathName(), "--seconds", juce::String (seconds)};
+        if (!playing)
             args.add ("--stopped");
         started = host.start (args, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr);
         ::unsetenv ("OLVANTO_EDITOR_ROOT_FILE");
@@ -120,18 +120,18 @@ struct XUser
                 for (unsigned int i = 0; i < count; ++i)
                 {
                     // The framework sets the name as UTF-8 text, which XFetchName does not answer.
-                    XTextProperty name {};
-                    XWindowAttributes attributes {};
+                    XTextProperty name{};
+                    XWindowAttributes attributes{};
                     const bool named = XGetWMName (display, children[i], &name) && name.value != nullptr;
                     const bool matches =
                         named && std::string (reinterpret_cast<const char*> (name.value), name.nitems) == title;
                     if (name.value != nullptr)
                         XFree (name.value);
-                    if (matches && XGetWindowAttributes (display, children[i], &attributes)
-                        && attributes.map_state == IsViewable)
+                    if (matches && XGetWindowAttributes (display, children[i], &attributes) &&
+                        attributes.map_state == IsViewable)
                     {
                         XFree (children);
-                        return { attributes.x, attributes.y, attributes.width, attributes.height };
+                        return {attributes.x, attributes.y, attributes.width, attributes.height};
                     }
                 }
                 if (children != nullptr)
@@ -156,7 +156,7 @@ struct XUser
     {
         for (const auto letter : letters)
         {
-            const char name[] = { letter, 0 };
+            const char name[] = {letter, 0};
             const auto code = XKeysymToKeycode (display, XStringToKeysym (name));
             XTestFakeKeyEvent (display, code, True, CurrentTime);
             XTestFakeKeyEvent (display, code, False, CurrentTime);
@@ -203,7 +203,7 @@ TEST (HostedEditorLiveView, APageReceivesTheGeneratedNotesOfTheWindowAtMostOnceA
 {
     olvanto::test::OwnXServer display;
     ASSERT_TRUE (display.isRunning());
-    CopiedDeliverable copy { juce::File (deliverables[0].path) };
+    CopiedDeliverable copy{juce::File (deliverables[0].path)};
     writeDrumModel (copy.modelsFolder());
     ScratchFolder scratch;
     writeKicks (scratch.file ("in.mid"));
@@ -225,7 +225,7 @@ TEST (HostedEditorLiveView, APageReceivesTheGeneratedNotesOfTheWindowAtMostOnceA
     // At 120 BPM a 16th lasts 125 ms, so the playing step moves about 32 times in 4 s; the timer ticks every
     // 33 ms and sends at most once a tick (one more for anything queued before the page connected).
     EXPECT_GE (views.size(), 20u);
-    EXPECT_LE ((double) views.size(), listened.count() / 33.0 + 3.0);
+    EXPECT_LE ((double)views.size(), listened.count() / 33.0 + 3.0);
 
     bool sawGeneratedNotes = false;
     for (size_t v = 0; v < views.size(); ++v)
@@ -253,7 +253,7 @@ TEST (HostedEditorLiveView, NothingIsSentWhileNothingChanges)
 {
     olvanto::test::OwnXServer display;
     ASSERT_TRUE (display.isRunning());
-    CopiedDeliverable copy { juce::File (deliverables[0].path) };
+    CopiedDeliverable copy{juce::File (deliverables[0].path)};
     writeDrumModel (copy.modelsFolder());
     ScratchFolder scratch;
     writeKicks (scratch.file ("in.mid"));
@@ -281,7 +281,7 @@ TEST (HostedEditorLiveView, ExportMidiAnswersWhenTheDrivenSaveDialogCloses)
     // The dialog starts in the user's music folder (the scratch home's).
     const auto music = juce::File (juce::SystemStats::getEnvironmentVariable ("HOME", {})).getChildFile ("Music");
     ASSERT_TRUE (music.createDirectory());
-    CopiedDeliverable copy { juce::File (deliverables[0].path) };
+    CopiedDeliverable copy{juce::File (deliverables[0].path)};
     writeDrumModel (copy.modelsFolder());
     ScratchFolder scratch;
     writeKicks (scratch.file ("in.mid"));
@@ -297,7 +297,7 @@ TEST (HostedEditorLiveView, ExportMidiAnswersWhenTheDrivenSaveDialogCloses)
 
     // Something to export: generated notes in the live view.
     bool generated = false;
-    for (int waited = 0; ! generated && waited < 10000; waited += 100)
+    for (int waited = 0; !generated && waited < 10000; waited += 100)
     {
         for (const auto& view : liveViews (stream.waitFor (1u << 30, std::chrono::milliseconds (0))))
             generated = generated || view["output"].size() > 0;
@@ -306,16 +306,17 @@ TEST (HostedEditorLiveView, ExportMidiAnswersWhenTheDrivenSaveDialogCloses)
     ASSERT_TRUE (generated);
 
     // Save: a name typed without an extension gets ".mid".
-    ASSERT_TRUE (client.postMessages ({ invokeMessage ("exportMIDI", 1) }));
+    ASSERT_TRUE (client.postMessages ({invokeMessage ("exportMIDI", 1)}));
     auto dialog = user.waitForWindow ("Save MIDI File");
     ASSERT_FALSE (dialog.isEmpty()) << "the save dialog opened";
     EXPECT_TRUE (waitForAnswer (stream, 1, 300).isVoid()) << "no answer while the dialog is open";
-    user.click ({ dialog.getCentreX(), dialog.getBottom() - 65 }); // the file name box
+    user.click ({dialog.getCentreX(), dialog.getBottom() - 65}); // the file name box
     user.type ("take");
-    user.click ({ dialog.getRight() - 55, dialog.getBottom() - 24 }); // Save
+    user.click ({dialog.getRight() - 55, dialog.getBottom() - 24}); // Save
     const auto saved = waitForAnswer (stream, 1);
     EXPECT_EQ (juce::JSON::toString (saved, true),
-               "{\"success\": true, \"filePath\": " + juce::JSON::toString (music.getChildFile ("take.mid").getFullPathName()) + "}");
+               "{\"success\": true, \"filePath\": " +
+                   juce::JSON::toString (music.getChildFile ("take.mid").getFullPathName()) + "}");
 
     juce::MidiFile midi;
     {
@@ -335,10 +336,10 @@ TEST (HostedEditorLiveView, ExportMidiAnswersWhenTheDrivenSaveDialogCloses)
     EXPECT_GT (noteOns, 0);
 
     // The same chooser again, cancelled this time.
-    ASSERT_TRUE (client.postMessages ({ invokeMessage ("exportMIDI", 2) }));
+    ASSERT_TRUE (client.postMessages ({invokeMessage ("exportMIDI", 2)}));
     dialog = user.waitForWindow ("Save MIDI File");
     ASSERT_FALSE (dialog.isEmpty());
-    user.click ({ dialog.getRight() - 145, dialog.getBottom() - 24 }); // Cancel
+    user.click ({dialog.getRight() - 145, dialog.getBottom() - 24}); // Cancel
     EXPECT_EQ (juce::JSON::toString (waitForAnswer (stream, 2), true),
                R"({"success": false, "error": "User cancelled"})");
     session.finish();

@@ -24,12 +24,14 @@ int main()
     std::cout << "root " << editor->getWebView().getRootUrl() << std::endl;
 
     // The test ends the host by closing its input.
-    std::thread input ([] {
-        for (std::string line; std::getline (std::cin, line);)
+    std::thread input (
+        []
         {
-        }
-        juce::MessageManager::callAsync ([] { juce::MessageManager::getInstance()->stopDispatchLoop(); });
-    });
+            for (std::string line; std::getline (std::cin, line);)
+            {
+            }
+            juce::MessageManager::callAsync ([] { juce::MessageManager::getInstance()->stopDispatchLoop(); });
+        });
 
     juce::MessageManager::getInstance()->runDispatchLoop();
     input.join();
