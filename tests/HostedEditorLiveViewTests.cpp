@@ -142,6 +142,34 @@ struct XUser
         return {};
     }
 
+    /** Keeps a picture of that screen area when OLVANTO_SCREENSHOT_DIR names a folder
+        (tools/screenshots/export-dialog.sh). */
+    void saveScreenshot (juce::Rectangle<int> area, const char* name)
+    {
+        const auto folder = juce::SystemStats::getEnvironmentVariable ("OLVANTO_SCREENSHOT_DIR", {});
+        if (folder.isEmpty() || area.isEmpty())
+            return;
+        XImage* shot = XGetImage (display, DefaultRootWindow (display), area.getX(), area.getY(),
+                                  (unsigned)area.getWidth(), (unsigned)area.getHeight(), AllPlanes, ZPixmap);
+        if (shot == nullptr)
+            return;
+        juce::Image picture (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
+        for (int y = 0; y < area.getHeight(); ++y)
+            for (int x = 0; x < area.getWidth(); ++x)
+            {
+                const auto pixel = XGetPixel (shot, x, y);
+                picture.setPixelAt (x, y,
+                                    juce::Colour ((juce::uint8) ((pixel >> 16) & 0xff),
+                                                  (juce::uint8) ((pixel >> 8) & 0xff), (juce::uint8) (pixel & 0xff)));
+            }
+        XDestroyImage (shot);
+        const auto file = juce::File (folder).getChildFile (name);
+        file.deleteFile();
+        juce::FileOutputStream stream (file);
+        juce::PNGImageFormat png;
+        EXPECT_TRUE (stream.openedOk() && png.writeImageToStream (picture, stream)) << file.getFullPathName();
+    }
+
     void click (juce::Point<int> at)
     {
         XTestFakeMotionEvent (display, -1, at.x, at.y, CurrentTime);
@@ -312,6 +340,7 @@ TEST (HostedEditorLiveView, ExportMidiAnswersWhenTheDrivenSaveDialogCloses)
     EXPECT_TRUE (waitForAnswer (stream, 1, 300).isVoid()) << "no answer while the dialog is open";
     user.click ({dialog.getCentreX(), dialog.getBottom() - 65}); // the file name box
     user.type ("take");
+    user.saveScreenshot (dialog, "export-dialog.png");
     user.click ({dialog.getRight() - 55, dialog.getBottom() - 24}); // Save
     const auto saved = waitForAnswer (stream, 1);
     EXPECT_EQ (juce::JSON::toString (saved, true),
