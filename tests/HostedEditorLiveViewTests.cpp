@@ -364,6 +364,14 @@ TEST (HostedEditorLiveView, ExportMidiAnswersWhenTheDrivenSaveDialogCloses)
             }
     EXPECT_GT (noteOns, 0);
 
+    // The drag answers at once with the exported file, while the drag itself is left to the system.
+    ASSERT_TRUE (client.postMessages ({invokeMessage ("exportAndDragMidi", 3)}));
+    const auto dragged = waitForAnswer (stream, 3);
+    EXPECT_TRUE (static_cast<bool> (dragged["success"])) << juce::JSON::toString (dragged, true);
+    EXPECT_TRUE (dragged["filePath"].toString().endsWith ("/vorn_olvanto_export.mid"))
+        << dragged["filePath"].toString();
+    EXPECT_EQ (dragged.getDynamicObject()->getProperties().getName (0).toString(), "success");
+
     // The same chooser again, cancelled this time.
     ASSERT_TRUE (client.postMessages ({invokeMessage ("exportMIDI", 2)}));
     dialog = user.waitForWindow ("Save MIDI File");
