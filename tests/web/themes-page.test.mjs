@@ -1,18 +1,18 @@
-// Themes end to end: a theme the user put in the maker-wide theme folder, with a font, an image and a layout
-// beside it, is listed in the About dialog, chosen, then served from the theme folder and applied; the page
-// served afterwards is rewritten for it, and a plug-in window opened again takes the layout's annotated size.
-// The native side is build/tests/olvanto_theme_page_host (the web layer's theme functions and a resource
-// provider that answers as the editor's does) over a scratch home.
+// Themes end to end through the real editor (build/tests/olvanto_editor_page_host: the processor and its
+// editor, the web view headless) over a scratch home: a theme the user put in the maker-wide theme folder, with
+// a font, an image and a layout beside it, is listed in the About dialog, chosen, then served from the theme
+// folder and applied; the page served afterwards is rewritten for it, and the editor opened again takes the
+// layout's annotated size. The page's own script is not in this tree yet, so the test starts the theme script
+// on the editor's page as the page script will.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { copyFile, mkdir, mkdtemp, rm, writeFile } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 import { launchBrowser, openCheckedPage } from './support/browser.mjs';
-import { nodeModulesDir, webuiDir } from './support/modules.mjs';
+import { nodeModulesDir } from './support/modules.mjs';
 import { startNativeHost } from './support/nativeHost.mjs';
 
-const fontDir = path.join(nodeModulesDir, 'inter-ui', 'variable');
 // A 1 x 1 PNG.
 const pixel = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkaPhfDwAE/wH+2mXU0AAAAABJRU5ErkJggg==', 'base64');
 
@@ -20,7 +20,8 @@ let home;
 let browser;
 before(async () => {
     home = await mkdtemp(path.join(os.tmpdir(), 'olvanto-themes-'));
-    const themes = path.join(home, '.config', 'Vorn', 'Themes');
+    const maker = path.join(home, '.config', 'Vorn');
+    const themes = path.join(maker, 'Themes');
     await mkdir(themes, { recursive: true });
     // A blank and a plus sign in the names: each must survive the escaping to the page and back.
     await writeFile(path.join(themes, 'Ocean Blue.css'), [
@@ -33,9 +34,10 @@ before(async () => {
     ].join('\n'));
     await writeFile(path.join(themes, 'Ocean Blue.olvanto.css'),
         '/*\n * @compact 900x600\n * @expanded 1300x820\n */\nbody { --ocean-layout-probe: layout; }\n');
-    await copyFile(path.join(fontDir, 'InterVariable.woff2'), path.join(themes, 'Wave+Sans.woff2'));
+    await copyFile(path.join(nodeModulesDir, 'inter-ui', 'variable', 'InterVariable.woff2'),
+        path.join(themes, 'Wave+Sans.woff2'));
     await writeFile(path.join(themes, 'Sea Shell.png'), pixel);
-    await writeFile(path.join(home, '.config', 'Vorn', '.settings'), JSON.stringify({ theme: 'light' }));
+    await writeFile(path.join(maker, '.settings'), JSON.stringify({ theme: 'light' }));
     browser = await launchBrowser();
 });
 after(async () => {
@@ -43,18 +45,24 @@ after(async () => {
     if (home) await rm(home, { recursive: true, force: true });
 });
 
-/** Opens a plug-in window's native side over the shared home: its printed window sizes and its root. */
-async function openHost(t) {
-    const host = await startNativeHost('olvanto_theme_page_host', [webuiDir, fontDir], { home });
+/** Opens an editor over the shared home: the size it opened at and its root. */
+async function openEditor(t) {
+    const host = await startNativeHost('olvanto_editor_page_host', [], { home });
     t.after(() => host.close());
-    const window = host.lines.find((line) => line.startsWith('window '));
-    return { root: host.root, window };
+    return { root: host.root, window: host.lines.find((line) => line.startsWith('window ')) };
 }
 
-/** The page once its first data has come (the body's "loading" class gone). */
-async function openThemePage(browserContext, root) {
-    const { page } = browserContext;
+/** Loads the editor's page and starts the theme script on it; answers the page's text as it was served. */
+async function openEditorPage(page, root) {
     const served = await page.goto(root);
+    await page.evaluate(async () => {
+        await import('./vorn.js');
+        const themes = await import('./themes.js');
+        window.themeChanges = 0;
+        themes.initThemes({ changed: () => { window.themeChanges++; } });
+        themes.showWhenReady([themes.loadThemes()]);
+        document.getElementById('about-modal').classList.add('active');
+    });
     await page.waitForFunction(() => !document.body.classList.contains('loading'));
     return served.text();
 }
@@ -68,13 +76,14 @@ function waitForStyle(page, property, value) {
         getComputedStyle(document.body).getPropertyValue(name).trim() === wanted, [property, value]);
 }
 
-test('a theme from the user\'s folder is listed, chosen, served, applied and sizes the next window', async (t) => {
-    const first = await openHost(t);
-    assert.equal(first.window, 'window compact 832x520 expanded 1240x785');
+test('a theme from the user\'s folder is listed, chosen, served, applied and sizes the next editor', async (t) => {
+    const first = await openEditor(t);
+    assert.equal(first.window, 'window 832x520');
 
-    const opened = await openCheckedPage(browser);
-    t.after(() => opened.context.close());
-    const { page, problems } = opened;
+    const { context, page, problems } = await openCheckedPage(browser);
+    t.after(() => context.close());
+    // The page names no icon, so Chromium asks the server's origin for one, outside the editor's root.
+    await context.route('**/favicon.ico', (route) => route.fulfill({ status: 204 }));
     const themeResponses = new Map();
     page.on('response', (response) => {
         const { pathname } = new URL(response.url());
@@ -83,12 +92,11 @@ test('a theme from the user\'s folder is listed, chosen, served, applied and siz
         }
     });
 
-    const firstPage = await openThemePage(opened, first.root);
+    const firstPage = await openEditorPage(page, first.root);
     assert.match(firstPage, /<body class="light loading">/);
     assert.match(firstPage, /id="theme-css" href="studio.css"/);
     assert.match(firstPage, /id="layout-css" href="olvanto.css"/);
 
-    await page.getByRole('button', { name: 'About' }).click();
     const items = page.locator('#theme-menu .dropdown-item');
     await items.nth(1).waitFor({ state: 'attached' });
     assert.deepEqual(await items.allTextContents(), ['Studio', 'Ocean']);
@@ -118,27 +126,33 @@ test('a theme from the user\'s folder is listed, chosen, served, applied and siz
     });
 
     // The next page is drawn in the theme from its first frame.
-    const nextPage = await openThemePage(opened, first.root);
+    const nextPage = await openEditorPage(page, first.root);
     assert.match(nextPage, /id="theme-css" href="themes\/Ocean%20Blue.css"/);
     assert.match(nextPage, /id="layout-css" href="themes\/Ocean%20Blue.olvanto.css"/);
-    assert.equal(await page.locator('#theme-dropdown .dropdown-selected').textContent(), 'Ocean');
+    await page.waitForFunction(() =>
+        document.querySelector('#theme-dropdown .dropdown-selected').textContent === 'Ocean');
     // Loading the page again ends the first page's event stream, which the browser reports as failed.
     assert.deepEqual(problems.filter((problem) => !problem.includes('__webview__/events')
         && !problem.includes('ERR_INCOMPLETE_CHUNKED_ENCODING')), []);
 
-    const second = await openHost(t);
-    assert.equal(second.window, 'window compact 900x600 expanded 1300x820');
+    const reopened = await openEditor(t);
+    assert.equal(reopened.window, 'window 900x600');
+    const product = path.join(home, '.config', 'Vorn', 'Olvanto');
+    await mkdir(product, { recursive: true });
+    await writeFile(path.join(product, '.settings'), JSON.stringify({ expandedView: true }));
+    const expanded = await openEditor(t);
+    assert.equal(expanded.window, 'window 1300x820');
 });
 
 test('theme requests that could leave the theme folders are answered with nothing', async (t) => {
-    const host = await openHost(t);
+    const { root } = await openEditor(t);
     const requests = ['themes/..%2F.settings', 'themes/%2E%2E%2F.settings', 'themes/.settings', 'themes/C%3A.settings',
-        'themes/Missing.css', 'themes', 'themes/%C0%AE%C0%AE%2F.settings'];
+        'themes/Missing.css', 'themes', 'themes/%C0%AE%C0%AE%2F.settings', 'themes/Sea%20Shell.PNG'];
     for (const request of requests) {
-        const response = await fetch(`${host.root}${request}`);
+        const response = await fetch(`${root}${request}`);
         assert.equal(response.status, 404, request);
     }
-    const served = await fetch(`${host.root}themes/Sea%20Shell.png`);
+    const served = await fetch(`${root}themes/Sea%20Shell.png?v=1`);
     assert.equal(served.status, 200);
     assert.equal(served.headers.get('content-type'), 'image/png');
 });
