@@ -22,7 +22,7 @@ export default [
         languageOptions: { ecmaVersion: 2022, sourceType: 'script', globals: { ...globals.browser } },
     },
     {
-        files: ['tests/web/**/*.mjs', 'tools/screenshots/**/*.mjs'],
+        files: ['tests/web/**/*.mjs', 'tools/screenshots/**/*.mjs', 'bench/**/*.mjs'],
         languageOptions: { ecmaVersion: 2022, sourceType: 'module', globals: { ...globals.node, ...globals.browser } },
     },
 ];
