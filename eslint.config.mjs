@@ -22,6 +22,16 @@ export default [
         languageOptions: { ecmaVersion: 2022, sourceType: 'script', globals: { ...globals.browser } },
     },
     {
+        // The web view fixture's pages are modules that import the framework's page module.
+        files: ['tests/web/fixtures/webview/**/*.js'],
+        languageOptions: { ecmaVersion: 2022, sourceType: 'module', globals: { ...globals.browser } },
+    },
+    {
+        // The web view's bootstrap: a classic script put into every page it serves.
+        files: ['platform/webview/**/*.js'],
+        languageOptions: { ecmaVersion: 2022, sourceType: 'script', globals: { ...globals.browser } },
+    },
+    {
         files: ['tests/web/**/*.mjs', 'tools/screenshots/**/*.mjs', 'bench/**/*.mjs'],
         languageOptions: { ecmaVersion: 2022, sourceType: 'module', globals: { ...globals.node, ...globals.browser } },
     },

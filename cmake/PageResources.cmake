@@ -34,5 +34,6 @@ set(OLVANTO_PAGE_FILES
 
 juce_add_binary_data(olvanto_page_resources NAMESPACE BinaryData HEADER_NAME BinaryData.h
     SOURCES ${OLVANTO_PAGE_FILES})
+olvanto_binary_data_depends(olvanto_page_resources ${OLVANTO_PAGE_FILES})
 set_target_properties(olvanto_page_resources PROPERTIES POSITION_INDEPENDENT_CODE ON)
 target_link_libraries(VornOlvanto PRIVATE olvanto_page_resources)

@@ -6,7 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir="${OLVANTO_BUILD_DIR:-build}"
 node_modules="$build_dir/node/node_modules"
-"$node_modules/.bin/eslint" --config eslint.config.mjs --no-error-on-unmatched-pattern webui tests/web tools/screenshots bench
+"$node_modules/.bin/eslint" --config eslint.config.mjs --no-error-on-unmatched-pattern webui tests/web tools/screenshots \
+    platform/webview bench
 tests=$(find tests/web -name '*.test.mjs' | sort)
 # shellcheck disable=SC2086
 node --test --test-reporter=spec $tests
