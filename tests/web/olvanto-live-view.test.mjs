@@ -233,7 +233,13 @@ describe('folded rolls', () => {
     test('names only where they fit: every fourth of 40 pitches on 3-pixel rows', async (t) => {
         const page = await open(t, { config: { settings: { liveFold: true } } });
         await page.evaluate(() => {
+            // The names of the last draw of the output roll: every draw starts by clearing it.
             window.labels = [];
+            const clearRect = CanvasRenderingContext2D.prototype.clearRect;
+            CanvasRenderingContext2D.prototype.clearRect = function (...area) {
+                if (this.canvas.id === 'live-out') window.labels = [];
+                return clearRect.apply(this, area);
+            };
             const fillText = CanvasRenderingContext2D.prototype.fillText;
             CanvasRenderingContext2D.prototype.fillText = function (label, ...rest) {
                 if (this.canvas.id === 'live-out') window.labels.push(label);
