@@ -29,9 +29,9 @@ export async function launchBrowser() {
     });
 }
 
-/** Opens a page that fails the test on any console error or failed request. */
-export async function openCheckedPage(browser, url, { viewport } = {}) {
-    const context = await browser.newContext(viewport ? { viewport } : {});
+/** Opens a page that fails the test on any console error or failed request; `hasTouch` for touch input. */
+export async function openCheckedPage(browser, url, { viewport, hasTouch } = {}) {
+    const context = await browser.newContext({ ...(viewport ? { viewport } : {}), ...(hasTouch ? { hasTouch } : {}) });
     const page = await context.newPage();
     const problems = [];
     page.on('console', (message) => { if (message.type() === 'error') problems.push(`console: ${message.text()}`); });
