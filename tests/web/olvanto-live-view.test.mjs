@@ -381,6 +381,22 @@ describe('scale keyboard', () => {
         await page.locator('#scalemode .scale-auto').click();
         await page.locator('.status-bar').getByText('Auto needs a pitched input: this model follows drums').waitFor();
         assert.equal(await page.evaluate(() => window.autoClicksSeen), 0);
+        assert.equal(await page.locator('#scalemode').getAttribute('data-value'), '0');
+        assert.deepEqual(await page.evaluate(() => standIn.relaySets.filter((set) => set.name === 'scalemode')), []);
+    });
+
+    test('through the control framework: a mode button and a scale picked from the list', async (t) => {
+        const page = await open(t);
+        await page.evaluate(() => standIn.emit('scaleChanged', { root: 2, mask: 4095 }));
+        await page.waitForFunction(() => document.getElementById('scale-root').textContent === 'D');
+        await page.locator('#scalemode').getByRole('button', { name: 'Edit', exact: true }).click();
+        await page.waitForFunction(() => document.querySelector('.container').classList.contains('scale-edit'));
+        assert.deepEqual(await page.evaluate(() => standIn.relaySets.filter((set) => set.name === 'scalemode')), [{ name: 'scalemode', value: 1 }]);
+        await page.locator('#scale-dropdown .dropdown-trigger').click();
+        await page.locator('#scale-menu').getByText('Romanian Minor', { exact: true }).click();
+        await page.locator('#scale-dropdown .dropdown-selected').getByText('Dorian #4', { exact: true }).waitFor();
+        assert.deepEqual(await scaleCalls(page), [[2, rotate(1741, 2)]]);
+        assert.equal(await text(page, '#scale-root'), 'D');
     });
 
     test('an answer of "setScale" that is no scale object leaves the page\'s own scale', async (t) => {

@@ -416,3 +416,54 @@ describe('About box, links and new groove', () => {
         assert.equal(await text(page, '.status-bar'), await page.locator('#newGroove').getAttribute('data-help'));
     });
 });
+
+describe('through the control framework', () => {
+    const waitForSet = (page, name, value) => page.waitForFunction(([relay, wanted]) =>
+        standIn.relaySets.some((set) => set.name === relay && Math.abs(set.value - wanted) < 1e-6), [name, value]);
+
+    test('keys, clicks and typing on the controls reach their parameters', async (t) => {
+        const page = await open(t);
+        await page.locator('#continuity').focus();
+        await page.keyboard.press('ArrowRight');
+        await waitForSet(page, 'continuity', 0.91);
+        await page.locator('#durationMinMax').focus();
+        await page.keyboard.press('ArrowRight');
+        await waitForSet(page, 'minduration', 2);
+        await page.locator('#keepbars').click();
+        await page.waitForFunction(() => standIn.relaySets.some((set) => set.name === 'keepbars' && set.value === true));
+        await page.locator('#exportbars').getByRole('button', { name: '16', exact: true }).click();
+        await waitForSet(page, 'exportbars', 4);
+        await page.locator('#notebd input').fill('D1');
+        await page.locator('#notebd input').press('Enter');
+        await waitForSet(page, 'notebd', 38);
+        await page.locator('#model-dropdown .dropdown-trigger').click();
+        await page.locator('#model-menu').getByText('Bass \u2192 Melody').click();
+        await waitForSet(page, 'model', 2);
+        assert.equal(await text(page, '#routing-in'), 'Bass');
+    });
+
+    test('a host change is drawn in the control\'s own text', async (t) => {
+        const page = await open(t);
+        await page.evaluate(() => {
+            standIn.hostSet('continuity', 0.55);
+            standIn.hostSet('minnote', 0);
+            standIn.hostSet('maxnote', 127);
+            standIn.hostSet('inversion', 3);
+            standIn.hostSet('model', 1);
+        });
+        await page.locator('#continuity .slider-value').getByText('55%').waitFor();
+        await page.locator('#noteMinMax .slider-min-value').getByText('C-2').waitFor();
+        await page.locator('#noteMinMax .slider-max-value').getByText('G8').waitFor();
+        await page.locator('#inversion .slider-value').getByText('3rd').waitFor();
+        await page.locator('#model-dropdown .dropdown-selected').getByText('Melody \u2192 Drums').waitFor();
+        assert.equal(await text(page, '#scale-dropdown .dropdown-selected'), 'Chromatic');
+    });
+
+    test('a double-click puts a range back to the plug-in\'s defaults', async (t) => {
+        const page = await open(t, { config: { values: { minnote: 30, maxnote: 100 } } });
+        // Left of the low end: the range's body, not its middle.
+        await page.locator('#noteMinMax').dblclick({ position: { x: 20, y: 20 } });
+        await waitForSet(page, 'minnote', 48);
+        await waitForSet(page, 'maxnote', 72);
+    });
+});
