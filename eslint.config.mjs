@@ -22,8 +22,9 @@ export default [
         languageOptions: { ecmaVersion: 2022, sourceType: 'script', globals: { ...globals.browser } },
     },
     {
-        // The web view fixture's pages are modules that import the framework's page module.
-        files: ['tests/web/fixtures/webview/**/*.js'],
+        // The web view fixture's and the relay test's pages are modules that import the framework's page
+        // module.
+        files: ['tests/web/fixtures/webview/**/*.js', 'tests/web/fixtures/relays/**/*.js'],
         languageOptions: { ecmaVersion: 2022, sourceType: 'module', globals: { ...globals.browser } },
     },
     {

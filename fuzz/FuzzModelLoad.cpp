@@ -2,10 +2,16 @@
 // the loaded model: every node and its distributions under every style choice, the position fallbacks and
 // the style tables. The sanitizers catch any read outside the data; the checks below also stop a walk that
 // leaves the trie body or visits more nodes than the body can hold (which a cycle or overlap would).
+// Then the engine itself plays a few steps from the model, once for drums and once for a pitched voice, so
+// that a file which loads but breaks the generator is found too.
 #include "processor/ModelLoader.h"
+#include "processor/OlvantoAudioProcessor.h"
+#include "processor/ParameterIds.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <set>
+#include <utility>
 
 namespace
 {
@@ -85,11 +91,134 @@ private:
     size_t nodes = 0;
     volatile float sink = 0.0f;
 };
+
+/** A host's play head at 120 BPM that the harness moves on block by block. */
+class FuzzPlayHead : public juce::AudioPlayHead
+{
+public:
+    bool playing = false;
+    juce::int64 time = 0;
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setIsPlaying (playing);
+        info.setBpm (120.0);
+        info.setTimeInSamples (time);
+        return info;
+    }
+};
+
+/** One processor for the whole run (building one is far slower than a step), into which each loaded model
+    is swapped as the message thread would do it; the steps run as the host's audio thread runs them. */
+class EngineHarness
+{
+public:
+    EngineHarness()
+    {
+        processor = std::make_unique<OlvantoAudioProcessor> (std::vector<ModelInfo> {});
+        processor->setPlayHead (&playHead);
+        processor->setRateAndBufferSizeDetails (sampleRate, samplesPerStep);
+        processor->prepareToPlay (sampleRate, samplesPerStep);
+    }
+
+    ~EngineHarness()
+    {
+        processor.reset();
+    }
+
+    /** Plays steps from the model as the given voices, input notes drawn from seed; then stops and checks
+        that nothing is left sounding. */
+    void play (std::unique_ptr<Model>& model, int inputVoice, int outputVoice, bool styles, std::uint64_t seed)
+    {
+        model->info.inputVoice = inputVoice;
+        model->info.outputVoice = outputVoice;
+        for (const auto* id : { ParameterIds::fourstyle, ParameterIds::acidstyle })
+            processor->setParameterPlainValue (id, styles ? 1.0f : 0.0f);
+        {
+            const juce::ScopedLock lock (processor->modelLock);
+            std::swap (processor->currentModel, model);
+            ++processor->modelGeneration;
+        }
+
+        playHead.playing = true;
+        playHead.time = 0;
+        for (int step = 0; step < stepsPerVoice; ++step)
+        {
+            seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+            juce::MidiBuffer midi;
+            const int note = 36 + static_cast<int> ((seed >> 33) % 48);
+            if (((seed >> 20) & 3) != 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) (1 + (seed >> 40) % 127)), 0);
+            if (((seed >> 24) & 3) == 0)
+                midi.addEvent (juce::MidiMessage::noteOff (1, note), samplesPerStep / 2);
+            runBlock (midi);
+            playHead.time += samplesPerStep;
+        }
+
+        playHead.playing = false;
+        juce::MidiBuffer midi;
+        runBlock (midi);
+        require (sounding.empty());
+
+        const juce::ScopedLock lock (processor->modelLock);
+        std::swap (processor->currentModel, model);
+        ++processor->modelGeneration;
+    }
+
+private:
+    void runBlock (juce::MidiBuffer& midi)
+    {
+        processor->processBlock (audio, midi);
+        for (const auto metadata : midi)
+        {
+            const auto message = metadata.getMessage();
+            require (metadata.samplePosition >= 0 && metadata.samplePosition < samplesPerStep);
+            if (! message.isNoteOnOrOff())
+                continue;
+            require (message.getChannel() == 1 || message.getChannel() == 10);
+            require (message.getNoteNumber() >= 0 && message.getNoteNumber() <= 127);
+            const std::pair<int, int> key { message.getChannel(), message.getNoteNumber() };
+            if (message.isNoteOn())
+                sounding.insert (key);
+            else
+                sounding.erase (key);
+        }
+    }
+
+    static constexpr double sampleRate = 48000.0;
+    static constexpr int samplesPerStep = 6000; // one 16th at 120 BPM, so every block holds one step
+    static constexpr int stepsPerVoice = 24;
+
+    // First member: the message manager outlives the processor.
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    FuzzPlayHead playHead;
+    juce::AudioBuffer<float> audio { 0, samplesPerStep };
+    std::set<std::pair<int, int>> sounding;
+    std::unique_ptr<OlvantoAudioProcessor> processor;
+};
+
+std::uint64_t hashOf (const std::uint8_t* data, std::size_t size)
+{
+    std::uint64_t hash = 0xCBF29CE484222325ull; // FNV-1a
+    for (std::size_t i = 0; i < size; ++i)
+        hash = (hash ^ data[i]) * 0x100000001B3ull;
+    return hash;
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    if (auto model = loadModelFromData (ModelInfo {}, juce::MemoryBlock (data, size)))
-        ModelWalk (*model).run();
+    auto model = loadModelFromData (ModelInfo {}, juce::MemoryBlock (data, size));
+    if (model == nullptr)
+        return 0;
+    ModelWalk (*model).run();
+
+    // The voices and the input follow from the bytes, so every input replays alike.
+    static EngineHarness harness;
+    const auto hash = hashOf (data, size);
+    const int inputVoice = static_cast<int> (hash % 4);
+    harness.play (model, inputVoice, drumsVoice, (hash >> 2) & 1, hash);
+    harness.play (model, inputVoice, bassVoice + static_cast<int> ((hash >> 3) % 3), (hash >> 5) & 1, hash >> 7);
     return 0;
 }

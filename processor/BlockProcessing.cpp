@@ -33,13 +33,25 @@ void OlvantoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 void OlvantoAudioProcessor::processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midiMessages)
 {
     buffer.clear();
+    sendNoteOffsOwed (midiMessages);
     flushNoteOffs (midiMessages);
 }
 
 void OlvantoAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
 {
     buffer.clear();
+    sendNoteOffsOwed (midiMessages);
     flushNoteOffs (midiMessages);
+}
+
+void OlvantoAudioProcessor::sendNoteOffsOwed (juce::MidiBuffer& midiOut)
+{
+    if (noteOffsOwed.none())
+        return;
+    for (size_t key = 0; key < noteOffsOwed.size(); ++key)
+        if (noteOffsOwed.test (key))
+            midiOut.addEvent (juce::MidiMessage (0x80 | (int) (key / 128), (int) (key % 128), 0), 0);
+    noteOffsOwed.reset();
 }
 
 void OlvantoAudioProcessor::processMidi (juce::MidiBuffer& midiMessages, int numSamples)
@@ -55,6 +67,8 @@ void OlvantoAudioProcessor::processMidi (juce::MidiBuffer& midiMessages, int num
     // Swapping keeps both storages, so the common path never allocates.
     inputBuffer.clear();
     inputBuffer.swapWith (midiMessages);
+    // First in the output: the note-offs a prepare while notes sounded left for this block.
+    sendNoteOffsOwed (midiMessages);
 
     applyMidiCcMap (inputBuffer);
     followLearnMode();

@@ -1,5 +1,6 @@
 #include "processor/DrumKit.h"
 
+#include "processor/RegularFileInputStream.h"
 #include "processor/TrieNode.h"
 
 #include <algorithm>
@@ -56,8 +57,26 @@ const TrieNode* DrumKit::findRootChild (juce::uint32 token) const noexcept
 
 bool loadDrumKit (const juce::File& file, DrumKit& kit)
 {
-    juce::MemoryBlock fileData;
-    if (! file.loadFileAsData (fileData))
+    // Only a regular file, read up to the size it has; one the memory cannot hold fails like any bad file.
+    RegularFileInputStream in (file, maxModelFileBytes);
+    if (! in.openedOk())
         return false;
-    return loadDrumKitFromData (std::move (fileData), kit);
+    try
+    {
+        const auto size = in.getTotalLength();
+        juce::MemoryBlock fileData (static_cast<size_t> (size));
+        auto* destination = static_cast<char*> (fileData.getData());
+        for (juce::int64 done = 0; done < size;)
+        {
+            const auto got = in.read (destination + done, static_cast<int> (juce::jmin<juce::int64> (size - done, 1 << 20)));
+            if (got <= 0)
+                return false;
+            done += got;
+        }
+        return loadDrumKitFromData (std::move (fileData), kit);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
 }

@@ -34,9 +34,9 @@ inline constexpr std::array<DrumKitEntry, 3> drumKitTable { { { "General", "kit_
                                                               { "House", "kit_house.bin" },
                                                               { "Breaks", "kit_breaks.bin" } } };
 
-/** Reads and checks one kit file: magic "DGT2", version 4, at least one node, and a trie whose every walk
-    stays inside the file. On success the kit takes the bytes, its payload and its flag; on failure it is
-    left as it was. Message thread (the processor's constructor). */
+/** Reads and checks one kit file: a regular file of at most maxModelFileBytes, magic "DGT2", version 4, at
+    least one node, and a trie whose every walk stays inside the file. On success the kit takes the bytes,
+    its payload and its flag; on failure it is left as it was. Message thread (the processor's constructor). */
 bool loadDrumKit (const juce::File& file, DrumKit& kit);
 
 /** The same checks on bytes already in memory, which the kit takes over on success. */

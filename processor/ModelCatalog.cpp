@@ -1,10 +1,13 @@
 #include "processor/ModelCatalog.h"
 
+#include "processor/LocaleIndependentCase.h"
 #include "processor/Model.h"
 #include "processor/PluginSiblingFolder.h"
+#include "processor/RegularFileInputStream.h"
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -28,7 +31,9 @@ juce::uint32 wordAt (const juce::uint8* at)
 juce::StringArray readStyleNames (const juce::File& file)
 {
     juce::StringArray names;
-    juce::FileInputStream in (file);
+    // Only the header is read, so any size will do; a special file is not opened at all (a pipe would
+    // hold the scan, and with it the host, until something writes to it).
+    RegularFileInputStream in (file, std::numeric_limits<juce::int64>::max());
     if (! in.openedOk())
         return names;
 
@@ -65,9 +70,11 @@ juce::Array<juce::File> listFolderFiles (const juce::File& folder, const juce::S
     if (! folder.isDirectory())
         return matches;
     // The framework matches wildcards with the platform's case rule; the file names of models and kits are
-    // compared without case everywhere, so the folder is listed whole and filtered here.
+    // compared without case everywhere, and alike in every host's locale, so the folder is listed whole and
+    // filtered here.
+    const auto lowerPattern = localeIndependentLowerCase (pattern);
     for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*"))
-        if (file.getFileName().matchesWildcard (pattern, true))
+        if (localeIndependentLowerCase (file.getFileName()).matchesWildcard (lowerPattern, false))
             matches.add (file);
     return matches;
 }
@@ -79,7 +86,7 @@ juce::Array<juce::File> listModelFolderFiles (const juce::String& suffix, const 
 
 std::optional<ModelInfo> readModelInfo (const juce::File& file)
 {
-    const auto tokens = juce::StringArray::fromTokens (file.getFileNameWithoutExtension().toLowerCase(), "_", "");
+    const auto tokens = juce::StringArray::fromTokens (localeIndependentLowerCase (file.getFileNameWithoutExtension()), "_", "");
     if (tokens.size() < 2)
         return std::nullopt;
 

@@ -1,5 +1,7 @@
 #include "processor/ModelInfo.h"
 
+#include "processor/LocaleIndependentCase.h"
+
 juce::String voiceDisplayName (int kind)
 {
     switch (kind)
@@ -14,7 +16,7 @@ juce::String voiceDisplayName (int kind)
 
 juce::String voiceKeyName (int kind)
 {
-    return voiceDisplayName (kind).toLowerCase();
+    return localeIndependentLowerCase (voiceDisplayName (kind));
 }
 
 juce::String ModelInfo::getDisplayName() const
@@ -24,7 +26,7 @@ juce::String ModelInfo::getDisplayName() const
     if (fourOnTheFloor)
         name << " 4/4";
     if (description.isNotEmpty())
-        name << juce::String (juce::CharPointer_UTF8 (" \xc2\xb7 ")) << description.substring (0, 1).toUpperCase()
+        name << juce::String (juce::CharPointer_UTF8 (" \xc2\xb7 ")) << localeIndependentUpperCase (description.substring (0, 1))
              << description.substring (1);
     return name;
 }

@@ -1,5 +1,7 @@
 #include "processor/ModelLoader.h"
 
+#include "processor/RegularFileInputStream.h"
+
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -48,18 +50,14 @@ bool findPackedBody (const juce::uint8* header, size_t size, size_t& start, size
 /** Reads a whole file with one allocation of its exact size and one pass over it, without going through an
     intermediate buffer. For versions 1 and 2 the trie check walks each piece right after it is read, while
     it is still in the cache; bodyChecked then tells that the body passed. A body found unsafe stops the
-    read. */
+    read. Only a regular file of at most maxModelFileBytes is read, and never more than its size. */
 bool readWholeFile (const juce::File& file, juce::MemoryBlock& block, bool& bodyChecked)
 {
     bodyChecked = false;
-    if (! file.existsAsFile())
-        return false;
-    juce::FileInputStream in (file);
+    RegularFileInputStream in (file, maxModelFileBytes);
     if (! in.openedOk())
         return false;
     const auto size = in.getTotalLength();
-    if (size < 0)
-        return false;
 
     block.setSize (static_cast<size_t> (size), false);
     auto* destination = static_cast<char*> (block.getData());
@@ -147,17 +145,33 @@ std::unique_ptr<Model> loadFromBytes (const ModelInfo& entry, juce::MemoryBlock&
 
 std::unique_ptr<Model> loadModel (const ModelInfo& entry)
 {
-    juce::MemoryBlock file;
-    bool bodyChecked = false;
-    if (! readWholeFile (juce::File (entry.file), file, bodyChecked))
+    // A file that the memory cannot hold (or the raw form's conversion tables) fails like any bad file,
+    // instead of ending the host.
+    try
+    {
+        juce::MemoryBlock file;
+        bool bodyChecked = false;
+        if (! readWholeFile (juce::File (entry.file), file, bodyChecked))
+            return nullptr;
+        return loadFromBytes (entry, file, bodyChecked);
+    }
+    catch (const std::bad_alloc&)
+    {
         return nullptr;
-    return loadFromBytes (entry, file, bodyChecked);
+    }
 }
 
 std::unique_ptr<Model> loadModelFromData (const ModelInfo& entry, juce::MemoryBlock&& fileData)
 {
-    juce::MemoryBlock file (std::move (fileData));
-    return loadFromBytes (entry, file, false);
+    try
+    {
+        juce::MemoryBlock file (std::move (fileData));
+        return loadFromBytes (entry, file, false);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return nullptr;
+    }
 }
 
 bool convertRawModelBody (const juce::MemoryBlock& raw, juce::MemoryBlock& packed)

@@ -55,6 +55,11 @@ OlvantoAudioProcessor::OlvantoAudioProcessor (std::vector<ModelInfo> catalog)
 
     inputBuffer.ensureSize (minimumInputBufferBytes);
 
+    // The framework creates the weak-reference master's shared object lazily, on the first reference, and
+    // without a lock: two restores on two host threads would race to create it. Made here, before any other
+    // thread can reach the processor, every later reference only reads it.
+    masterReference.getSharedPointer (this);
+
     const int modelIndex = intValue (cachedParameters.model);
     selectModel (modelIndex);
     if (! modelList.empty())
@@ -138,6 +143,11 @@ void OlvantoAudioProcessor::prepareToPlay (double /*sampleRate*/, int maximumExp
     // The block code reads getSampleRate() itself, so the rate is not stored here.
     inputBuffer.ensureSize (static_cast<size_t> (juce::jmax (minimumInputBufferBytes, maximumExpectedSamplesPerBlock)));
     wasPlaying = false;
+    // A host may prepare again while notes sound. Emptied without more, the queue would lose their note-offs
+    // and leave them hanging in the host's instrument: they are kept aside for the next block to send.
+    for (const auto* holder : pendingEvents)
+        if (holder->message.isNoteOff (true))
+            noteOffsOwed.set ((size_t) ((holder->message.getChannel() - 1) * 128 + holder->message.getNoteNumber()));
     pendingEvents.clear();
 }
 

@@ -46,6 +46,9 @@ public:
 
     //==============================================================================
     const juce::String getName() const override;
+    /** Sizes the input storage; the next playing block counts as a playback start. The queue is emptied; the
+        notes still sounding get their queued note-offs at the start of the next block. Whatever thread the
+        host prepares on, never during a block. */
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midiMessages) override;
@@ -352,6 +355,9 @@ public:
     // Block and transport
     juce::MidiBuffer inputBuffer;
     bool wasPlaying = false;
+    /** The note-offs that were queued when the host prepared again, by (channel - 1) x 128 + note; the next
+        block sends them. Written by prepareToPlay, read by the blocks, never at the same time. */
+    std::bitset<16 * 128> noteOffsOwed;
     int barCounter = -1;
     std::int64_t stepIndex = 0;
     bool stepActive = false;
@@ -447,6 +453,8 @@ private:
     void followLearnMode();
     void processPlayingBlock (juce::MidiBuffer& midiOut, int numSamples, const Position& position, double sampleRate);
     void processStoppedBlock (juce::MidiBuffer& midiOut);
+    /** Sends, at sample 0, the note-offs prepareToPlay kept from the queue. Audio thread. */
+    void sendNoteOffsOwed (juce::MidiBuffer& midiOut);
     void lookUpCachedParameters();
     void createParameterListeners();
 

@@ -1,6 +1,7 @@
 // Saving and restoring the plug-in state: the parameter tree with the model file, the scale and the groove seed.
 #include "processor/PluginState.h"
 
+#include "processor/LocaleIndependentCase.h"
 #include "processor/OlvantoAudioProcessor.h"
 #include "processor/ParameterIds.h"
 #include "processor/Scales.h"
@@ -90,9 +91,10 @@ juce::ValueTree findChildWithId (const juce::ValueTree& state, const juce::Strin
     return {};
 }
 
+/** The file name of a catalog path as the platform reads it: on Linux a backslash is part of the name. */
 juce::String fileNameOf (const juce::String& path)
 {
-    return path.substring (juce::jmax (path.lastIndexOfChar ('/'), path.lastIndexOfChar ('\\')) + 1);
+    return juce::File (path).getFileName();
 }
 
 /** The text of a state blob in the framework's layout (magic, text length, UTF-8 text); nothing when the blob
@@ -155,6 +157,16 @@ juce::ValueTree readStateTree (const char* text, int length)
     return state;
 }
 
+/** Removes the children that name no parameter of this plug-in. Kept, they would be written again by every
+    save, and the framework's writer escapes what the reader took as it is (a non-ASCII character grows to a
+    numeric reference of up to ten bytes), so an accepted state could save into one too large to restore. */
+void dropUnknownParameters (juce::ValueTree& state, const juce::AudioProcessorValueTreeState& parameters)
+{
+    for (int i = state.getNumChildren(); --i >= 0;)
+        if (parameters.getParameter (state.getChild (i)[idProperty].toString()) == nullptr)
+            state.removeChild (i, nullptr);
+}
+
 /** Limits every known parameter's value to its range, so what the listeners and the pending model index
     see is what the parameter will hold. */
 void limitToParameterRanges (juce::ValueTree& state, const juce::AudioProcessorValueTreeState& parameters)
@@ -208,7 +220,7 @@ int findModelFile (const std::vector<ModelInfo>& catalog, const juce::String& fi
         const auto name = fileNameOf (catalog[i].file);
         if (name == fileName)
             return (int) i;
-        if (caseInsensitiveMatch < 0 && name.equalsIgnoreCase (fileName))
+        if (caseInsensitiveMatch < 0 && equalsIgnoringCaseInAnyLocale (name, fileName))
             caseInsensitiveMatch = (int) i;
     }
     return caseInsensitiveMatch;
@@ -316,6 +328,7 @@ void OlvantoAudioProcessor::setStateInformation (const void* data, int sizeInByt
     if (const int index = findModelFile (modelList, modelFileName); index >= 0)
         setParamValueInState (state, ParameterIds::model, index);
 
+    dropUnknownParameters (state, parameters);
     limitToParameterRanges (state, parameters);
 
     // Read back by the model listener, which then keeps the restored settings instead of the model's defaults.

@@ -18,7 +18,8 @@ extern const juce::Identifier scaleMask;
 inline constexpr int currentStateVersion = 3;
 
 /** The largest state blob setStateInformation reads. A real state is a few kilobytes; anything far
-    larger is not ours and is refused before parsing. */
+    larger is not ours and is refused before parsing. A restored state keeps only this plug-in's own
+    parameters, so whatever it saves afterwards stays a few kilobytes and reads back. */
 inline constexpr int maxStateBlobBytes = 1 << 20;
 
 /** The models of versions 1 and 2, which stored the model as an index into this list. */

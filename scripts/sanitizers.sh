@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the unit tests with clang's sanitizers, each in a build folder of its own, and runs them:
 #   - AddressSanitizer + UndefinedBehaviorSanitizer: every unit test (build-asan/);
-#   - ThreadSanitizer: the tests that drive several threads, those with "Concurrent" or "Thread" in their
-#     name (build-tsan/).
+#   - ThreadSanitizer: the tests that drive several threads, those with the CTest label "threads"
+#     (tests/CMakeLists.txt lists them; build-tsan/).
 # Any report fails the run. Only the product library and the unit-test binary are built.
 #
 #   scripts/sanitizers.sh [asan|tsan|all]      (default all)
@@ -41,5 +41,5 @@ if [ "$which" = all ] || [ "$which" = tsan ]; then
     build_unit_tests build-tsan thread
     echo "== concurrency tests under ThreadSanitizer"
     TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
-        build-tsan/tests/olvanto_unit_tests --gtest_brief=1 --gtest_filter='*Concurrent*:*Thread*'
+        ctest --test-dir build-tsan -L threads --output-on-failure --no-tests=error --parallel 4
 fi

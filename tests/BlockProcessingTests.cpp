@@ -3,6 +3,7 @@
 #include "processor/ParameterIds.h"
 
 #include "support/BlockDriver.h"
+#include "support/ModelFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -647,27 +648,45 @@ TEST_F (BlockProcessingTest, BlocksThatScheduleNothingAllocateNothing)
 TEST (BlockProcessingOddHosts, UnusableRatesTemposAndTimesProcessSafely)
 {
     // An unprepared rate of 0, tempos of 0 or NaN and times at the ends of the range: nothing here may
-    // crash or overflow; notes are still consumed and nothing passes through.
+    // crash or overflow; notes are still consumed and nothing passes through. A drum model that offers a
+    // hit at every step plays throughout, so what does come out must be generated drums within the block.
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const juce::int64 farTime = std::numeric_limits<juce::int64>::max() / 2;
     for (const double rate : { 0.0, 48000.0 })
     {
-        OlvantoAudioProcessor processor;
+        OlvantoAudioProcessor processor (std::vector<ModelInfo> {});
+        {
+            olvanto::modelwriter::Node root;
+            for (std::uint32_t s = 0; s < 16; ++s)
+                root.child (Model::firstPositionToken + s).add (0x101, 1.0f);
+            const juce::ScopedLock lock (processor.modelLock);
+            processor.currentModel = olvanto::test::loadBytes (olvanto::modelwriter::writeVersion1 (root));
+            processor.currentModel->info.outputVoice = drumsVoice;
+        }
         BlockDriver driver { processor, rate, 512 };
         driver.setPlaying (true);
+        int noteOns = 0;
         for (const double bpm : { 0.0, nan, 120.0 })
         {
             for (const juce::int64 time : { juce::int64 { 0 }, farTime, -farTime, juce::int64 { 777 } })
             {
                 driver.playHead.bpm = bpm;
                 driver.playHead.timeInSamples = time;
-                const auto out = driver.process (512, { on (0, 36), off (100, 36), on (200, 40) });
-                EXPECT_TRUE (out.empty());
+                for (const auto& e : driver.process (512, { on (0, 36), off (100, 36), on (200, 40) }))
+                {
+                    EXPECT_TRUE (e.message.isNoteOnOrOff()) << "rate " << rate << " bpm " << bpm;
+                    EXPECT_EQ (e.message.getChannel(), 10) << "only generated drums leave";
+                    EXPECT_TRUE (e.sample >= 0 && e.sample < 512);
+                    noteOns += e.message.isNoteOn() ? 1 : 0;
+                }
             }
         }
         driver.setPlaying (false);
-        driver.process (512);
+        for (const auto& e : driver.process (512))
+            EXPECT_TRUE (e.message.isNoteOff());
         for (const auto id : processor.openInputNoteIds)
             EXPECT_EQ (id, 0u);
+        if (rate > 0.0)
+            EXPECT_GT (noteOns, 0) << "the model played at the usable settings";
     }
 }

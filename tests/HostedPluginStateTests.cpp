@@ -82,7 +82,7 @@ void settle (juce::AudioPluginInstance& plugin)
     int unchanged = 0;
     for (int i = 0; i < 120 && unchanged < 5; ++i)
     {
-        pumpMessages (50);
+        pumpMessagesFor (50);
         auto now = olvanto::host::getOwnState (plugin);
         unchanged = now == last ? unchanged + 1 : 0;
         last = std::move (now);

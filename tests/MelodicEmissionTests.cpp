@@ -23,11 +23,6 @@ constexpr int cMajor = 2741;
 constexpr double sampleRate = 48000.0;
 constexpr int samplesPerStep = 6000; // a 16th at 120 BPM and 48 kHz
 
-// The melodic density rows, bass, melody and fx.
-constexpr int melodicDensityRows[3][16] = { { 0, 15, 7, 9, 5, 14, 2, 8, 1, 13, 6, 10, 3, 12, 4, 11 },
-                                            { 0, 15, 7, 10, 2, 14, 5, 8, 1, 13, 6, 9, 3, 12, 4, 11 },
-                                            { 0, 15, 7, 9, 2, 13, 5, 10, 3, 14, 6, 11, 1, 12, 4, 8 } };
-
 juce::AudioPlayHead::PositionInfo playingAtStep (std::int64_t step)
 {
     juce::AudioPlayHead::PositionInfo info;
@@ -148,9 +143,6 @@ protected:
         set (ParameterIds::inversion, 0);
         set (ParameterIds::chordhold, 1);
         set (ParameterIds::density, 1);
-        for (int row = 0; row < 3; ++row)
-            std::copy (std::begin (melodicDensityRows[row]), std::end (melodicDensityRows[row]),
-                       processor.densityRanks[row]);
     }
 
     void set (const juce::String& id, float plain) { processor.setParameterPlainValue (id, plain); }

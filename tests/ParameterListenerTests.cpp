@@ -39,7 +39,7 @@ protected:
 TEST_F (ParameterListenerTest, ConstructionDoesNotCallBack)
 {
     auto listener = listen();
-    pumpMessages (20);
+    pumpMessages();
     EXPECT_TRUE (calls.empty());
 }
 
@@ -87,6 +87,6 @@ TEST_F (ParameterListenerTest, DestroyingWithAnUpdatePendingDeliversNothing)
     auto listener = listen();
     setFromOtherThread ({ 1.0f });
     listener.reset();
-    pumpMessages (20);
+    pumpMessages();
     EXPECT_TRUE (calls.empty());
 }

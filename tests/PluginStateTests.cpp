@@ -138,7 +138,7 @@ TEST_F (PluginStateTest, ARestoredStateSavesTheSameBytes)
     OlvantoAudioProcessor saved { threeModels() };
     saved.setParameterPlainValue ("model", 1.0f);
     saved.setScale (9, rotateMask (scaleTable[1].mask, 9));
-    pumpMessages (20); // the scale reaches its parameters
+    pumpMessages(); // the scale reaches its parameters
     const auto blob = save (saved);
 
     OlvantoAudioProcessor restored { threeModels() };
@@ -150,7 +150,7 @@ TEST_F (PluginStateTest, RoundTripRestoresTheScale)
 {
     OlvantoAudioProcessor saved { threeModels() };
     saved.setScale (5, rotateMask (scaleTable[7].mask, 5)); // F Dorian
-    pumpMessages (20);
+    pumpMessages();
     ASSERT_EQ (saved.currentScaleRoot.load(), 5);
 
     OlvantoAudioProcessor restored { threeModels() };

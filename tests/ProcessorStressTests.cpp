@@ -81,6 +81,7 @@ TEST (ProcessorStress, ConcurrentAutomationSwapsAndRestoresWhilePlayingOddBlocks
         driver.doublePrecision = random.nextBool();
 
         std::atomic<bool> done { false };
+        std::atomic<int> blocksPlayed { 0 };
         const auto audioSeed = random.nextInt64();
         std::thread audio ([&]
         {
@@ -106,6 +107,7 @@ TEST (ProcessorStress, ConcurrentAutomationSwapsAndRestoresWhilePlayingOddBlocks
                     checker.take (e.sample, e.message, numSamples);
                 if (! playing)
                     checker.expectSilence ("after a stop");
+                ++blocksPlayed;
             }
             driver.setPlaying (false);
             for (const auto& e : driver.process (64))
@@ -122,14 +124,19 @@ TEST (ProcessorStress, ConcurrentAutomationSwapsAndRestoresWhilePlayingOddBlocks
                 processor.getStateInformation (state);
             else
                 processor.setStateInformation (state.getData(), (int) state.getSize());
-            pumpMessages (2);
+            pumpMessages();
+            // A swap or a restore every fifty blocks, however fast either thread runs, so that the engine
+            // gets to play between them.
+            const int next = blocksPlayed + 50;
+            while (! done && blocksPlayed < next)
+                std::this_thread::yield();
         }
         audio.join();
     }
 
     automating = false;
     automation.join();
-    pumpMessages (20);
+    pumpMessages();
 
     for (const auto& f : checker.faults)
         ADD_FAILURE() << f;

@@ -244,7 +244,7 @@ TEST (WebViewServer, AnswersNativeCallsAtOnceAndLaterAndEventsReachTheirListener
     ASSERT_EQ (events.size(), 3u);
     EXPECT_EQ (juce::JSON::parse (events[2].second)["promiseId"], juce::var (8));
     EXPECT_EQ (juce::JSON::parse (events[2].second)["result"], juce::var ("done"));
-    pumpMessages (50);
+    pumpMessagesFor (50);
     EXPECT_EQ (stream.waitFor (4, std::chrono::milliseconds (100)).size(), 3u) << "a completion answers once";
 }
 
@@ -306,7 +306,7 @@ TEST (WebViewServer, AnswersServiceUnavailableWhenTheMessageThreadStaysBusy)
     auto answer = std::async (std::launch::async, [&] { return client.get ("a.js"); }).get();
     ASSERT_TRUE (answer);
     EXPECT_EQ (answer->status, 503);
-    pumpMessages (50);
+    pumpMessagesFor (50);
     EXPECT_TRUE (served.paths.isEmpty()) << "work that timed out never runs";
 
     answer =
@@ -350,7 +350,7 @@ TEST (WebViewServer, ShutsDownWithRequestsWaitingAndACallPendingWithoutAnswering
     const auto result = waiting.get();
     if (result)
         EXPECT_EQ (result->status, 503);
-    pumpMessages (50);
+    pumpMessagesFor (50);
     EXPECT_FALSE (providerAsked) << "the provider is never asked once its view has gone";
     kept ("too late"); // must not touch the destroyed view
 }

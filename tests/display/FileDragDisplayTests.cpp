@@ -101,6 +101,6 @@ TEST (FileDragOnX11, NoDragStartsWithoutAButtonHeldOrForAPathThatIsNotAbsolute)
     vorn::web::dragFileToHost ("/tmp/some.mid");
     vorn::web::dragFileToHost ("relative.mid");
     vorn::web::dragFileToHost ({});
-    pumpMessages (50);
+    pumpMessagesFor (50);
     EXPECT_FALSE (pointer.isGrabbedElsewhere());
 }

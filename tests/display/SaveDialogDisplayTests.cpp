@@ -120,7 +120,7 @@ TEST_F (SaveDialogOnScreen, ANameWithoutExtensionSavesACopyWithMidAdded)
     chooseName (dialog, "my song");
 
     ASSERT_TRUE (waitForAnswers (1));
-    pumpMessages (100);
+    pumpMessagesFor (100);
     ASSERT_EQ (answers.size(), 1);
 
     const auto saved = scratch.file ("my song.mid");
@@ -199,7 +199,7 @@ TEST_F (SaveDialogOnScreen, ANameThatTheExtensionTurnsIntoAnExistingFileIsReplac
         EXPECT_TRUE (juce::JSON::toString (answers.getLast(), true).startsWith (c.expectedJsonStart)) << c.button;
         EXPECT_EQ (existing.loadFileAsString(), c.expectedContent) << c.button;
     }
-    pumpMessages (100);
+    pumpMessagesFor (100);
     EXPECT_EQ (answers.size(), 2);
 }
 
@@ -207,12 +207,12 @@ TEST_F (SaveDialogOnScreen, CancellingAnswersUserCancelledOnceAndOnlyThen)
 {
     launch();
     auto& dialog = waitForDialog();
-    pumpMessages (100);
+    pumpMessagesFor (100);
     EXPECT_TRUE (answers.isEmpty()); // nothing before the dialog closes
 
     press (dialog, "Cancel");
     ASSERT_TRUE (waitForAnswers (1));
-    pumpMessages (100);
+    pumpMessagesFor (100);
     ASSERT_EQ (answers.size(), 1);
     EXPECT_EQ (juce::JSON::toString (answers[0], true), R"({"success": false, "error": "User cancelled"})");
 }

@@ -8,7 +8,17 @@ namespace juce
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 } // namespace juce
 
-void pumpMessages (int milliseconds)
+void pumpMessages()
+{
+    jassert (juce::MessageManager::existsAndIsCurrentThread());
+    // The bound keeps a message that posts itself again from holding a test for ever.
+    constexpr int mostMessages = 100000;
+    for (int i = 0; i < mostMessages && juce::dispatchNextMessageOnSystemQueue (true); ++i)
+    {
+    }
+}
+
+void pumpMessagesFor (int milliseconds)
 {
     jassert (juce::MessageManager::existsAndIsCurrentThread());
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;

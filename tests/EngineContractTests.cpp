@@ -1,0 +1,545 @@
+// The engine's formulas and the order of its steps, pinned by values worked out by hand.
+//
+// The hex and floating-point literals below were computed outside the product (the framework's 48-bit
+// generator, the 64-bit FNV-1a step and SplitMix64 written out by hand), so a test fails when the engine
+// drifts from its formula instead of agreeing with whatever the engine computes.
+#include "processor/ModelLoader.h"
+#include "processor/OlvantoAudioProcessor.h"
+#include "processor/Sampling.h"
+#include "processor/Scales.h"
+
+#include "support/ModelFixtures.h"
+#include "support/ModelTestTries.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace olvanto;
+
+namespace
+{
+constexpr std::uint64_t barHashBasis = 0xCBF29CE484222325ull;
+constexpr std::uint32_t start = Model::startToken;
+constexpr int cMajor = 2741;
+
+/** A processor without a catalog whose engine the test drives step by step. */
+class EngineContract : public ::testing::Test
+{
+protected:
+    OlvantoAudioProcessor processor { std::vector<ModelInfo> {} };
+    juce::MidiBuffer midi;
+    const OlvantoAudioProcessor::Position position;
+
+    void SetUp() override
+    {
+        for (auto& kit : processor.drumKits)
+            kit = DrumKit();
+    }
+
+    void set (const juce::String& id, float plain) { processor.setParameterPlainValue (id, plain); }
+
+    void useModel (std::unique_ptr<Model> model)
+    {
+        const juce::ScopedLock lock (processor.modelLock);
+        processor.currentModel = std::move (model);
+        ++processor.modelGeneration;
+    }
+
+    /** A model whose step-position fallback offers the same entries at every step. */
+    static std::unique_ptr<Model> everyStepModel (const std::vector<modelwriter::Entry>& entries, int inputVoice,
+                                                  int outputVoice)
+    {
+        modelwriter::Node root;
+        for (int s = 0; s < 16; ++s)
+        {
+            auto& node = root.path ({ test::positionToken (s) });
+            for (const auto& e : entries)
+                node.add (e.token, e.weight);
+        }
+        auto model = test::loadBytes (modelwriter::writeVersion1 (root));
+        model->info.inputVoice = inputVoice;
+        model->info.outputVoice = outputVoice;
+        return model;
+    }
+
+    /** Runs the step driver for an absolute step; the events count for the step that begins there. */
+    void step (std::int64_t absoluteStep, std::vector<StepInput::Event> events = {}, const Model* model = nullptr)
+    {
+        processor.nextStepInput.clear();
+        for (const auto& e : events)
+            processor.nextStepInput.add (e);
+        const StepTiming timing { 0, absoluteStep, (int) (((absoluteStep % 16) + 16) % 16) };
+        processor.processStep (model, position, midi, timing, 48000.0);
+    }
+
+    void generate (std::int64_t absoluteStep)
+    {
+        const StepTiming timing { 0, absoluteStep, (int) (((absoluteStep % 16) + 16) % 16) };
+        processor.generateStep (processor.currentModel.get(), position, midi, timing, 48000.0);
+    }
+
+    void seedGroove (std::int64_t seed)
+    {
+        processor.grooveSeed = seed;
+        processor.deriveRandomStreams();
+    }
+};
+
+StepInput::Event noteOn (int note, int velocity = 100)
+{
+    return { true, note, velocity };
+}
+} // namespace
+
+//==============================================================================
+// Formulas
+
+TEST_F (EngineContract, GrooveSeedDerivesTheEightNoiseSeedsAndTheSamplerStream)
+{
+    seedGroove (42);
+    const std::uint64_t expected[8] = { 0x00f692ddb39e2befull, 0xebb7581287da010cull, 0x698013a68cb0837dull,
+                                        0x3c8da010baa460c7ull, 0xfa57ec596d85d69eull, 0xf8af99420870c334ull,
+                                        0xa252c17f9d001ed5ull, 0x71f192dd0ee72509ull };
+    for (int k = 0; k < 8; ++k)
+        EXPECT_EQ (processor.stepNoiseSeeds[k], expected[k]) << k;
+    EXPECT_EQ (processor.samplerRandom.getSeed(), (juce::int64) 0xe9188752ba7a839full);
+
+    // A playback start derives the same streams again from the unchanged seed.
+    processor.stepNoiseSeeds[3] = 0;
+    processor.samplerRandom.setSeed (7);
+    processor.resetForPlaybackStart();
+    EXPECT_EQ (processor.stepNoiseSeeds[3], expected[3]);
+    EXPECT_EQ (processor.samplerRandom.getSeed(), (juce::int64) 0xe9188752ba7a839full);
+}
+
+TEST_F (EngineContract, BarHashTakesInEveryClosedStepAndRestartsAtTheBarLine)
+{
+    // Drum input: bd (code 1) then sd (code 2) then a silent step; hash codes 0x101, 0x102, 0.
+    step (0, { noteOn (36) });
+    EXPECT_EQ (processor.barHash, barHashBasis);
+    step (1, { noteOn (38) });
+    EXPECT_EQ (processor.barHash, 0xaf62bf4c86000845ull);
+    step (2);
+    EXPECT_EQ (processor.barHash, 0x04d45507b20fc1f2ull);
+    step (3);
+    EXPECT_EQ (processor.barHash, 0x448e6f1390c68fe9ull);
+
+    // The step that closes the bar is taken in before the bar line resets the hash.
+    for (std::int64_t s = 4; s < 15; ++s)
+        step (s);
+    step (15, { noteOn (38) });
+    step (16);
+    EXPECT_EQ (processor.barHash, barHashBasis);
+    EXPECT_EQ (processor.lastBarCode, 0x102);
+
+    // With the bar boundary off the new bar begins with the last code of the bar before.
+    set ("barboundary", 0.0f);
+    for (std::int64_t s = 17; s < 31; ++s)
+        step (s);
+    step (31, { noteOn (38) });
+    step (32);
+    EXPECT_EQ (processor.barHash, 0xaf62be4c86000692ull);
+}
+
+TEST_F (EngineContract, MelodicInputHashesThePitchClassOfTheFirstNote)
+{
+    auto model = test::startOnlyModel (melodyVoice, bassVoice);
+    step (0, { noteOn (74) }, model.get());
+    step (1, {}, model.get());
+    EXPECT_EQ (processor.lastBarCode, (74 % 12) + 2);
+    EXPECT_EQ (processor.currentBarSignature[0], 74 + 2);
+    EXPECT_EQ (processor.barHash, 0xaf63b84c8601af60ull);
+}
+
+TEST (GumbelNoise, MatchesSplitMix64WorkedOutByHand)
+{
+    EXPECT_DOUBLE_EQ (gumbelNoise (0, 0), 2.08684367696744);
+    EXPECT_DOUBLE_EQ (gumbelNoise (0x0123456789ABCDEFull, 0x40E), 2.1883085287732986);
+    EXPECT_DOUBLE_EQ (gumbelNoise (0xd3d91a6167129092ull, 0x101), 2.1740107552608423);
+    EXPECT_DOUBLE_EQ (gumbelNoise (0xd3d91a6167129092ull, 0x103), -1.0738483128836385);
+    // A draw near 0 (the 53-bit value 89778088467), where the half step that keeps u above 0 shows.
+    EXPECT_DOUBLE_EQ (gumbelNoise (0, 34952), -2.4437542005780313);
+}
+
+TEST_F (EngineContract, SeededChoiceHashesTheBarAndTheStepSeed)
+{
+    // Four equal drum tokens; with groove seed 42 the noise of the bar-start hash picks 0x101, and after a
+    // bar whose first step held a bd the noise of step 1 picks 0x101 again, although neither step seed alone
+    // would (it gives 0x103 and 0x102).
+    useModel (everyStepModel ({ { 1.0f, 0x100 }, { 1.0f, 0x101 }, { 1.0f, 0x102 }, { 1.0f, 0x103 } }, drumsVoice,
+                              drumsVoice));
+    set ("variation", 0.0001f); // seeded choice, and a re-roll chance of 1e-12
+    seedGroove (42);
+
+    processor.barHash = barHashBasis;
+    generate (0);
+    EXPECT_EQ (processor.currentBar[0].token, 0x101u);
+
+    processor.barHash = 0xaf62bf4c86000845ull;
+    generate (1);
+    EXPECT_EQ (processor.currentBar[1].token, 0x101u);
+}
+
+TEST_F (EngineContract, VariationZeroHashesPitchedTokensByTheirDegreeFromTheInput)
+{
+    // Tokens for 60, 62, 64, 65 around the reference 60 (no lead note yet, chromatic, range 48..72).
+    const std::vector<modelwriter::Entry> entries { { 1.0f, 0x10C }, { 1.0f, 0x10E }, { 1.0f, 0x110 }, { 1.0f, 0x111 } };
+    useModel (everyStepModel (entries, drumsVoice, melodyVoice));
+    set ("variation", 0.0f);
+    set ("repeat", -1.0f);
+    seedGroove (42);
+
+    // Hashed by degree (60, 62, 64, 65 with no input note) the noise picks 60; hashed by the raw tokens
+    // it would pick 0x111.
+    generate (0);
+    EXPECT_EQ (processor.currentBar[0].token, 0x10Cu);
+
+    // Measured from the last input note 64 (degrees -4, -2, 0, 1) the noise picks 64.
+    processor.resetForPlaybackStart();
+    processor.lastInputNote = 64;
+    generate (0);
+    EXPECT_EQ (processor.currentBar[0].token, 0x110u);
+}
+
+TEST_F (EngineContract, NoiseSeedOfAStepPositionIsRerolledWithProbabilityVariationCubed)
+{
+    useModel (everyStepModel ({ { 1.0f, 0x101 } }, drumsVoice, drumsVoice));
+    seedGroove (42);
+    const auto rerolls = [&] (float variation)
+    {
+        set ("variation", variation);
+        constexpr int trials = 4000;
+        int count = 0;
+        for (int i = 0; i < trials; ++i)
+        {
+            const auto before = processor.stepNoiseSeeds[0];
+            generate (16 * i);
+            processor.holdUntilStep = 0;
+            count += processor.stepNoiseSeeds[0] != before ? 1 : 0;
+        }
+        return (double) count / trials;
+    };
+    // 0.125 and 0.027 by V^3; V^2 would give 0.25 and 0.09.
+    EXPECT_NEAR (rerolls (0.5f), 0.125, 0.03);
+    EXPECT_NEAR (rerolls (0.3f), 0.027, 0.012);
+    EXPECT_EQ (rerolls (0.0f), 0.0);
+}
+
+TEST_F (EngineContract, ScaleScoresAndDetectionNeverFindChromatic)
+{
+    // C, E and G weighted 4, 3 and 2 (total 9): C major scores 9 - 0 - 0.05 * 9 * 4 + 0.3 * 4 = 8.4.
+    double weights[12] {};
+    weights[0] = 4;
+    weights[4] = 3;
+    weights[7] = 2;
+    EXPECT_DOUBLE_EQ (processor.scoreScale (weights, 0, cMajor), 8.4);
+    // Chromatic: 9 - 0 - 0.05 * 9 * 9 + 1.2 = 6.15.
+    EXPECT_DOUBLE_EQ (processor.scoreScale (weights, 0, 4095), 6.15);
+    // D major (E and G in, C out, five tones unheard, D silent): 5 - 2 * 4 - 0.05 * 9 * 5 + 0 = -5.25.
+    EXPECT_NEAR (processor.scoreScale (weights, 2, rotateMask (cMajor, 2)), -5.25, 1e-12);
+
+    // Every pitch class equally heard: chromatic would score best, yet the finding is a seven-tone scale.
+    double even[12];
+    std::fill (std::begin (even), std::end (even), 1.0);
+    int root = -1, mask = -1;
+    ASSERT_TRUE (processor.detectScale (even, 0, 4095, root, mask));
+    EXPECT_EQ (countScaleTones (mask), 7);
+}
+
+TEST_F (EngineContract, OutputCentreMovesTheReferenceWhenItOutweighsTheRootByAQuarter)
+{
+    // C major; over the last two bars G weighs 4 + 3 (steps 16 and 24) and C 2.5 + 2.5 (steps 20 and 28):
+    // 7 is above 1.25 x 5, so the reference moves three scale steps up from G to C.
+    processor.setScale (0, cMajor);
+    for (auto& recent : processor.recentSteps)
+        recent = {};
+    processor.recentSteps[16] = { 16, 0x100, 67 };
+    processor.recentSteps[24] = { 24, 0x100, 67 };
+    processor.recentSteps[20] = { 20, 0x100, 60 };
+    processor.recentSteps[28] = { 28, 0x100, 60 };
+    processor.referenceNote = 67;
+    processor.redetectRootFromOutput (40);
+    EXPECT_EQ (processor.referenceNote, 72);
+
+    // A C at step 28 held four steps weighs 2.5 + 1.5 more: 7 against 6.5 x 1.25 keeps the reference.
+    processor.recentSteps[16] = { 16, 0x100, 67 };
+    processor.recentSteps[24] = { 24, 0x100, 67 };
+    processor.recentSteps[20] = { 20, 0x100, 60 };
+    processor.recentSteps[28] = { 28, 0x400, 60 };
+    processor.referenceNote = 67;
+    processor.redetectRootFromOutput (40);
+    EXPECT_EQ (processor.referenceNote, 67);
+
+    // One G on the downbeat (4) against three one-step Cs on weak steps (3 x 1): G still leads the root
+    // by more than a quarter, since a one-step note adds nothing for its length.
+    for (auto& recent : processor.recentSteps)
+        recent = {};
+    processor.recentSteps[16] = { 16, 0x100, 67 };
+    processor.recentSteps[17] = { 17, 0x100, 60 };
+    processor.recentSteps[19] = { 19, 0x100, 60 };
+    processor.recentSteps[21] = { 21, 0x100, 60 };
+    processor.referenceNote = 67;
+    processor.redetectRootFromOutput (40);
+    EXPECT_EQ (processor.referenceNote, 72);
+}
+
+TEST_F (EngineContract, NextBarIsPredictedFromCommonEndingsOfAtMostEightBars)
+{
+    for (std::uint32_t id = 1; id <= 4; ++id)
+    {
+        processor.barMemory[id - 1].id = id;
+        processor.barMemory[id - 1].lastUse = id;
+    }
+    constexpr int A = 1, B = 2, C = 3, D = 4;
+    const auto predicted = [&] (const std::vector<int>& history)
+    {
+        std::copy (history.begin(), history.end(), processor.slotHistory);
+        processor.slotHistoryCount = (int) history.size();
+        const int slot = processor.predictNextSlot();
+        return slot < 0 ? -1 : (int) processor.barMemory[slot].id;
+    };
+    const auto repeated = [] (int id, int times) { return std::vector<int> ((size_t) times, id); };
+    const auto join = [] (std::initializer_list<std::vector<int>> parts)
+    {
+        std::vector<int> all;
+        for (const auto& p : parts)
+            all.insert (all.end(), p.begin(), p.end());
+        return all;
+    };
+
+    // B A^8 C B A^8 D A^8: the ending A^8 is matched in full twice; the later match (followed by D) wins
+    // over the shorter, more recent ones inside the last run.
+    EXPECT_EQ (predicted (join ({ { B }, repeated (A, 8), { C, B }, repeated (A, 8), { D }, repeated (A, 8) })), D);
+    // B A^9 C B A^9: the first run would match ten bars, but only eight count, and the latest eight-bar
+    // match (inside the last run, followed by A) wins.
+    EXPECT_EQ (predicted (join ({ { B }, repeated (A, 9), { C, B }, repeated (A, 9) })), A);
+}
+
+//==============================================================================
+// Order of the steps of processStep
+
+TEST_F (EngineContract, ModelChangeRestartsTheHistoryBeforeTheClosedStepIsPushed)
+{
+    auto model = test::startOnlyModel (drumsVoice, bassVoice);
+    step (0, { noteOn (36) }, model.get());
+    step (1, {}, model.get());
+    // Start token, then the model token of step 0: position class 0, code 1.
+    EXPECT_EQ (processor.modelHistory, (std::vector<std::uint32_t> { start, 0x01 }));
+
+    // A swap later restarts the history without the start token, before step 1 (class 1, code 2) goes in.
+    step (2, { noteOn (38) }, model.get());
+    ++processor.modelGeneration;
+    step (3, {}, model.get());
+    EXPECT_EQ (processor.modelHistory, (std::vector<std::uint32_t> { (2u << 6) | 0x02 }));
+}
+
+TEST_F (EngineContract, KitChangeEmptiesTheKitHistoryBeforeItIsRestarted)
+{
+    auto model = test::startOnlyModel (drumsVoice, drumsVoice);
+    for (std::int64_t s = 0; s < 5; ++s)
+        step (s, {}, model.get());
+    ASSERT_EQ (processor.kitHistory.size(), 5u);
+    set ("drumkit", 2.0f);
+    step (5, {}, model.get());
+    EXPECT_EQ (processor.kitHistory, (std::vector<std::uint32_t> { start }));
+}
+
+TEST_F (EngineContract, ScaleDetectionAtTheBarLineSeesTheWeightsBeforeTheyDecay)
+{
+    // C, E and G weigh 9 in all: enough for a finding; after the decay (6.75) it would be too little.
+    auto model = test::startOnlyModel (melodyVoice, bassVoice);
+    set ("scalemode", 2.0f);
+    processor.pitchClassWeights[0] = 4;
+    processor.pitchClassWeights[4] = 3;
+    processor.pitchClassWeights[7] = 2;
+    step (0, {}, model.get());
+    EXPECT_NE (processor.currentScaleMask.load(), 4095);
+    EXPECT_DOUBLE_EQ (processor.pitchClassWeights[0], 3.0);
+}
+
+//==============================================================================
+// Order of the steps of generateStep
+
+TEST_F (EngineContract, KeptBarIsReplayedEvenWhileANoteIsHeld)
+{
+    useModel (everyStepModel ({ { 1.0f, 0x40C } }, drumsVoice, melodyVoice));
+    set ("keepbars", 1.0f);
+    auto& slot = processor.barMemory[0];
+    slot.id = 1;
+    slot.lastUse = 1;
+    slot.steps[0].hasContent = true;
+    slot.steps[0].content.holdLength = 2;
+    slot.steps[0].content.noteCount = 1;
+    slot.steps[0].content.notes[0] = { 67, 2, 90, 0 };
+
+    processor.holdUntilStep = 3; // a note chosen earlier still sounds
+    generate (0);
+
+    bool replayed = false;
+    for (const auto metadata : midi)
+        replayed = replayed || (metadata.getMessage().isNoteOn() && metadata.getMessage().getNoteNumber() == 67);
+    EXPECT_TRUE (replayed);
+}
+
+TEST_F (EngineContract, StepWithoutCandidatesDrawsNothingFromTheSamplerStream)
+{
+    useModel (test::startOnlyModel (drumsVoice, drumsVoice)); // no position fallback: nothing at step 0
+    set ("variation", 0.5f);
+    seedGroove (42);
+    const auto before = processor.samplerRandom.getSeed();
+    generate (0);
+    EXPECT_EQ (processor.samplerRandom.getSeed(), before);
+    EXPECT_TRUE (processor.currentBar[0].hasContent);
+    EXPECT_FALSE (processor.currentBar[0].hasToken);
+}
+
+//==============================================================================
+// Lifecycle, chords, files
+
+TEST_F (EngineContract, PrepareToPlayForgetsThePlayingStateAndTheQueue)
+{
+    processor.wasPlaying = true;
+    processor.pendingEvents.addEvent (juce::MidiMessage::noteOff (1, 60), 9000.0);
+    processor.prepareToPlay (48000.0, 512);
+    EXPECT_FALSE (processor.wasPlaying);
+    EXPECT_EQ (processor.pendingEvents.getNumEvents(), 0);
+}
+
+TEST_F (EngineContract, LeadNoteOnTheSeventhOfTheChordChoosesANewRoot)
+{
+    auto model = test::startOnlyModel (drumsVoice, melodyVoice);
+    processor.setScale (0, cMajor);
+    set ("maxpoly", 3.0f);
+    set ("chordhold", 0.0f);
+    processor.barCounter = 0;
+    const StepTiming timing { 0, 0, 0 };
+
+    const auto chordRootFor = [&] (int leadNote)
+    {
+        StepContent content;
+        content.holdLength = 1;
+        content.noteCount = 1;
+        content.notes[0] = { leadNote, 1, 100, 0 };
+        processor.buildChord (content, *model, midi, timing);
+        return processor.chordRootDegree;
+    };
+
+    // C alone (row upper 0, lower absent): root 0 scores 0.5193.
+    EXPECT_EQ (chordRootFor (60), 0);
+    // G is the fifth of that chord: the root stays.
+    EXPECT_EQ (chordRootFor (67), 0);
+    // B would be its seventh: chosen anew among 6, 4, 2 (0.1042, 0.2865, 0.1693).
+    EXPECT_EQ (chordRootFor (71), 4);
+    // A is a sixth above G (odd): chosen anew among 5, 3, 1 (0.1804, 0.3027, 0.1611).
+    EXPECT_EQ (chordRootFor (69), 3);
+}
+
+TEST_F (EngineContract, ExportedFileIsFormatOneWithOneTrackAt480Ticks)
+{
+    NoteHistory::Note note;
+    note.start = 3;
+    note.length = 1;
+    note.note = 60;
+    note.velocity = 100;
+    note.channel = 1;
+    processor.generatedNotes.addNote (note);
+    const auto path = processor.exportMidiToTempFile();
+    ASSERT_TRUE (path.isNotEmpty());
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (juce::File (path).loadFileAsData (bytes));
+    ASSERT_GE (bytes.getSize(), 14u);
+    const auto* b = static_cast<const juce::uint8*> (bytes.getData());
+    EXPECT_EQ (juce::String::fromUTF8 ((const char*) b, 4), "MThd");
+    EXPECT_EQ (juce::ByteOrder::bigEndianInt (b + 4), 6u);
+    EXPECT_EQ (juce::ByteOrder::bigEndianShort (b + 8), 1);   // format 1
+    EXPECT_EQ (juce::ByteOrder::bigEndianShort (b + 10), 1);  // one track
+    EXPECT_EQ (juce::ByteOrder::bigEndianShort (b + 12), 480);
+}
+
+TEST (DrumKitHeader, FlagBitZeroAndVersionFourOnly)
+{
+    modelwriter::Node root;
+    struct Case
+    {
+        std::uint8_t flags;
+        std::uint32_t version;
+        bool loads;
+        bool folds;
+    };
+    const Case cases[] = { { 0x00, 4, true, false }, { 0x01, 4, true, true },  { 0xFF, 4, true, true },
+                           { 0xFE, 4, true, false }, { 0x02, 4, true, false }, { 0x01, 3, false, false },
+                           { 0x01, 5, false, false }, { 0x01, 0, false, false } };
+    for (const auto& c : cases)
+    {
+        DrumKit kit;
+        const bool loaded = loadDrumKitFromData (test::toBlock (modelwriter::writeKit (root, c.flags, c.version)), kit);
+        EXPECT_EQ (loaded, c.loads) << "flags " << (int) c.flags << " version " << c.version;
+        if (loaded)
+            EXPECT_EQ (kit.foldsVelocity, c.folds) << "flags " << (int) c.flags;
+    }
+}
+
+TEST (RawModelForm, AnyNonZeroChildrenByteMeansChildren)
+{
+    modelwriter::Node root;
+    root.add (0x0101, 1.0f);
+    root.path ({ 5 }).add (0x0102, 1.0f);
+    for (const std::uint8_t flag : { 0x01, 0x02, 0x80, 0xFF })
+    {
+        auto bytes = modelwriter::writeRaw (root);
+        ASSERT_NE (bytes[5], 0);
+        bytes[5] = flag;
+        const auto model = test::loadBytes (bytes);
+        ASSERT_NE (model, nullptr) << (int) flag;
+        const auto* packedRoot = reinterpret_cast<const TrieNode*> (model->root);
+        ASSERT_TRUE (packedRoot->hasChildren()) << (int) flag;
+        EXPECT_EQ (packedRoot->getFirstChild()->getToken(), 5u) << (int) flag;
+    }
+}
+
+TEST (ModelSwap, NoFileIsReadWhileTheModelLockIsHeld)
+{
+    // The model file is a named pipe: the read waits for the writer below, which looks at the lock while
+    // the reader has the file open.
+    const test::TemporaryFolder folder;
+    const auto pipe = folder.folder.getChildFile ("drums_bass.bin");
+    ASSERT_EQ (mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+
+    ModelInfo absent;
+    absent.file = folder.folder.getChildFile ("drums_drums.bin").getFullPathName();
+    ModelInfo piped;
+    piped.file = pipe.getFullPathName();
+    piped.outputVoice = bassVoice;
+    OlvantoAudioProcessor processor ({ absent, piped });
+
+    std::atomic<int> lockFreeDuringRead { -1 };
+    std::thread writer ([&]
+    {
+        int fd = -1;
+        for (int tries = 0; tries < 5000 && fd < 0; ++tries)
+        {
+            fd = open (pipe.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK);
+            if (fd < 0)
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+        if (fd < 0)
+        {
+            // The reader never came: opening both ends releases a reader that might still arrive.
+            close (open (pipe.getFullPathName().toRawUTF8(), O_RDWR));
+            return;
+        }
+        const bool entered = processor.modelLock.tryEnter();
+        if (entered)
+            processor.modelLock.exit();
+        lockFreeDuringRead = entered ? 1 : 0;
+        close (fd); // end of file for the reader
+    });
+    processor.selectModel (1);
+    writer.join();
+    EXPECT_EQ (lockFreeDuringRead.load(), 1);
+}
