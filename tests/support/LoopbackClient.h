@@ -25,7 +25,7 @@ template <typename Work> auto whilePumping (Work work, std::chrono::milliseconds
     const auto end = std::chrono::steady_clock::now() + limit;
     while (future.wait_for (std::chrono::milliseconds (0)) != std::future_status::ready &&
            std::chrono::steady_clock::now() < end)
-        pumpMessages (5);
+        pumpMessagesFor (5);
     return future.get();
 }
 
