@@ -525,11 +525,12 @@ function readColors() {
     };
 }
 
-/** Notes of a view array: only well-formed notes are drawn. */
+const isNumber = (value) => typeof value === 'number' && Number.isFinite(value);
+
+/** Notes of a view array: only well-formed notes ([start, length, note, velocity, lane] of numbers) are drawn. */
 function notesOf(list) {
     if (!Array.isArray(list)) return [];
-    return list.filter((note) => Array.isArray(note) && note.length >= 4
-        && Number.isFinite(Number(note[0])) && Number.isFinite(Number(note[1])) && Number.isFinite(Number(note[2])));
+    return list.filter((note) => Array.isArray(note) && isNumber(note[0]) && isNumber(note[1]) && isNumber(note[2]) && isNumber(note[3]));
 }
 
 function inputRange(input) {

@@ -181,6 +181,12 @@ describe('live view rolls', () => {
         assert.equal(await text(page, '#live-bars'), 'Start the transport to play along');
     });
 
+    test('malformed notes are skipped and the others drawn', async (t) => {
+        const page = await open(t);
+        await showView(page, view({ output: [['4', 2, 60, 127, -1], [4, 2], null, 7, [4, 2, 60, 'loud', -1], [10, 2, 60, 127, -1]], input: 'none' }));
+        await assertSeen(page, 'live-out', [[x(4) + 2, 60, 'line-soft'], [x(10) + 2, 60, 'accent']]);
+    });
+
     test('the first view comes from getLiveView at load', async (t) => {
         const page = await open(t, { config: { behaviour: { getLiveView: view({ windowStart: 0, playing: 5, output: [[1, 1, 60, 127, -1]] }) } } });
         await nextFrame(page);
