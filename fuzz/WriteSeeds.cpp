@@ -125,6 +125,34 @@ std::vector<std::pair<std::string, Bytes>> stateSeeds()
                                    + param ("maxpoly", "4") + "<!-- note --><OTHER id=\"model\"/></olvanto>") },
     };
 }
+Bytes textBytes (const std::string& text)
+{
+    return Bytes (text.begin(), text.end());
+}
+
+/** Settings files as the plug-ins write them (multi-line, CR LF), and hand-edited ones the reader accepts. */
+std::vector<std::pair<std::string, Bytes>> settingsSeeds()
+{
+    return {
+        { "maker_wide", textBytes ("{\r\n  \"themeFile\": \"Night Sky.css\",\r\n  \"theme\": \"dark\"\r\n}") },
+        { "product", textBytes ("{\r\n  \"expandedView\": true,\r\n  \"liveFold\": false\r\n}") },
+        { "nested_values", textBytes ("{\r\n  \"list\": [1, 2.5, -3e2, null, \"caf\\u00e9\"],\r\n  \"object\": {\r\n"
+                                      "    \"inner\": [[], {}, 'single']\r\n  },\r\n  \"theme\": \"light\"\r\n}") },
+        { "hand_edited", textBytes ("\xef\xbb\xbf{\"themeFile\":\"\",\n\"theme\":\"d\\\"ark\"}\n") },
+    };
+}
+
+/** Stylesheets with annotations in the places the reader looks and in places it passes over. */
+std::vector<std::pair<std::string, Bytes>> cssSeeds()
+{
+    return {
+        { "theme_block", textBytes ("/*\n * @theme Night Sky\n * @expanded 1240x785\n * @compact 832x520\n */\n"
+                                    "body { color: #ddd; }\n") },
+        { "one_line", textBytes ("/* @theme Dusk */ .panel { margin: 0 }") },
+        { "passed_over", textBytes ("/* by @theme A\n * * @theme B\n @themes C\n @theme\t\n*/ /** @theme D */") },
+        { "odd_comments", textBytes ("/*/\r\n\t** @compact 900 600\r\n*/ a{} /**/ /* @expanded 4000X400") },
+    };
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -144,6 +172,10 @@ int main (int argc, char** argv)
         seeds = stateSeeds();
     else if (target == "kit_load")
         seeds = kitSeeds();
+    else if (target == "settings_file")
+        seeds = settingsSeeds();
+    else if (target == "css_annotation")
+        seeds = cssSeeds();
     else
     {
         std::fprintf (stderr, "no seeds for fuzz target %s\n", target.c_str());

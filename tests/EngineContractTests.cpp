@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -502,44 +503,65 @@ TEST (RawModelForm, AnyNonZeroChildrenByteMeansChildren)
     }
 }
 
+/** Whether this process has the file open right now (any of its descriptors names it). */
+bool isOpenInThisProcess (const std::filesystem::path& file)
+{
+    std::error_code error;
+    for (std::filesystem::directory_iterator fd ("/proc/self/fd", error), end; ! error && fd != end;
+         fd.increment (error))
+    {
+        std::error_code linkError;
+        if (std::filesystem::read_symlink (fd->path(), linkError) == file)
+            return true;
+    }
+    return false;
+}
+
 TEST (ModelSwap, NoFileIsReadWhileTheModelLockIsHeld)
 {
-    // The model file is a named pipe: the read waits for the writer below, which looks at the lock while
-    // the reader has the file open.
+    // Model files are opened only as regular files, so the read cannot be held up: a watcher thread looks
+    // at the lock whenever the file is open, and the model is swapped in until the watcher has seen the
+    // file open. Lock held and file still open after the look means the lock was taken during the read.
     const test::TemporaryFolder folder;
-    const auto pipe = folder.folder.getChildFile ("drums_bass.bin");
-    ASSERT_EQ (mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto modelFile = folder.folder.getChildFile ("drums_bass.bin");
+    modelwriter::SyntheticShape shape;
+    shape.depth = 3;
+    shape.fanout = 24;
+    shape.entriesPerNode = 63;
+    ASSERT_TRUE (modelwriter::writeFile (modelFile.getFullPathName().toStdString(),
+                                         modelwriter::writeVersion1 (modelwriter::makeSyntheticTrie (shape, 7))));
+    const std::filesystem::path modelPath (modelFile.getFullPathName().toStdString());
 
     ModelInfo absent;
     absent.file = folder.folder.getChildFile ("drums_drums.bin").getFullPathName();
-    ModelInfo piped;
-    piped.file = pipe.getFullPathName();
-    piped.outputVoice = bassVoice;
-    OlvantoAudioProcessor processor ({ absent, piped });
+    ModelInfo large;
+    large.file = modelFile.getFullPathName();
+    large.outputVoice = bassVoice;
+    OlvantoAudioProcessor processor ({ absent, large });
 
-    std::atomic<int> lockFreeDuringRead { -1 };
-    std::thread writer ([&]
+    std::atomic<bool> done { false };
+    std::atomic<int> looksWhileOpen { 0 };
+    std::atomic<int> heldWhileOpen { 0 };
+    std::thread watcher ([&]
     {
-        int fd = -1;
-        for (int tries = 0; tries < 5000 && fd < 0; ++tries)
+        while (! done)
         {
-            fd = open (pipe.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK);
-            if (fd < 0)
-                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            if (! isOpenInThisProcess (modelPath))
+                continue;
+            ++looksWhileOpen;
+            if (processor.modelLock.tryEnter())
+                processor.modelLock.exit();
+            else if (isOpenInThisProcess (modelPath))
+                ++heldWhileOpen;
         }
-        if (fd < 0)
-        {
-            // The reader never came: opening both ends releases a reader that might still arrive.
-            close (open (pipe.getFullPathName().toRawUTF8(), O_RDWR));
-            return;
-        }
-        const bool entered = processor.modelLock.tryEnter();
-        if (entered)
-            processor.modelLock.exit();
-        lockFreeDuringRead = entered ? 1 : 0;
-        close (fd); // end of file for the reader
     });
-    processor.selectModel (1);
-    writer.join();
-    EXPECT_EQ (lockFreeDuringRead.load(), 1);
+    for (int swap = 0; swap < 400 && looksWhileOpen.load() < 3; ++swap)
+    {
+        processor.selectModel (0);
+        processor.selectModel (1);
+    }
+    done = true;
+    watcher.join();
+    ASSERT_GE (looksWhileOpen.load(), 3);
+    EXPECT_EQ (heldWhileOpen.load(), 0);
 }

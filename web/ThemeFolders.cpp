@@ -1,0 +1,52 @@
+#include "web/ThemeFolders.h"
+
+#include "processor/PluginSiblingFolder.h"
+#include "web/RegularFile.h"
+#include "web/Settings.h"
+
+namespace vorn::web
+{
+namespace
+{
+constexpr const char* themesFolderName = "Themes";
+
+bool couldLeaveAFolder (const juce::String& fileName)
+{
+    return fileName.isEmpty() || fileName.containsAnyOf ("/\\:") || fileName.startsWithChar ('.');
+}
+} // namespace
+
+std::array<ThemeFolder, 3> getThemeFolders (const ThemeContext& context)
+{
+    const auto installed = context.installedThemeFolder != juce::File() ? context.installedThemeFolder
+                                                                        : vorn::getPluginSiblingFolder ("_Themes");
+    return { {
+        { getSettingsFolder (context.sharedSettingsName).getChildFile (themesFolderName), false },
+        { getSettingsFolder (context.productSettingsName).getChildFile (themesFolderName), true },
+        { installed, false },
+    } };
+}
+
+juce::File resolveThemeFile (const ThemeContext& context, const juce::String& fileName, bool* productSpecific)
+{
+    if (couldLeaveAFolder (fileName))
+        return {};
+
+    for (const auto& themeFolder : getThemeFolders (context))
+    {
+        if (themeFolder.productSpecific && productSpecific == nullptr)
+            continue;
+
+        // The framework reads a leading "~" as a home folder: the parent check keeps the file inside.
+        const auto candidate = themeFolder.folder.getChildFile (fileName);
+        if (candidate.getParentDirectory().getFullPathName().equalsIgnoreCase (themeFolder.folder.getFullPathName()) &&
+            isRegularFile (candidate))
+        {
+            if (productSpecific != nullptr)
+                *productSpecific = themeFolder.productSpecific;
+            return candidate;
+        }
+    }
+    return {};
+}
+} // namespace vorn::web
