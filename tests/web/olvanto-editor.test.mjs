@@ -3,7 +3,8 @@
 // plays it in real time. Every bound control moves its parameter as the host sees it and a host change
 // moves the control; the model list drives the routing readout and the state classes; the status bar
 // shows help and the export's error; and, with the transport running, the rolls show the notes the
-// processor generated. Leaves build/test-pictures/olvanto-editor-live.png to look at.
+// processor generated. Leaves build/test-pictures/olvanto-editor-live.png (the page) and
+// olvanto-editor-rolls.png (the two rolls) to look at.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdir } from 'node:fs/promises';
@@ -118,6 +119,9 @@ describe('the page against the real editor', { skip }, () => {
         const models = await callNative(page, 'initModels');
         const index = models.findIndex((model) => model.input === 'drums' && model.output === 'bass');
         assert.equal(await host.command(`set model ${index}`), 'ok');
+        // Every bar plays, whatever the tests before left.
+        assert.equal(await host.command('set playeverybar 1'), 'ok');
+        assert.equal(await host.command('set shiftbar 0'), 'ok');
         await page.locator('#routing-out').getByText('Bass', { exact: true }).waitFor();
         assert.equal(await host.command('play'), 'ok');
         // Into the second window, well past its middle, so that it holds notes of both voices.
@@ -128,7 +132,8 @@ describe('the page against the real editor', { skip }, () => {
         await page.locator('#live-bars').getByText(/^Bars \d+\u2013\d+$/).waitFor();
         const pictures = path.join(buildDir, 'test-pictures');
         await mkdir(pictures, { recursive: true });
-        await page.screenshot({ path: path.join(pictures, 'olvanto-editor-live.png') });
+        await page.screenshot({ path: path.join(pictures, 'olvanto-editor-live.png'), fullPage: true });
+        await page.locator('.live-rolls').screenshot({ path: path.join(pictures, 'olvanto-editor-rolls.png') });
         assert.equal(await host.command('stop'), 'ok');
         await page.locator('#live-bars').getByText(/^Bars \d+\u2013\d+$/).waitFor();
 
