@@ -1,5 +1,7 @@
 #include "processor/OlvantoAudioProcessor.h"
 
+#include "editor/OlvantoAudioProcessorEditor.h"
+
 #include "processor/DensityRanks.h"
 #include "processor/HostBuses.h"
 #include "processor/ModelCatalog.h"
@@ -181,13 +183,12 @@ bool OlvantoAudioProcessor::isMidiEffect() const
 
 juce::AudioProcessorEditor* OlvantoAudioProcessor::createEditor()
 {
-    // The web editor is not part of this build yet; hosts show their generic controls.
-    return nullptr;
+    return new OlvantoAudioProcessorEditor (*this);
 }
 
 bool OlvantoAudioProcessor::hasEditor() const
 {
-    return false;
+    return true;
 }
 
 int OlvantoAudioProcessor::getNumPrograms()

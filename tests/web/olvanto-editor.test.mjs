@@ -1,5 +1,5 @@
 // The editor's page against the real editor behind the web view layer: the real processor with the shipped
-// models and its editor, served headless by build/tests/olvanto_editor_page_host, while a render thread
+// models and its editor, served headless by build/tests/olvanto_editor_render_host, while a render thread
 // plays it in real time. Every bound control moves its parameter as the host sees it and a host change
 // moves the control; the model list drives the routing readout and the state classes; the status bar
 // shows help and the export's error; and, with the transport running, the rolls show the notes the

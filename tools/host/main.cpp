@@ -12,6 +12,7 @@
 #include "tools/host/PluginHost.h"
 #include "tools/host/Render.h"
 #include "tools/host/Stress.h"
+#include "tools/host/XlibSetup.h"
 
 #include <cerrno>
 #include <cmath>
@@ -306,6 +307,7 @@ int run (const juce::StringArray& args)
 
 int main (int argc, char* argv[])
 {
+    olvanto::host::prepareXlibForPlugins();
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     QuietLogger quietLogger;
     juce::Logger::setCurrentLogger (&quietLogger);

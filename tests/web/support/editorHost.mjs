@@ -1,7 +1,7 @@
-// Starts the editor page host (build/tests/olvanto_editor_page_host): the real processor with the shipped
+// Starts the editor render host (build/tests/olvanto_editor_render_host): the real processor with the shipped
 // models and its real editor, served headless on loopback. HOME and XDG_CONFIG_HOME point at a scratch
 // folder, so the editor's settings never touch the user's own. Commands go in a line at a time and each
-// answers one line (tests/hosts/EditorPageHost.cpp).
+// answers one line (tests/hosts/EditorRenderHost.cpp).
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
 import { mkdtemp, rm } from 'node:fs/promises';
@@ -10,7 +10,7 @@ import path from 'node:path';
 import { createInterface } from 'node:readline';
 import { buildDir } from './modules.mjs';
 
-export const editorHostProgram = path.join(buildDir, 'tests', 'olvanto_editor_page_host');
+export const editorHostProgram = path.join(buildDir, 'tests', 'olvanto_editor_render_host');
 
 /** How long the host may take to load the models and start listening. */
 const startTimeoutMs = 30000;
@@ -36,9 +36,9 @@ export async function startEditorHost() {
     const nextLine = (timeoutMs) => {
         if (lines.length > 0) return Promise.resolve(lines.shift());
         return new Promise((resolve, reject) => {
-            const timer = setTimeout(() => reject(new Error('the editor page host did not answer')), timeoutMs);
+            const timer = setTimeout(() => reject(new Error('the editor render host did not answer')), timeoutMs);
             waiters.push((line) => { clearTimeout(timer); resolve(line); });
-            exited.then(([code]) => { clearTimeout(timer); reject(new Error(`the editor page host ended (${code})`)); });
+            exited.then(([code]) => { clearTimeout(timer); reject(new Error(`the editor render host ended (${code})`)); });
         });
     };
 
@@ -65,7 +65,7 @@ export async function startEditorHost() {
     const match = /^root (\S+)$/.exec(first);
     if (!match) {
         await close();
-        throw new Error(`the editor page host said: ${first}`);
+        throw new Error(`the editor render host said: ${first}`);
     }
 
     // One command at a time: each answer is the next line.

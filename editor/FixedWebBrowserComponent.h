@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/webview/WebBrowserComponent.h"
+
+namespace vorn
+{
+/** The editor's web view: the page-integrating browser component as it is, built from its options. */
+class FixedWebBrowserComponent : public vorn::webview::WebBrowserComponent
+{
+public:
+    /** Message thread. */
+    explicit FixedWebBrowserComponent (const vorn::webview::Options& options)
+        : vorn::webview::WebBrowserComponent (options)
+    {
+    }
+};
+} // namespace vorn

@@ -1,0 +1,262 @@
+#include "editor/OlvantoAudioProcessorEditor.h"
+
+#include "editor/LiveView.h"
+#include "editor/NativeFunctions.h"
+#include "editor/PageResources.h"
+#include "processor/OlvantoAudioProcessor.h"
+#include "web/BaseOptions.h"
+#include "web/FileDragToHost.h"
+#include "web/HostKeyForwarding.h"
+#include "web/NativeResult.h"
+#include "web/ParameterDefaults.h"
+#include "web/SaveDialog.h"
+#include "web/Settings.h"
+
+const std::array<const char*, 36> OlvantoAudioProcessorEditor::sliderParameterIds {
+    "velocitylo", "velocitymid", "velocityhi", "continuity", "minduration", "maxduration", "temperature",
+    "topp",       "variation",   "lock",       "repeat",     "density",     "minnote",     "maxnote",
+    "minvelbd",   "minvelsd",    "minvelch",   "minveloh",   "minvelpc1",   "minvelpc2",   "notebd",
+    "notesd",     "notech",      "noteoh",     "notelt",     "notemt",      "noteht",      "noters",
+    "notecp",     "notecb",      "notecy",     "maxpoly",    "inversion",   "playeverybar", "shiftbar",
+    "learnchannel"
+};
+
+const std::array<const char*, 6> OlvantoAudioProcessorEditor::toggleParameterIds {
+    "norest", "fourfloor", "acidstyle", "barboundary", "keepbars", "chordhold"
+};
+
+const std::array<const char*, 5> OlvantoAudioProcessorEditor::comboBoxParameterIds {
+    "model", "exportbars", "scalemode", "learnmode", "drumkit"
+};
+
+namespace
+{
+using Arguments = juce::Array<juce::var>;
+using Completion = vorn::webview::NativeFunctionCompletion;
+
+constexpr const char* nothingToExport = "Nothing to export yet: play the transport first";
+
+/** The variable through which an end-to-end test that hosts the built plug-in reaches its editor's page
+    side: when it names a file, the editor's web view is built headless (no browser of its own, so the
+    test's page is the only one reading the events) and its root is written to that file. */
+constexpr const char* hostedTestRootVariable = "OLVANTO_EDITOR_ROOT_FILE";
+
+/** Lives through the web view's construction: makes it headless when the test variable is set. */
+struct HostedTestSeam
+{
+    HostedTestSeam()
+    {
+        if (juce::SystemStats::getEnvironmentVariable (hostedTestRootVariable, {}).isNotEmpty())
+            seam.emplace();
+    }
+
+    const vorn::webview::Options& pass (const vorn::webview::Options& options) const { return options; }
+
+    std::optional<vorn::webview::WebBrowserComponent::ScopedHeadless> seam;
+};
+
+/** The exported file, when there is one to hand on. */
+std::optional<juce::File> exportedFile (const juce::String& path)
+{
+    if (path.isEmpty())
+        return std::nullopt;
+    const juce::File file (path);
+    if (! file.existsAsFile())
+        return std::nullopt;
+    return file;
+}
+} // namespace
+
+OlvantoAudioProcessorEditor::OlvantoAudioProcessorEditor (OlvantoAudioProcessor& processor)
+    : juce::AudioProcessorEditor (processor), processorRef (processor),
+      webView (HostedTestSeam().pass (createWebOptions()))
+{
+    if (const auto rootFile = juce::SystemStats::getEnvironmentVariable (hostedTestRootVariable, {});
+        rootFile.isNotEmpty() && juce::File::isAbsolutePath (rootFile))
+        juce::File (rootFile).replaceWithText (webView.getRootUrl());
+
+    createAttachments();
+    addAndMakeVisible (webView);
+
+    juce::var expanded;
+    applyViewSize (vorn::web::loadSetting (settingsName, "expandedView", expanded) && static_cast<bool> (expanded));
+
+    webView.goToURL (webView.getResourceProviderRoot());
+    processorRef.transportBroadcaster.addChangeListener (this);
+    startTimer (timerPeriodMs);
+}
+
+OlvantoAudioProcessorEditor::~OlvantoAudioProcessorEditor()
+{
+    processorRef.transportBroadcaster.removeChangeListener (this);
+    stopTimer();
+}
+
+vorn::webview::Options OlvantoAudioProcessorEditor::createWebOptions()
+{
+    auto options = vorn::web::createBaseOptions ("Vorn Olvanto");
+
+    options = options.withNativeFunction ("getProductInfo", [] (const Arguments&, Completion complete)
+                                          { complete (NativeFunctions::getProductInfo()); });
+
+    options = options.withResourceProvider ([this] (const juce::String& path) { return getResource (path); },
+                                            vorn::webview::WebBrowserComponent::getResourceProviderRoot());
+
+    auto& processor = processorRef;
+    options = options
+                  .withNativeFunction ("initModels", [&processor] (const Arguments&, Completion complete)
+                                       { complete (NativeFunctions::initModels (processor.modelList)); })
+                  .withNativeFunction ("getParameterDefaults", [&processor] (const Arguments&, Completion complete)
+                                       { complete (vorn::web::getParameterDefaults (processor)); })
+                  .withNativeFunction ("openURL", [] (const Arguments& args, Completion complete)
+                                       { complete (NativeFunctions::openURL (args)); })
+                  .withNativeFunction ("saveSetting", [this] (const Arguments& args, Completion complete)
+                                       { complete (NativeFunctions::saveSetting (settingsName, args)); })
+                  .withNativeFunction ("loadSetting", [this] (const Arguments& args, Completion complete)
+                                       { complete (NativeFunctions::loadSetting (settingsName, args)); })
+                  .withNativeFunction ("exportAndDragMidi", [this] (const Arguments&, Completion complete)
+                                       { exportAndDragMidi (complete); })
+                  .withNativeFunction ("exportMIDI", [this] (const Arguments&, Completion complete)
+                                       { exportMidi (complete); })
+                  .withNativeFunction ("getScales", [] (const Arguments&, Completion complete)
+                                       { complete (NativeFunctions::getScales()); })
+                  .withNativeFunction ("getScale", [this] (const Arguments&, Completion complete)
+                                       { complete (NativeFunctions::createScaleObject (processorRef)); })
+                  .withNativeFunction ("setScale",
+                                       [this] (const Arguments& args, Completion complete)
+                                       {
+                                           auto answer = NativeFunctions::setScale (processorRef, args);
+                                           // The page made this change itself: the timer must not echo it.
+                                           lastScaleChangeCounter = processorRef.scaleChangeCounter.load();
+                                           complete (answer);
+                                       })
+                  .withNativeFunction ("setExpandedView",
+                                       [this] (const Arguments& args, Completion complete)
+                                       {
+                                           applyViewSize (! args.isEmpty() && static_cast<bool> (args[0]));
+                                           complete (true);
+                                       })
+                  .withNativeFunction ("getLiveView", [this] (const Arguments&, Completion complete)
+                                       { complete (LiveView::createLiveViewObject (processorRef)); })
+                  .withNativeFunction ("newGroove", [this] (const Arguments&, Completion complete)
+                                       { complete (NativeFunctions::newGroove (processorRef)); })
+                  .withNativeFunction ("setTextInputFocused", [] (const Arguments&, Completion complete)
+                                       { complete (true); })
+                  .withNativeFunction ("forwardKeyEvent",
+                                       [this] (const Arguments& args, Completion complete)
+                                       {
+                                           complete (NativeFunctions::forwardKeyEvent (
+                                               args, [this] (const juce::String& keyName, bool down)
+                                               { vorn::web::forwardKeyToHost (*this, keyName, down); }));
+                                       });
+
+    for (const auto* id : sliderParameterIds)
+        options = options.withOptionsFrom (*sliderRelays.emplace_back (std::make_unique<vorn::webview::WebSliderRelay> (id)));
+    for (const auto* id : toggleParameterIds)
+        options = options.withOptionsFrom (*toggleRelays.emplace_back (std::make_unique<vorn::webview::WebToggleButtonRelay> (id)));
+    for (const auto* id : comboBoxParameterIds)
+        options = options.withOptionsFrom (*comboBoxRelays.emplace_back (std::make_unique<vorn::webview::WebComboBoxRelay> (id)));
+
+    return options;
+}
+
+void OlvantoAudioProcessorEditor::createAttachments()
+{
+    auto& tree = processorRef.parameters;
+    for (size_t i = 0; i < sliderRelays.size(); ++i)
+        sliderAttachments.push_back (std::make_unique<vorn::webview::WebSliderParameterAttachment> (
+            *tree.getParameter (sliderParameterIds[i]), *sliderRelays[i], nullptr));
+    for (size_t i = 0; i < toggleRelays.size(); ++i)
+        toggleAttachments.push_back (std::make_unique<vorn::webview::WebToggleButtonParameterAttachment> (
+            *tree.getParameter (toggleParameterIds[i]), *toggleRelays[i], nullptr));
+    for (size_t i = 0; i < comboBoxRelays.size(); ++i)
+        comboBoxAttachments.push_back (std::make_unique<vorn::webview::WebComboBoxParameterAttachment> (
+            *tree.getParameter (comboBoxParameterIds[i]), *comboBoxRelays[i], nullptr));
+}
+
+void OlvantoAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colours::black);
+}
+
+void OlvantoAudioProcessorEditor::resized()
+{
+    webView.setBounds (0, 0, getWidth(), getHeight());
+}
+
+void OlvantoAudioProcessorEditor::applyViewSize (bool expanded)
+{
+    const auto size = expanded ? juce::Point<int> (expandedWidth, expandedHeight)
+                               : juce::Point<int> (compactWidth, compactHeight);
+    setBounds (getX(), getY(), size.x, size.y);
+}
+
+std::optional<vorn::webview::Resource> OlvantoAudioProcessorEditor::getResource (const juce::String& path) const
+{
+    return PageResources::getResource (
+        path, [] (const juce::String& page) { return page; },
+        [] (const juce::String&) -> std::optional<vorn::webview::Resource> { return std::nullopt; });
+}
+
+void OlvantoAudioProcessorEditor::timerCallback()
+{
+    pushLiveView (false);
+
+    const auto counter = processorRef.scaleChangeCounter.load();
+    if (counter != lastScaleChangeCounter)
+    {
+        lastScaleChangeCounter = counter;
+        webView.emitEventIfBrowserIsVisible ("scaleChanged", NativeFunctions::createScaleObject (processorRef));
+    }
+}
+
+void OlvantoAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    pushLiveView (true);
+}
+
+void OlvantoAudioProcessorEditor::pushLiveView (bool force)
+{
+    const auto outputVersion = processorRef.generatedNotes.version.load();
+    const auto inputVersion = processorRef.inputNotes.version.load();
+    const auto step = processorRef.currentStep.load();
+    const auto windowStart = LiveView::getLiveWindowStart (step, processorRef.generatedNotes.lastPosition.load());
+    const auto playing = step < 0 ? -1 : static_cast<int> (step - windowStart);
+
+    if (! force && outputVersion == lastOutputVersion && inputVersion == lastInputVersion
+        && windowStart == lastWindowStart && playing == lastPlayingStep)
+        return;
+
+    lastOutputVersion = outputVersion;
+    lastInputVersion = inputVersion;
+    lastWindowStart = windowStart;
+    lastPlayingStep = playing;
+    webView.emitEventIfBrowserIsVisible ("liveViewChanged", LiveView::createLiveViewObject (processorRef));
+}
+
+void OlvantoAudioProcessorEditor::exportAndDragMidi (const Completion& completion)
+{
+    const auto file = exportedFile (processorRef.exportMidiToTempFile());
+    if (! file.has_value())
+    {
+        completion (vorn::web::makeResult (false, nothingToExport));
+        return;
+    }
+
+    vorn::web::dragFileToHost (file->getFullPathName());
+    auto answer = vorn::web::makeResult (true, {});
+    answer.getDynamicObject()->setProperty ("filePath", file->getFullPathName());
+    completion (answer);
+}
+
+void OlvantoAudioProcessorEditor::exportMidi (const Completion& completion)
+{
+    const auto file = exportedFile (processorRef.exportMidiToTempFile());
+    if (! file.has_value())
+    {
+        completion (vorn::web::makeResult (false, nothingToExport));
+        return;
+    }
+
+    vorn::web::launchSaveDialog (fileChooser, *file, "Save MIDI File", "mid", completion);
+}
