@@ -114,6 +114,22 @@ describe('the page against the real editor', { skip }, () => {
         }
     });
 
+    test('a key of the scale keyboard moves the plug-in\'s scale', async (t) => {
+        const page = await openEditorPage(t);
+        assert.equal(await host.command('set scalemode 0'), 'ok');
+        await page.waitForFunction(() => document.querySelector('.container').classList.contains('scale-select'));
+        await page.locator('#scale-keys .piano-key[data-pc="2"]').click();
+        await eventually(async () => await hostValue(host, 'scaleroot') === 2, 'the scale root D');
+        assert.equal(await page.locator('#scale-root').textContent(), 'D');
+        assert.deepEqual(await callNative(page, 'getScale'), { root: 2, mask: 4095 });
+        // Edit: the key E goes out of the chromatic scale, which is then no known scale.
+        assert.equal(await host.command('set scalemode 1'), 'ok');
+        await page.waitForFunction(() => document.querySelector('.container').classList.contains('scale-edit'));
+        await page.locator('#scale-keys .piano-key[data-pc="4"]').click();
+        await eventually(async () => (await callNative(page, 'getScale')).mask === (4095 & ~(1 << 4)), 'E out of the scale');
+        await page.locator('#scale-dropdown .dropdown-selected').getByText('Custom', { exact: true }).waitFor();
+    });
+
     test('with the transport running, the rolls show the notes the processor generated', async (t) => {
         const page = await openEditorPage(t);
         const models = await callNative(page, 'initModels');
