@@ -22,7 +22,7 @@ const browser = await launchBrowser();
 try {
     for (const { size, mode, kind } of views) {
         const model = kind === 'drums' ? models.acidDrums : models.pitched;
-        const { context, page, problems } = await openLayoutPage(browser, server, { size, mode, model, root: 2 });
+        const { context, page, problems } = await openLayoutPage(browser, server, { size, mode, model, root: 2, liveView: true });
         const file = path.join(outputDir, `layout-${size}-${mode}-${kind}.png`);
         await page.screenshot({ path: file });
         const found = [...problems, ...await layoutProblems(page)];

@@ -1,8 +1,9 @@
-// Opens the product's page for layout tests and pictures, in the state that the page script puts it in
-// for a model: the mode class on the body, the container's state classes, the scale keyboard's keys and
-// the movable controls in their compact places. `arrangePage` does what the page script does to the
-// document (no native side is needed); `layoutProblems` measures what a user would see go wrong.
-import { openCheckedPage } from './browser.mjs';
+// Opens the product's page for layout tests and pictures with the real page script against the stand-in
+// native side, and puts it in the state a model gives it: the mode class on the body, the model (the
+// page script then sets the container's classes and moves the controls to their compact places), the
+// expanded view, the scale mode, the scale and, for pictures, a live view. `layoutProblems` measures
+// what a user would see go wrong.
+import { openOlvantoPage } from './olvantoPage.mjs';
 
 /** The editor's default window sizes. */
 export const windowSizes = {
@@ -10,113 +11,89 @@ export const windowSizes = {
     expanded: { width: 1240, height: 785 },
 };
 
-/** Models as the catalog describes them: the voice heard, the voice played, the name in the list. */
+/** Models as the catalog describes them, in the order of the model list. */
 export const models = {
-    drums: { input: 'melody', output: 'drums', acid: false, name: 'Melody \u2192 Drums (lakh)' },
-    acidDrums: { input: 'bass', output: 'drums', acid: true, name: 'Bass \u2192 Drums (acid)' },
-    pitched: { input: 'drums', output: 'bass', acid: false, name: 'Drums \u2192 Bass (4/4)' },
-    melodic: { input: 'melody', output: 'fx', acid: false, name: 'Melody \u2192 Fx' },
+    drums: { name: 'Melody \u2192 Drums (lakh)', input: 'melody', output: 'drums', acidStyle: false },
+    acidDrums: { name: 'Bass \u2192 Drums (acid)', input: 'bass', output: 'drums', acidStyle: true },
+    pitched: { name: 'Drums \u2192 Bass (4/4)', input: 'drums', output: 'bass', acidStyle: false },
+    melodic: { name: 'Melody \u2192 Fx', input: 'melody', output: 'fx', acidStyle: false },
 };
+const modelList = Object.values(models);
+const scaleModes = ['select', 'edit', 'auto', 'learn'];
 
 /**
  * Opens the page at `size` ("compact" or "expanded") with the system's colour preference `system`,
- * then arranges it (see `arrangePage`). Answers what `openCheckedPage` answers.
+ * then arranges it (see `arrangePage`). Answers { context, page, problems } as `openOlvantoPage` does.
  */
-export async function openLayoutPage(browser, server, { size = 'compact', system = 'light', viewport, ...state } = {}) {
-    const opened = await openCheckedPage(browser, undefined, { viewport: viewport ?? windowSizes[size] });
-    await opened.page.emulateMedia({ colorScheme: system });
-    // The page names no icon; the browser asks for one anyway.
-    await opened.context.route('**/favicon.ico', (route) => route.fulfill({ status: 204 }));
-    await opened.page.goto(`${server.url}OlvantoUI.html`);
-    await arrangePage(opened.page, { expanded: size === 'expanded', ...state });
+export async function openLayoutPage(browser, server, { size = 'compact', system = 'light', viewport, mode = 'light',
+    ...state } = {}) {
+    const opened = await openOlvantoPage(browser, server.url, {
+        viewport: viewport ?? windowSizes[size], bodyClass: mode, config: { models: modelList },
+        beforeLoad: (page) => page.emulateMedia({ colorScheme: system }),
+    });
+    await arrangePage(opened.page, { mode, expanded: size === 'expanded', ...state });
     return opened;
 }
 
 /**
- * Puts the page into the state the page script gives it: `mode` "light", "dark" or "" (the body's mode
- * class), `model` one of `models` (or null for none), `expanded`, `scaleMode` ("select", "edit", "auto"
- * or "learn") and the scale as `root` and `mask`. Safe to call again to change the state.
+ * Two bars of notes for the rolls, with the playhead in the second bar: a drum beat on the side whose
+ * voice is drums and a line of notes inside the default Note Range on the other.
+ */
+function sampleLiveView(model) {
+    const drums = [];
+    const line = [];
+    for (const bar of [0, 16]) {
+        for (const step of [0, 4, 8, 12]) drums.push([bar + step, 1, 36, 110, 0]);
+        for (const step of [4, 12]) drums.push([bar + step, 1, 38, 100, 1]);
+        for (let step = 0; step < 16; step += 2) drums.push([bar + step, 1, 42, 70 + (step % 4) * 10, 2]);
+        [[0, 2, 48], [3, 1, 55], [6, 2, 53], [8, 3, 60], [12, 1, 58], [14, 2, 51]]
+            .forEach(([step, length, note]) => line.push([bar + step, length, note, 90 + (step % 3) * 12, -1]));
+    }
+    const [input, output] = model.output === 'drums' ? [line, drums] : [drums, line];
+    return { windowStart: 32, steps: 32, playing: 21, input, output, previousInput: [], previousOutput: [] };
+}
+
+/**
+ * Puts the page into a state as the plug-in and the user would: `mode` "light", "dark" or "" (the
+ * body's mode class), `model` one of `models`, `expanded` (by the expand button), `scaleMode`
+ * ("select", "edit", "auto" or "learn"), the scale as `root` and `mask`, and with `liveView` a sample
+ * of notes in the rolls. Safe to call again to change the state; waits until the page shows it.
  */
 export async function arrangePage(page, { mode = 'light', model = models.pitched, expanded = false, scaleMode = 'select',
-    root = 0, mask = 0xab5 } = {}) {
-    await page.evaluate(async (state) => {
-        await import('./vorn.js');
-        const byId = (id) => document.getElementById(id);
+    root = 0, mask = 0xab5, liveView = false } = {}) {
+    const state = { mode, model: modelList.indexOf(model), expanded, scaleMode: scaleModes.indexOf(scaleMode), root, mask,
+        liveView: liveView ? sampleLiveView(model) : null };
+    await page.evaluate((s) => {
+        document.body.className = s.mode;
+        window.standIn.hostSet('model', s.model);
+        window.standIn.hostSet('scalemode', s.scaleMode);
+        window.standIn.emit('scaleChanged', { root: s.root, mask: s.mask });
+        if (s.liveView) window.standIn.emit('liveViewChanged', s.liveView);
+    }, state);
+    if (await page.locator('.container').evaluate((e, wanted) => e.classList.contains('expanded') !== wanted, expanded)) {
+        await page.locator('#expandView').click();
+        // Away from the controls, so the status bar shows its hint rather than the help under the pointer.
+        await page.mouse.move(1, 1);
+    }
+    await page.waitForFunction((s) => {
         const container = document.querySelector('.container');
-        if (!window.layoutPlaces) {
-            // The keyboard: seven white keys, then five black keys over the gaps after white keys 1, 2, 4, 5, 6.
-            const names = ['C', 'C#', 'D', 'D#', 'E', 'F', 'F#', 'G', 'G#', 'A', 'A#', 'B'];
-            const keys = document.querySelector('#scale-keys .piano-keys');
-            for (const pc of [0, 2, 4, 5, 7, 9, 11]) {
-                const key = document.createElement('div');
-                key.className = 'piano-key white';
-                key.dataset.pc = String(pc);
-                key.innerHTML = `<span class="piano-root-mark"></span><span class="piano-key-name">${names[pc]}</span>`;
-                keys.append(key);
-            }
-            [[1, 1], [3, 2], [6, 4], [8, 5], [10, 6]].forEach(([pc, gap]) => {
-                const key = document.createElement('div');
-                key.className = 'piano-key black';
-                key.dataset.pc = String(pc);
-                key.style.left = `calc(100% / 7 * ${gap})`;
-                key.innerHTML = '<span class="piano-root-mark"></span>';
-                keys.append(key);
-            });
-            // The movable controls, each with a marker at home: [element, pitched place, drum place].
-            const movable = [
-                [byId('model-dropdown'), 'slot-model', 'slot-model'],
-                [byId('noteMinMax'), 'slot-noterange', null],
-                [byId('variation'), 'slot-pitch-variation', 'slot-drum-variation'],
-                [byId('density'), 'slot-pitch-density', 'slot-drum-density'],
-                [byId('kit-dropdown'), null, 'slot-kit'],
-                [byId('lock'), null, 'slot-lock'],
-                [byId('barboundary').parentElement, null, 'slot-barboundary'],
-                [byId('fourfloor'), null, 'slot-fourfloor'],
-            ];
-            window.layoutPlaces = movable.map(([element, pitched, drums]) => {
-                const marker = document.createComment(element.id || 'barboundary');
-                element.before(marker);
-                return { element, marker, pitched, drums };
-            });
-        }
-        document.body.className = state.mode;
-        const model = state.model;
-        container.classList.toggle('cantus-drums', model?.input === 'drums');
-        container.classList.toggle('counter-drums', model?.output === 'drums');
-        container.classList.toggle('acid-style', model?.acid === true);
-        container.classList.toggle('expanded', state.expanded);
-        for (const name of ['select', 'edit', 'auto', 'learn']) container.classList.toggle(`scale-${name}`, name === state.scaleMode);
-        byId('expandView').setAttribute('data-toggle', String(state.expanded));
-        for (const { element, marker, pitched, drums } of window.layoutPlaces) {
-            const place = state.expanded ? null : (model?.output === 'drums' ? drums : pitched);
-            if (place) {
-                if (element.parentElement !== byId(place)) byId(place).append(element);
-            } else if (marker.nextSibling !== element) {
-                marker.after(element);
-            }
-        }
-        // What the page script writes for a model: the list's text, the readout and the rolls' voices.
-        const dash = '\u2014';
-        document.querySelector('#model-dropdown .dropdown-selected').textContent = model?.name ?? 'Select Model';
-        byId('routing-in').textContent = model?.input ?? dash;
-        byId('routing-out').textContent = model?.output ?? dash;
-        byId('live-in-voice').textContent = model?.input ?? '';
-        byId('live-out-voice').textContent = model?.output ?? '';
-        byId('live-bars').textContent = 'Bars 3\u20134';
-        for (const key of document.querySelectorAll('.piano-key')) {
-            const pc = Number(key.dataset.pc);
-            key.classList.toggle('in-scale', ((state.mask >> pc) & 1) === 1);
-            key.classList.toggle('root', pc === state.root);
-        }
-        byId('scale-root').textContent = ['C', 'C#', 'D', 'D#', 'E', 'F', 'F#', 'G', 'G#', 'A', 'A#', 'B'][state.root];
+        const name = ['C', 'C#', 'D', 'D#', 'E', 'F', 'F#', 'G', 'G#', 'A', 'A#', 'B'][s.root];
+        return container.classList.contains('expanded') === s.expanded
+            && container.classList.contains('counter-drums') === (s.output === 'drums')
+            && container.classList.contains('cantus-drums') === (s.input === 'drums')
+            && container.classList.contains(`scale-${s.scaleModeName}`)
+            && document.getElementById('scale-root').textContent === name
+            && document.querySelector(`.piano-key[data-pc="${s.root}"]`)?.classList.contains('root');
+    }, { ...state, input: model.input, output: model.output, scaleModeName: scaleMode });
+    await page.evaluate(async () => {
         await document.fonts.ready;
-        // Two frames: the framework's measurements (list extras) follow the first layout. Then the
+        // Two frames: the framework's measurements and the rolls follow the first layout. Then the
         // transitions that the new state started run to their end (the learn pulse never ends).
         await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
         await Promise.all(document.getAnimations()
             .filter((animation) => animation.effect?.getComputedTiming().endTime !== Infinity)
             .map((animation) => animation.finished.catch(() => {})));
-    }, { mode, model, expanded, scaleMode, root, mask });
+    });
 }
 
 /**
