@@ -28,7 +28,7 @@ const scaleModes = ['select', 'edit', 'auto', 'learn'];
 export async function openLayoutPage(browser, server, { size = 'compact', system = 'light', viewport, mode = 'light',
     ...state } = {}) {
     const opened = await openOlvantoPage(browser, server.url, {
-        viewport: viewport ?? windowSizes[size], bodyClass: mode, config: { models: modelList },
+        viewport: viewport ?? windowSizes[size], bodyClass: mode, config: { models: modelList }, layout: true,
         beforeLoad: (page) => page.emulateMedia({ colorScheme: system }),
     });
     await arrangePage(opened.page, { mode, expanded: size === 'expanded', ...state });
