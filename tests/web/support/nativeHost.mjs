@@ -1,6 +1,7 @@
 // Starts a native test host from the build tree (build/tests/<name>): a program that builds a web view
 // layer without a display and prints "root <url>" once its server listens. It ends when its standard
-// input closes. HOME and XDG_CONFIG_HOME point at a scratch folder, never at the user's own.
+// input closes. HOME and XDG_CONFIG_HOME point at a scratch folder, never at the user's own. A host that
+// takes commands answers each line written to its input with one line (`request`).
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
 import { mkdtemp, rm } from 'node:fs/promises';
@@ -12,7 +13,7 @@ import { buildDir, nodeModulesDir, repoRoot } from './modules.mjs';
 /** How long a host may take to start listening. */
 const startTimeoutMs = 20000;
 
-/** Starts `name` and answers { root, close }. */
+/** Starts `name` and answers { root, request, close }; `request(line)` answers the host's reply line. */
 export async function startNativeHost(name, args = []) {
     const scratch = await mkdtemp(path.join(os.tmpdir(), 'olvanto-host-'));
     const child = spawn(path.join(buildDir, 'tests', name),
@@ -32,11 +33,18 @@ export async function startNativeHost(name, args = []) {
     };
 
     const lines = createInterface({ input: child.stdout });
+    const replies = [];
+    const request = (line) => new Promise((resolve) => {
+        replies.push(resolve);
+        child.stdin.write(`${line}\n`);
+    });
     const root = await new Promise((resolve, reject) => {
         const timer = setTimeout(() => reject(new Error(`${name} did not start within ${startTimeoutMs} ms`)), startTimeoutMs);
         lines.on('line', (line) => {
             const match = /^root (\S+)$/.exec(line);
-            if (match) {
+            if (!match) {
+                replies.shift()?.(line);
+            } else {
                 clearTimeout(timer);
                 resolve(match[1]);
             }
@@ -48,5 +56,5 @@ export async function startNativeHost(name, args = []) {
         await close();
         throw error;
     });
-    return { root, close };
+    return { root, request, close };
 }
