@@ -34,7 +34,7 @@ class EngineContract : public ::testing::Test
 protected:
     OlvantoAudioProcessor processor { std::vector<ModelInfo> {} };
     juce::MidiBuffer midi;
-    const OlvantoAudioProcessor::Position position;
+    const OlvantoAudioProcessor::Position position {};
 
     void SetUp() override
     {

@@ -49,7 +49,12 @@ modelwriter::Node fixtureTrie (std::uint32_t seed, const std::vector<std::uint32
     {
         const int count = 3 + (int) random.next (5);
         for (int i = 0; i < count; ++i)
-            node.add (makeToken (random), 0.05f + (float) random.next (100) / 100.0f);
+        {
+            // One draw at a time: the order in which a call's arguments are evaluated is the compiler's.
+            const float weight = 0.05f + (float) random.next (100) / 100.0f;
+            const auto token = makeToken (random);
+            node.add (token, weight);
+        }
     };
     modelwriter::Node root;
     for (int s = 0; s < 16; ++s)

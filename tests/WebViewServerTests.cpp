@@ -456,3 +456,12 @@ TEST (WebViewServer, BuildsViewsHeadlessWhileAScopedSeamExists)
         EXPECT_TRUE (view.getRootUrl().startsWith ("http://127.0.0.1:"));
     }
 }
+
+TEST (WebViewServer, StopsRightAfterStartingEveryTime)
+{
+    for (int i = 0; i < 50; ++i)
+    {
+        WebBrowserComponent view (Options {}, WebBrowserComponent::Headless {});
+        ASSERT_FALSE (view.getRootUrl().isEmpty());
+    }
+}

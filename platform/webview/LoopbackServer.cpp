@@ -175,11 +175,14 @@ bool LoopbackServer::start()
     if (port <= 0 || listener.joinable())
         return isRunning();
 
-    listener = std::thread ([this] { server->listen_after_bind(); });
+    listener = std::thread (
+        [this]
+        {
+            server->listen_after_bind();
+            listenerDone = true;
+        });
 
-    // stop() only reaches a server that is already listening: wait until it is, so that stopping right
-    // after starting cannot leave the listener running.
-    for (int i = 0; i < 5000 && !server->is_running(); ++i)
+    for (int i = 0; i < 5000 && ! server->is_running() && ! listenerDone; ++i)
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
 
     running = server->is_running();
@@ -193,7 +196,13 @@ void LoopbackServer::stop()
     events->close();
     if (listener.joinable())
     {
-        server->stop();
+        // The server's stop only reaches a listener that has begun listening: repeat it until the
+        // listener has returned, so a stop right after the start cannot leave it running.
+        while (! listenerDone)
+        {
+            server->stop();
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
         listener.join();
     }
 }

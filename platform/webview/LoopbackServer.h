@@ -130,6 +130,7 @@ private:
     std::shared_ptr<EventQueue> events;
     std::unique_ptr<httplib::Server> server;
     std::thread listener;
-    std::atomic<bool> running{false};
+    std::atomic<bool> running { false };
+    std::atomic<bool> listenerDone { false }; // set by the listener thread as it returns
 };
 } // namespace vorn::webview

@@ -8,6 +8,19 @@
     const config = window.__vornWebViewConfig;
     delete window.__vornWebViewConfig;
 
+    // A frame inside one of the view's pages shares that page's native side: the view streams its
+    // events to one page at a time, and a second stream would take them from the page.
+    if (window.top !== window) {
+        try {
+            if (window.top.__JUCE__ !== undefined) {
+                window.__JUCE__ = window.top.__JUCE__;
+                return;
+            }
+        } catch {
+            // The frame's top is of another origin: this page keeps a native side of its own.
+        }
+    }
+
     // This page load's name: answers to its calls reach this page only, not the next one after a reload.
     const pageName = Array.from(crypto.getRandomValues(new Uint8Array(16)), (b) => b.toString(16).padStart(2, '0')).join('');
 

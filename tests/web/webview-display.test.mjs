@@ -1,5 +1,5 @@
 // The framework's own web view (WebKitGTK) under a private X display: it shows a page that the layer
-// serves, the page's native calls and events reach the plug-in side, navigation away is refused, and a
+// serves, the page's native calls, events and relays reach the plug-in side, navigation away is refused, and a
 // picture of the window is saved to build/screenshots/webview-display.png for a person to look at.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -39,6 +39,9 @@ test('the web view shows the served page, whose calls and events reach the plug-
     try {
         await fixture.waitForLine((line) => line === 'call report ["echo", ["from the page", 42]]', 30000);
         await fixture.waitForLine((line) => line === 'call report ["event", {"text": "hello", "i": 0}]');
+        await fixture.waitForLine((line) => line === 'host level 0.8000');
+        await fixture.waitForLine((line) => line === 'host hold 1.0000');
+        await fixture.waitForLine((line) => line === 'host mode 1.0000');
         await fixture.waitForLine((line) => line === 'call report ["stayed", true]');
 
         await mkdir(pictures, { recursive: true });

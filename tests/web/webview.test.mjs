@@ -106,28 +106,50 @@ describe('events', () => {
     });
 });
 
+describe('frames', () => {
+    test('a frame inside the page shares the page\'s native side and takes nothing from it', { timeout: 20000 }, async () => {
+        const { context, page, problems } = await openCheckedPage(browser, `${fixture.root}framed.html`);
+        await page.getByText('ready').waitFor();
+        const frame = page.frameLocator('iframe[title="inner page"]');
+        await frame.getByText('ready').waitFor();
+        const inner = page.frames().find((f) => f !== page.mainFrame());
+
+        assert.deepEqual(await inner.evaluate(() => window.Juce.getNativeFunction('echo')('inner')), ['inner']);
+        const outer = await page.evaluate(async () => {
+            const seen = [];
+            window.__JUCE__.backend.addEventListener('fixtureEvent', (payload) => seen.push(payload.i));
+            await window.Juce.getNativeFunction('emit')('fixtureEvent', {}, 2);
+            while (seen.length < 2) await new Promise((resolve) => setTimeout(resolve, 10));
+            return { answer: await window.Juce.getNativeFunction('echo')('outer'), seen };
+        });
+        assert.deepEqual(outer, { answer: ['outer'], seen: [0, 1] });
+        assert.deepEqual(problems, []);
+        await context.close();
+    });
+});
+
 describe('safety', () => {
     test('a page of another origin can neither read the view\'s files nor post to it', async () => {
         const { context, page } = await openCheckedPage(browser);
         await page.route('http://other.test/**', (route) => route.fulfill({ contentType: 'text/html', body: '<p>other</p>' }));
         await page.goto('http://other.test/');
-        const outcome = await page.evaluate(async (root) => {
-            const results = {};
-            try {
-                await fetch(`${root}module.html`);
-                results.read = 'read';
-            } catch {
-                results.read = 'blocked';
-            }
-            const posted = await fetch(`${root}__webview__/messages`, { method: 'POST', mode: 'no-cors', body: '[]' })
-                .then(() => 'sent', () => 'failed');
-            results.posted = posted;
-            return results;
+        const read = await page.evaluate(async (root) => {
+            // The foreign page knows the root here, token and all; it still gets nothing.
+            const message = JSON.stringify({ eventId: 'pageEvent', payload: 'from another origin' });
+            // Chromium may block it before it leaves; if not, the server refuses it.
+            await fetch(`${root}__webview__/messages`, { method: 'POST', mode: 'no-cors', body: JSON.stringify([message]) })
+                .catch(() => 'blocked');
+            return fetch(`${root}module.html`).then(() => 'read', () => 'blocked');
         }, fixture.root);
-        assert.equal(outcome.read, 'blocked', 'cross-origin headers name the view\'s own origin only');
-        // A no-cors POST leaves the page with an opaque answer: the server refused it (see the C++ tests),
-        // and the plug-in heard nothing.
-        assert.ok(!fixture.lines.some((line) => line.includes('other')));
+        assert.equal(read, 'blocked', 'cross-origin headers name the view\'s own origin only');
+
+        // A page of the view's own posts after it: once the plug-in has heard that, it would have heard
+        // the foreign message before.
+        const own = await openModulePage();
+        await own.page.evaluate(() => window.__JUCE__.backend.emitEvent('pageEvent', 'from the view'));
+        await fixture.waitForLine((line) => line === 'event pageEvent "from the view"');
+        assert.ok(!fixture.lines.some((line) => line.includes('from another origin')));
+        await own.context.close();
         await context.close();
     });
 });

@@ -15,7 +15,6 @@ namespace olvanto::host
 {
 namespace
 {
-constexpr double defaultBpm = 120.0;
 constexpr int beatsPerBar = 4;
 
 EditorOutcome failure (juce::String error)
@@ -187,9 +186,7 @@ EditorOutcome runEditorSession (const EditorRequest& request)
     RenderTiming timing;
     timing.sampleRate = request.sampleRate;
     timing.blockSize = request.blockSize;
-    timing.bpm = juce::jlimit (1.0, 999.0,
-                               request.bpm.value_or (request.input ? firstTempoOf (inputFile).value_or (defaultBpm)
-                                                                   : defaultBpm));
+    timing.bpm = chooseTempo (request.bpm, request.input ? &inputFile : nullptr);
     juce::MidiMessageSequence input;
     if (request.input)
         input = eventsInSamples (inputFile, timing.bpm, timing.sampleRate);

@@ -153,6 +153,12 @@ void settleParameterChanges (juce::AudioPluginInstance& plugin, const RenderTimi
     }
 }
 
+double chooseTempo (std::optional<double> requested, const juce::MidiFile* input)
+{
+    const auto fromInput = input != nullptr ? firstTempoOf (*input) : std::nullopt;
+    return juce::jlimit (1.0, 999.0, requested.value_or (fromInput.value_or (defaultBpm)));
+}
+
 bool applyPluginSettings (juce::AudioPluginInstance& plugin, const juce::String& model,
                           const std::vector<std::pair<juce::String, double>>& parameters,
                           std::optional<juce::int64> seed, const RenderTiming& timing, juce::String& error)
@@ -202,8 +208,7 @@ RenderOutcome render (const RenderRequest& request)
     RenderTiming timing;
     timing.sampleRate = request.sampleRate;
     timing.blockSize = request.blockSize;
-    timing.bpm = request.bpm.value_or (request.input ? firstTempoOf (inputFile).value_or (defaultBpm) : defaultBpm);
-    timing.bpm = juce::jlimit (1.0, 999.0, timing.bpm);
+    timing.bpm = chooseTempo (request.bpm, request.input ? &inputFile : nullptr);
 
     juce::MidiMessageSequence input;
     if (request.input)

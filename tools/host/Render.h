@@ -25,6 +25,10 @@ struct RenderTiming
 juce::MidiMessageSequence renderBlocks (juce::AudioPluginInstance& plugin, const juce::MidiMessageSequence& input,
                                         const RenderTiming& timing);
 
+/** The tempo to play at: the one asked for, else the input file's first tempo, else 120 BPM; kept within
+    1..999 BPM. */
+double chooseTempo (std::optional<double> requested, const juce::MidiFile* input);
+
 /** Lets parameter changes reach the plug-in before the transport starts, as a host's idle time would.
     Message thread. */
 void settleParameterChanges (juce::AudioPluginInstance& plugin, const RenderTiming& timing);

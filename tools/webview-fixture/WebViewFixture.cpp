@@ -1,13 +1,24 @@
 // Hosts one web view for tests and benchmarks. It serves the files of the folders given with --pages
-// (looked up by file name, like the editor's resource provider), registers fixture native functions and
-// a page event, prints "root <url>" once serving, prints what the page sends as "call ..." and
-// "event ..." lines, and ends when its standard input closes or reads "quit".
+// (looked up by file name, like the editor's resource provider), registers fixture native functions, a
+// page event and a relay of each kind bound to a fixture processor's parameters ("level" slider, "hold"
+// toggle, "mode" choice list), prints "root <url>" once serving, prints what the page sends as
+// "call ..." and "event ..." lines and what a host hears of the parameters as "host ..." lines
+// ("host begin <id>", "host <id> <normalised value>", "host end <id>"). Its standard input takes
+// "set <id> <normalised value>" (set from that thread, as a host would) and "quit"; it ends at "quit"
+// or when the input closes.
 //
 //   olvanto-webview-fixture [--show [--page NAME]] --pages DIR [--pages DIR...]
 //
 // Headless (the default) the page is driven by a browser that the caller starts at the root. With
 // --show the view is shown in a window of the framework's own browser, navigated to the page NAME.
 #include "platform/webview/WebBrowserComponent.h"
+#include "platform/webview/WebComboBoxParameterAttachment.h"
+#include "platform/webview/WebComboBoxRelay.h"
+#include "platform/webview/WebSliderParameterAttachment.h"
+#include "platform/webview/WebSliderRelay.h"
+#include "platform/webview/WebToggleButtonParameterAttachment.h"
+#include "platform/webview/WebToggleButtonRelay.h"
+#include "tests/support/RelayFixtureProcessor.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
@@ -39,13 +50,48 @@ void printLine (const juce::String& line)
     std::cout << line << std::endl;
 }
 
-/** The fixture's registrations and the view built from them. */
+/** Prints what a host hears of the processor's parameters, on whichever thread it hears it. */
+class HostLog : public juce::AudioProcessorListener
+{
+public:
+    explicit HostLog (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
+    ~HostLog() override { processor.removeListener (this); }
+
+private:
+    juce::String idOf (int index) const
+    {
+        const auto* parameter = dynamic_cast<juce::AudioProcessorParameterWithID*> (processor.getParameters()[index]);
+        return parameter != nullptr ? parameter->paramID : juce::String (index);
+    }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+    {
+        printLine ("host " + idOf (index) + " " + juce::String (value, 4));
+    }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override
+    {
+        printLine ("host begin " + idOf (index));
+    }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override
+    {
+        printLine ("host end " + idOf (index));
+    }
+
+    juce::AudioProcessor& processor;
+};
+
+/** The fixture's registrations and the view built from them. Member order is lifetime order: the
+    relays outlive the view built from their options, the attachments go before both. */
 class Fixture
 {
 public:
     Fixture (juce::Array<juce::File> folders, bool show) : pageFolders (std::move (folders))
     {
         const auto options = Options {}
+                                 .withOptionsFrom (levelRelay)
+                                 .withOptionsFrom (holdRelay)
+                                 .withOptionsFrom (modeRelay)
                                  .withNativeIntegrationEnabled()
                                  .withResourceProvider ([this] (const juce::String& path) { return provide (path); },
                                                         WebBrowserComponent::getResourceProviderRoot())
@@ -64,9 +110,30 @@ public:
                                                      { printLine ("event pageEvent " + juce::JSON::toString (payload, true)); });
         view = show ? std::make_unique<WebBrowserComponent> (options)
                     : std::make_unique<WebBrowserComponent> (options, WebBrowserComponent::Headless {});
+
+        levelAttachment = std::make_unique<vorn::webview::WebSliderParameterAttachment> (*processor.level, levelRelay);
+        holdAttachment = std::make_unique<vorn::webview::WebToggleButtonParameterAttachment> (*processor.hold, holdRelay);
+        modeAttachment = std::make_unique<vorn::webview::WebComboBoxParameterAttachment> (*processor.mode, modeRelay);
+    }
+
+    ~Fixture()
+    {
+        // Attachments first, then the view, then the relays (members go in reverse order).
+        modeAttachment.reset();
+        holdAttachment.reset();
+        levelAttachment.reset();
+        view.reset();
     }
 
     WebBrowserComponent& getView() { return *view; }
+
+    /** Any thread, as a host would: sets a parameter by its ID to a normalised value. */
+    void setParameter (const juce::String& id, float normalised)
+    {
+        for (auto* parameter : processor.getParameters())
+            if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter); withId != nullptr && withId->paramID == id)
+                parameter->setValueNotifyingHost (normalised);
+    }
 
 private:
     std::optional<Resource> provide (const juce::String& path)
@@ -118,7 +185,15 @@ private:
     }
 
     juce::Array<juce::File> pageFolders;
+    RelayFixtureProcessor processor;
+    HostLog hostLog { processor };
+    vorn::webview::WebSliderRelay levelRelay { "level" };
+    vorn::webview::WebToggleButtonRelay holdRelay { "hold" };
+    vorn::webview::WebComboBoxRelay modeRelay { "mode" };
     std::unique_ptr<WebBrowserComponent> view;
+    std::unique_ptr<vorn::webview::WebSliderParameterAttachment> levelAttachment;
+    std::unique_ptr<vorn::webview::WebToggleButtonParameterAttachment> holdAttachment;
+    std::unique_ptr<vorn::webview::WebComboBoxParameterAttachment> modeAttachment;
 };
 
 /** The window of the --show mode. */
@@ -176,11 +251,14 @@ int main (int argc, char** argv)
     printLine ("root " + fixture.getView().getRootUrl());
 
     std::thread input (
-        []
+        [&fixture]
         {
             std::string line;
             while (std::getline (std::cin, line) && line != "quit")
             {
+                const auto words = juce::StringArray::fromTokens (juce::String (line), false);
+                if (words.size() == 3 && words[0] == "set")
+                    fixture.setParameter (words[1], words[2].getFloatValue());
             }
             juce::MessageManager::getInstance()->stopDispatchLoop();
         });
