@@ -1,5 +1,6 @@
 #include "platform/webview/WebBrowserComponent.h"
 
+#include "platform/webview/BrowserTeardown.h"
 #include "platform/webview/LoopbackServer.h"
 #include "platform/webview/PageBootstrap.h"
 
@@ -239,7 +240,9 @@ WebBrowserComponent::WebBrowserComponent (const Options& o, std::optional<Headle
 
         {
             const ScopedChildDiesWithParent childDiesWithParent;
+            browserTeardown = std::make_unique<BrowserTeardown>();
             browser = std::make_unique<Browser> (browserOptions, *this);
+            browserTeardown->noteStarted();
         }
         addAndMakeVisible (*browser);
     }
@@ -258,6 +261,8 @@ WebBrowserComponent::~WebBrowserComponent()
     // Before the options (their functions and listeners) and the dispatcher go: no request reaches them
     // after this, and a request still waiting for the message thread gets 503 from the live server.
     server->stop();
+    if (browserTeardown != nullptr)
+        browserTeardown->destroyQuietly ([this] { browser.reset(); });
     browser.reset();
 }
 
