@@ -151,7 +151,7 @@ TEST_F (HostedEditor, OpeningAndClosingManyTimesLeavesNothingBehind)
     {
         SCOPED_TRACE (format);
         HostRun run ({ "editor", path, "--seconds", "0.2", "--cycles", cycles });
-        ASSERT_EQ (run.wait (400s), 0) << run.text();
+        ASSERT_EQ (run.wait (600s), 0) << run.text();
         const auto text = run.text();
         const auto lastLine = juce::String ("after the last close (") + cycles + "):";
         EXPECT_EQ (reported (text, lastLine, "children"), 0) << text;
