@@ -29,7 +29,7 @@ const std::vector<std::pair<const char*, const char*>> formats { { "VST3", OLVAN
 class HostRun
 {
 public:
-    explicit HostRun (const std::vector<std::string>& arguments)
+    explicit HostRun (const std::vector<std::string>& arguments, bool withDisplay = true)
     {
         output = juce::File::createTempFile ("host.txt");
         // Everything the child needs is made before the fork: after it, only plain system calls.
@@ -38,6 +38,11 @@ public:
         for (const auto& argument : arguments)
             argv.push_back (const_cast<char*> (argument.c_str()));
         argv.push_back (nullptr);
+        std::vector<char*> envp;
+        for (auto** variable = environ; *variable != nullptr; ++variable)
+            if (withDisplay || std::string (*variable).rfind ("DISPLAY=", 0) != 0)
+                envp.push_back (*variable);
+        envp.push_back (nullptr);
 
         pid = ::fork();
         if (pid == 0)
@@ -46,7 +51,7 @@ public:
             const auto fd = ::open (outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             ::dup2 (fd, 1);
             ::dup2 (fd, 2);
-            ::execv (OLVANTO_HOST_PATH, argv.data());
+            ::execve (OLVANTO_HOST_PATH, argv.data(), envp.data());
             ::_exit (127);
         }
         ::setpgid (pid, pid);
@@ -181,5 +186,18 @@ TEST_F (HostedEditor, TheWebViewProcessEndsWhenItsHostIsKilled)
         while (! hasEnded (child) && Clock::now() < until)
             std::this_thread::sleep_for (20ms);
         EXPECT_TRUE (hasEnded (child)) << "web view process " << child << " outlived its host";
+    }
+}
+
+TEST_F (HostedEditor, WithoutADisplayTheEditorShowsNothingAndBreaksNothing)
+{
+    for (const auto& [format, path] : formats)
+    {
+        SCOPED_TRACE (format);
+        HostRun run ({ "editor", path, "--seconds", "1", "--cycles", "2" }, false);
+        ASSERT_EQ (run.wait (90s), 0) << run.text();
+        EXPECT_TRUE (run.text().contains ("editor 832x520")) << run.text();
+        EXPECT_TRUE (run.text().contains ("after the last close (2): ")) << run.text();
+        EXPECT_EQ (reported (run.text(), "after the last close (2):", "children"), 0) << run.text();
     }
 }
