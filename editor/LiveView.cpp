@@ -27,11 +27,11 @@ juce::var createLiveViewNoteArray (const std::vector<NoteHistory::Note>& notes, 
     for (const auto& note : notes)
     {
         auto length = note.length;
-        if (! (length >= 0.0))
+        if (!(length >= 0.0))
             length = juce::jmax (0.0, lastPosition + 1.0 - note.start);
 
-        array.add (juce::Array<juce::var> { note.start - static_cast<double> (windowStart), length, note.note,
-                                            note.velocity, note.lane });
+        array.add (juce::Array<juce::var>{note.start - static_cast<double> (windowStart), length, note.note,
+                                          note.velocity, note.lane});
     }
     return array;
 }
@@ -52,14 +52,14 @@ juce::var createLiveViewObject (const OlvantoAudioProcessor& processor)
     object->setProperty ("playing", currentStep < 0 ? -1 : static_cast<int> (currentStep - windowStart));
     object->setProperty ("output", createLiveViewNoteArray (processor.generatedNotes.getNotesInRange (start, end),
                                                             windowStart, outputLast));
-    object->setProperty ("input", createLiveViewNoteArray (processor.inputNotes.getNotesInRange (start, end),
-                                                           windowStart, inputLast));
-    object->setProperty ("previousOutput",
-                         createLiveViewNoteArray (processor.generatedNotes.getNotesInRange (previous, start),
-                                                  windowStart, outputLast));
-    object->setProperty ("previousInput",
-                         createLiveViewNoteArray (processor.inputNotes.getNotesInRange (previous, start),
-                                                  windowStart, inputLast));
+    object->setProperty (
+        "input", createLiveViewNoteArray (processor.inputNotes.getNotesInRange (start, end), windowStart, inputLast));
+    object->setProperty (
+        "previousOutput",
+        createLiveViewNoteArray (processor.generatedNotes.getNotesInRange (previous, start), windowStart, outputLast));
+    object->setProperty (
+        "previousInput",
+        createLiveViewNoteArray (processor.inputNotes.getNotesInRange (previous, start), windowStart, inputLast));
     return juce::var (object);
 }
 } // namespace LiveView

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <vector>
 
 class OlvantoAudioProcessor;
@@ -27,8 +28,19 @@ juce::var createScaleObject (const OlvantoAudioProcessor& processor);
 /** The 38 table scales, each {"name", "mask"} with the root-relative mask. */
 juce::var getScales();
 
-/** Opens the address (first argument) in the default browser; a result object. */
-juce::var openURL (const Arguments& args);
+/** Hands an address to the system's browser; answers whether the launch was started. */
+using AddressLauncher = std::function<bool (const juce::String& address)>;
+
+/** The system's default browser (the framework's launcher). Message thread. */
+bool launchInDefaultBrowser (const juce::String& address);
+
+/** Whether an address may be handed to the browser launcher: an http, https or mailto address of
+    printable ASCII with none of the characters " $ ` \ (the launcher on Linux runs it through a shell
+    inside double quotes, and runs a path to an executable file as a program). Any thread. */
+bool isLaunchableAddress (const juce::String& address);
+
+/** Opens the address (first argument) through the launcher when it is launchable; a result object. */
+juce::var openURL (const Arguments& args, const AddressLauncher& launch = launchInDefaultBrowser);
 
 /** Stores the value (second argument) under the key (first) in the product's settings; a result object. */
 juce::var saveSetting (const juce::String& settingsName, const Arguments& args);
@@ -38,6 +50,13 @@ juce::var loadSetting (const juce::String& settingsName, const Arguments& args);
 
 /** With root and mask given, sets the processor's scale (it normalises both); answers the scale now held. */
 juce::var setScale (OlvantoAudioProcessor& processor, const Arguments& args);
+
+/** Hands on a key from the page: its name and whether it went down. */
+using KeyForwarder = std::function<void (const juce::String& keyName, bool down)>;
+
+/** With key name and type given, forwards the key, down when the type is "down" in any case and up for any
+    other text; with fewer arguments forwards nothing. Answers true. */
+juce::var forwardKeyEvent (const Arguments& args, const KeyForwarder& forward);
 
 /** Asks the audio thread for a new groove at its next block; answers true. */
 juce::var newGroove (OlvantoAudioProcessor& processor);

@@ -8,9 +8,13 @@
 #include "web/FileDragToHost.h"
 #include "web/HostKeyForwarding.h"
 #include "web/NativeResult.h"
+#include "web/PageRewriting.h"
 #include "web/ParameterDefaults.h"
 #include "web/SaveDialog.h"
 #include "web/Settings.h"
+#include "web/ThemeFileServing.h"
+#include "web/ThemeFunctions.h"
+#include "web/ThemeWindowSize.h"
 
 const std::array<const char*, 36> OlvantoAudioProcessorEditor::sliderParameterIds {
     "velocitylo", "velocitymid", "velocityhi", "continuity", "minduration", "maxduration", "temperature",
@@ -36,6 +40,25 @@ using Completion = vorn::webview::NativeFunctionCompletion;
 
 constexpr const char* nothingToExport = "Nothing to export yet: play the transport first";
 
+/** The variable through which an end-to-end test that hosts the built plug-in reaches its editor's page
+    side: when it names a file, the editor's web view is built headless (no browser of its own, so the
+    test's page is the only one reading the events) and its root is written to that file. */
+constexpr const char* hostedTestRootVariable = "OLVANTO_EDITOR_ROOT_FILE";
+
+/** Lives through the web view's construction: makes it headless when the test variable is set. */
+struct HostedTestSeam
+{
+    HostedTestSeam()
+    {
+        if (juce::SystemStats::getEnvironmentVariable (hostedTestRootVariable, {}).isNotEmpty())
+            seam.emplace();
+    }
+
+    const vorn::webview::Options& pass (const vorn::webview::Options& options) const { return options; }
+
+    std::optional<vorn::webview::WebBrowserComponent::ScopedHeadless> seam;
+};
+
 /** The exported file, when there is one to hand on. */
 std::optional<juce::File> exportedFile (const juce::String& path)
 {
@@ -49,8 +72,13 @@ std::optional<juce::File> exportedFile (const juce::String& path)
 } // namespace
 
 OlvantoAudioProcessorEditor::OlvantoAudioProcessorEditor (OlvantoAudioProcessor& processor)
-    : juce::AudioProcessorEditor (processor), processorRef (processor), webView (createWebOptions())
+    : juce::AudioProcessorEditor (processor), processorRef (processor),
+      webView (HostedTestSeam().pass (createWebOptions()))
 {
+    if (const auto rootFile = juce::SystemStats::getEnvironmentVariable (hostedTestRootVariable, {});
+        rootFile.isNotEmpty() && juce::File::isAbsolutePath (rootFile))
+        juce::File (rootFile).replaceWithText (webView.getRootUrl());
+
     createAttachments();
     addAndMakeVisible (webView);
 
@@ -71,6 +99,10 @@ OlvantoAudioProcessorEditor::~OlvantoAudioProcessorEditor()
 vorn::webview::Options OlvantoAudioProcessorEditor::createWebOptions()
 {
     auto options = vorn::web::createBaseOptions ("Vorn Olvanto");
+
+    // No change callback: choosing a theme only stores it; the page swaps its stylesheets itself and asks for
+    // the window size again through "setExpandedView".
+    options = vorn::web::withThemeFunctions (themeContext, options, {});
 
     options = options.withNativeFunction ("getProductInfo", [] (const Arguments&, Completion complete)
                                           { complete (NativeFunctions::getProductInfo()); });
@@ -121,10 +153,9 @@ vorn::webview::Options OlvantoAudioProcessorEditor::createWebOptions()
                   .withNativeFunction ("forwardKeyEvent",
                                        [this] (const Arguments& args, Completion complete)
                                        {
-                                           if (args.size() >= 2)
-                                               vorn::web::forwardKeyToHost (*this, args[0].toString(),
-                                                                            args[1].toString().equalsIgnoreCase ("down"));
-                                           complete (true);
+                                           complete (NativeFunctions::forwardKeyEvent (
+                                               args, [this] (const juce::String& keyName, bool down)
+                                               { vorn::web::forwardKeyToHost (*this, keyName, down); }));
                                        });
 
     for (const auto* id : sliderParameterIds)
@@ -163,16 +194,17 @@ void OlvantoAudioProcessorEditor::resized()
 
 void OlvantoAudioProcessorEditor::applyViewSize (bool expanded)
 {
-    const auto size = expanded ? juce::Point<int> (expandedWidth, expandedHeight)
-                               : juce::Point<int> (compactWidth, compactHeight);
-    setBounds (getX(), getY(), size.x, size.y);
+    const auto defaultSize = expanded ? vorn::web::WindowSize { expandedWidth, expandedHeight }
+                                      : vorn::web::WindowSize { compactWidth, compactHeight };
+    const auto size = vorn::web::getThemeWindowSize (themeContext, expanded, defaultSize);
+    setBounds (getX(), getY(), size.width, size.height);
 }
 
 std::optional<vorn::webview::Resource> OlvantoAudioProcessorEditor::getResource (const juce::String& path) const
 {
     return PageResources::getResource (
-        path, [] (const juce::String& page) { return page; },
-        [] (const juce::String&) -> std::optional<vorn::webview::Resource> { return std::nullopt; });
+        path, [this] (const juce::String& page) { return vorn::web::applyThemeToHtml (themeContext, page); },
+        [this] (const juce::String& fileName) { return vorn::web::serveThemeFile (themeContext, fileName); });
 }
 
 void OlvantoAudioProcessorEditor::timerCallback()

@@ -1,6 +1,8 @@
-// The native side of the editor's page tests (tests/web/editor-page.test.mjs): the real processor and its
-// editor, built as a host builds them, with the web view headless so that a browser of the test's own
-// shows the page from the editor's resource provider. Prints "root <url>" once it listens.
+// The native side of the editor's browser tests (tests/web/editor-page.test.mjs, editor-functions.test.mjs and
+// themes-page.test.mjs): the real processor and its editor, built as a host builds them, with the web view
+// headless so that a browser of the test's own shows the page from the editor's resource provider. Prints
+// the size the editor opened at ("window <width>x<height>"), then "root <url>" once it listens. The two
+// arguments every native test host is given (fixtures and page module folders) are not used.
 //
 // It plays the host through lines on its standard input, one answer line each:
 //   "set <parameter ID> <normalised value>"  sets the parameter from another thread, as automation would;
@@ -53,6 +55,7 @@ int main()
             std::cerr << "the processor made no editor\n";
             return 1;
         }
+        std::cout << "window " << olvantoEditor->getWidth() << "x" << olvantoEditor->getHeight() << std::endl;
         std::cout << "root " << olvantoEditor->getWebView().getRootUrl() << std::endl;
 
         std::thread input (

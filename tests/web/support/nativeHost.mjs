@@ -1,6 +1,7 @@
 // Starts a native test host from the build tree (build/tests/<name>): a program that builds a web view
 // layer without a display and prints "root <url>" once its server listens. It ends when its standard
-// input closes. HOME and XDG_CONFIG_HOME point at a scratch folder, never at the user's own. A host that
+// input closes. HOME and XDG_CONFIG_HOME point at a scratch folder, never at the user's own: a fresh one, or
+// the `home` of an earlier host (a plug-in window opened again), which then outlives this host. A host that
 // takes commands answers each line written to its input with one line (`request`).
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
@@ -13,9 +14,10 @@ import { buildDir, nodeModulesDir, repoRoot } from './modules.mjs';
 /** How long a host may take to start listening. */
 const startTimeoutMs = 20000;
 
-/** Starts `name` and answers { root, request, close }; `request(line)` answers the host's reply line. */
-export async function startNativeHost(name, args = []) {
-    const scratch = await mkdtemp(path.join(os.tmpdir(), 'olvanto-host-'));
+/** Starts `name` and answers { root, home, lines (what it printed), request, close }; `request(line)`
+    answers the host's reply line. */
+export async function startNativeHost(name, args = [], { home } = {}) {
+    const scratch = home ?? await mkdtemp(path.join(os.tmpdir(), 'olvanto-host-'));
     const child = spawn(path.join(buildDir, 'tests', name),
         [path.join(repoRoot, 'tests', 'web', 'fixtures'), path.join(nodeModulesDir, 'juce-framework-frontend-mirror'), ...args],
         {
@@ -29,10 +31,12 @@ export async function startNativeHost(name, args = []) {
         const timer = setTimeout(() => child.kill('SIGKILL'), 5000);
         await exited;
         clearTimeout(timer);
-        await rm(scratch, { recursive: true, force: true });
+        if (!home) await rm(scratch, { recursive: true, force: true });
     };
 
+    const printed = [];
     const lines = createInterface({ input: child.stdout });
+    lines.on('line', (line) => printed.push(line));
     const replies = [];
     const request = (line) => new Promise((resolve) => {
         replies.push(resolve);
@@ -56,5 +60,5 @@ export async function startNativeHost(name, args = []) {
         await close();
         throw error;
     });
-    return { root, request, close };
+    return { root, home: scratch, lines: printed, request, close };
 }
