@@ -1,5 +1,7 @@
 #include "platform/webview/WebBrowserComponent.h"
 
+#include "platform/webview/DisplayAvailability.h"
+
 #include "platform/webview/BrowserTeardown.h"
 #include "platform/webview/LoopbackServer.h"
 #include "platform/webview/PageBootstrap.h"
@@ -230,7 +232,8 @@ WebBrowserComponent::WebBrowserComponent (const Options& o, std::optional<Headle
 
     server->start();
 
-    if (!headless)
+    // Without a display the browser's own process could not start: the view then shows nothing.
+    if (!headless && hasDisplayToShowOn())
     {
         auto browserOptions = juce::WebBrowserComponent::Options{}.withBackend (options.getBackend());
         if (options.keepsPageLoadedWhenBrowserIsHidden())

@@ -9,6 +9,7 @@
 #include <X11/Xutil.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cmath>
 
 #include <unistd.h>
@@ -143,6 +144,16 @@ ProcessCensus ProcessCensus::take()
     return census;
 }
 
+bool canConnectToDisplay()
+{
+    const auto* name = std::getenv ("DISPLAY");
+    auto* display = XOpenDisplay (name != nullptr && *name != '\0' ? name : ":0.0");
+    if (display == nullptr)
+        return false;
+    XCloseDisplay (display);
+    return true;
+}
+
 bool saveScreenPicture (juce::Component& component, const juce::File& file, juce::String& error)
 {
     auto* display = XOpenDisplay (nullptr);
@@ -218,6 +229,8 @@ EditorOutcome runEditorSession (const EditorRequest& request)
     if (! applyPluginSettings (*plugin, request.model, request.parameters, request.seed, timing, error))
         return failure (error);
 
+    // The framework's window code needs an X server; it connects to ":0.0" when DISPLAY is unset.
+    const bool hasScreen = canConnectToDisplay();
     EditorOutcome outcome;
     RealTimePlayer player (*plugin, input, timing, request.play);
     for (int cycle = 0; cycle < request.cycles; ++cycle)
@@ -226,6 +239,17 @@ EditorOutcome runEditorSession (const EditorRequest& request)
         if (editor == nullptr)
             return failure ("the plug-in has no editor");
 
+        if (! hasScreen)
+        {
+            // Nowhere to show a window: the editor lives as it would behind a closed one.
+            std::unique_ptr<juce::AudioProcessorEditor> owned (editor);
+            runMessageLoopFor ((int) std::lround (request.seconds * 1000.0));
+            outcome.width = editor->getWidth();
+            outcome.height = editor->getHeight();
+            if (request.picture && cycle == request.cycles - 1)
+                return failure ("no display to take a picture from");
+        }
+        else
         {
             // The window owns the editor and deletes it when it goes, as a host closing the window does.
             EditorWindow window (editor);

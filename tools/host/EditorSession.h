@@ -64,6 +64,9 @@ struct EditorOutcome
     Message thread. */
 EditorOutcome runEditorSession (const EditorRequest& request);
 
+/** Whether an X server answers where the framework looks for one (DISPLAY, else ":0.0"). */
+bool canConnectToDisplay();
+
 /** Saves what the screen shows of the component's area as a PNG file (the web view's own window
     included). Sets error and answers false without a display or when the file cannot be written. */
 bool saveScreenPicture (juce::Component& component, const juce::File& file, juce::String& error);
