@@ -1,18 +1,20 @@
-// The framework's X11 declarations are only visible with this switch, set before its header is first seen
-// in this file (which therefore includes nothing else of ours before it).
-#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
-#include <juce_gui_basics/juce_gui_basics.h>
-
 #include "platform/webview/DisplayAvailability.h"
+
+#include <cstdlib>
+
+#include <X11/Xlib.h>
 
 namespace vorn::webview
 {
 bool hasDisplayToShowOn()
 {
-   #if JUCE_LINUX
-    return juce::XWindowSystem::getInstance()->isX11Available();
-   #else
+    // Where the framework looks for its X server: DISPLAY, else ":0.0". A connection of our own asks
+    // without touching the framework's.
+    const auto* name = std::getenv ("DISPLAY");
+    auto* display = XOpenDisplay (name != nullptr && *name != '\0' ? name : ":0.0");
+    if (display == nullptr)
+        return false;
+    XCloseDisplay (display);
     return true;
-   #endif
 }
 } // namespace vorn::webview

@@ -4,7 +4,10 @@
 // element; the checks walk them against the page the browser built.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
+import { readFile } from 'node:fs/promises';
+import path from 'node:path';
 import { launchBrowser, openCheckedPage } from './support/browser.mjs';
+import { webuiDir } from './support/modules.mjs';
 import { startNativeHost } from './support/nativeHost.mjs';
 
 let host;
@@ -18,7 +21,7 @@ after(async () => {
     await host?.close();
 });
 
-/** Opens the editor's page and waits until it has loaded with its fonts. `problems` are its console
+/** Opens the editor's page, without its page script, and waits until it has loaded with its fonts. `problems` are its console
     errors, page errors and failed requests, less the test browser's own request for the site's icon at
     the server's top, which no page of the plug-in asks for (the plug-in's web view makes none). */
 async function openEditorPage() {
@@ -33,6 +36,8 @@ async function openEditorPage() {
     opened.page.on('response', (response) => {
         if (response.status() >= 400) failedResponses.push(`${response.status()} ${response.url()}`);
     });
+    // The markup as served: the page script, which rearranges and fills it, runs in olvanto-editor.test.mjs.
+    await opened.page.route('**/olvanto.js', (route) => route.fulfill({ contentType: 'text/javascript', body: '' }));
     await opened.page.goto(host.root);
     await opened.page.evaluate(() => document.fonts.ready);
     const problems = {
@@ -399,7 +404,8 @@ test('every control has the markup its kind needs, and every panel cell is a gri
 
 test('the rewritten texts occur once each, and every bound control carries its relay\'s name as its id', async () => {
     const { context, page } = await openEditorPage();
-    const source = await (await context.request.get(host.root)).text();
+    // The page file itself: what the editor serves has these texts rewritten for the chosen theme.
+    const source = await readFile(path.join(webuiDir, 'OlvantoUI.html'), 'utf8');
     for (const text of ['_theme_', 'href="studio.css"', 'href="olvanto.css"']) {
         assert.equal(source.split(text).length - 1, 1, text);
     }
