@@ -8,9 +8,13 @@
 #include "web/FileDragToHost.h"
 #include "web/HostKeyForwarding.h"
 #include "web/NativeResult.h"
+#include "web/PageRewriting.h"
 #include "web/ParameterDefaults.h"
 #include "web/SaveDialog.h"
 #include "web/Settings.h"
+#include "web/ThemeFileServing.h"
+#include "web/ThemeFunctions.h"
+#include "web/ThemeWindowSize.h"
 
 const std::array<const char*, 36> OlvantoAudioProcessorEditor::sliderParameterIds {
     "velocitylo", "velocitymid", "velocityhi", "continuity", "minduration", "maxduration", "temperature",
@@ -95,6 +99,10 @@ OlvantoAudioProcessorEditor::~OlvantoAudioProcessorEditor()
 vorn::webview::Options OlvantoAudioProcessorEditor::createWebOptions()
 {
     auto options = vorn::web::createBaseOptions ("Vorn Olvanto");
+
+    // No change callback: choosing a theme only stores it; the page swaps its stylesheets itself and asks for
+    // the window size again through "setExpandedView".
+    options = vorn::web::withThemeFunctions (themeContext, options, {});
 
     options = options.withNativeFunction ("getProductInfo", [] (const Arguments&, Completion complete)
                                           { complete (NativeFunctions::getProductInfo()); });
@@ -186,16 +194,17 @@ void OlvantoAudioProcessorEditor::resized()
 
 void OlvantoAudioProcessorEditor::applyViewSize (bool expanded)
 {
-    const auto size = expanded ? juce::Point<int> (expandedWidth, expandedHeight)
-                               : juce::Point<int> (compactWidth, compactHeight);
-    setBounds (getX(), getY(), size.x, size.y);
+    const auto defaultSize = expanded ? vorn::web::WindowSize { expandedWidth, expandedHeight }
+                                      : vorn::web::WindowSize { compactWidth, compactHeight };
+    const auto size = vorn::web::getThemeWindowSize (themeContext, expanded, defaultSize);
+    setBounds (getX(), getY(), size.width, size.height);
 }
 
 std::optional<vorn::webview::Resource> OlvantoAudioProcessorEditor::getResource (const juce::String& path) const
 {
     return PageResources::getResource (
-        path, [] (const juce::String& page) { return page; },
-        [] (const juce::String&) -> std::optional<vorn::webview::Resource> { return std::nullopt; });
+        path, [this] (const juce::String& page) { return vorn::web::applyThemeToHtml (themeContext, page); },
+        [this] (const juce::String& fileName) { return vorn::web::serveThemeFile (themeContext, fileName); });
 }
 
 void OlvantoAudioProcessorEditor::timerCallback()

@@ -153,6 +153,16 @@ std::vector<std::pair<std::string, Bytes>> cssSeeds()
         { "odd_comments", textBytes ("/*/\r\n\t** @compact 900 600\r\n*/ a{} /**/ /* @expanded 4000X400") },
     };
 }
+std::vector<std::pair<std::string, Bytes>> themeRequestSeeds()
+{
+    return {
+        { "escaped", textBytes ("Night%20Sky.css") },
+        { "plus", textBytes ("A+B%2Bc.woff2") },
+        { "non_ascii", textBytes ("Caf%C3%A9.png") },
+        { "refused", textBytes ("..%2F%2e%2E%5C%3A%00%C0%AE%E2%82") },
+        { "cut", textBytes ("100%.css%4") },
+    };
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -176,6 +186,8 @@ int main (int argc, char** argv)
         seeds = settingsSeeds();
     else if (target == "css_annotation")
         seeds = cssSeeds();
+    else if (target == "theme_request_name")
+        seeds = themeRequestSeeds();
     else
     {
         std::fprintf (stderr, "no seeds for fuzz target %s\n", target.c_str());

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (clang, libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer) into their own
 # build folder and runs each for a bounded time from its seed corpus (fuzz/WriteSeeds.cpp: model and kit files from
-# the project's model writer, saved states, settings files and stylesheets). The targets: model_load, kit_load,
-# plugin_state, settings_file, css_annotation (every fuzz_* the build makes is run). Fails when a target finds a
-# crash, a sanitizer report, a timeout or runs out of memory.
+# the project's model writer, saved states, settings files, stylesheets and theme request names). The targets:
+# model_load, kit_load, plugin_state, settings_file, css_annotation, theme_request_name (every fuzz_* the build
+# makes is run). Fails when a target finds a crash, a sanitizer report, a timeout or runs out of memory.
 #
 #   scripts/fuzz.sh [seconds per target]      (default 5; e.g. 600 for a longer run)
 #

@@ -184,3 +184,47 @@ TEST_F (EditorTest, EditorsOpenedAndClosedOneAfterAnotherEachServeThePage)
         pumpMessages();
     }
 }
+
+TEST_F (EditorTest, TheWindowTakesTheSizesTheThemesLayoutAnnotates)
+{
+    const auto themes = home.makerFolder().getChildFile ("Themes");
+    ASSERT_TRUE (themes.createDirectory());
+    ASSERT_TRUE (themes.getChildFile ("Night.css").replaceWithText ("body {}"));
+    ASSERT_TRUE (themes.getChildFile ("Night.olvanto.css").replaceWithText ("/*\n * @expanded 1000x700\n */"));
+    ASSERT_TRUE (home.makerFolder().getChildFile (".settings").replaceWithText ("{\"themeFile\": \"Night.css\"}"));
+
+    writeProductSettings ("{\"expandedView\": true}");
+    auto& view = open();
+    EXPECT_EQ (view.getBounds().withZeroOrigin(), juce::Rectangle<int> (1000, 700));
+    view.applyViewSize (false);
+    EXPECT_EQ (view.getBounds().withZeroOrigin(), juce::Rectangle<int> (832, 520)) << "no compact size annotated";
+
+    // The page asks for the size again after a theme change: the built-in theme has the default sizes.
+    ASSERT_TRUE (home.makerFolder().getChildFile (".settings").replaceWithText ("{\"themeFile\": \"\"}"));
+    view.applyViewSize (true);
+    EXPECT_EQ (view.getBounds().withZeroOrigin(), juce::Rectangle<int> (1240, 785));
+}
+
+TEST_F (EditorTest, ThePageAndTheThemeFilesFollowTheChosenTheme)
+{
+    const auto themes = home.makerFolder().getChildFile ("Themes");
+    ASSERT_TRUE (themes.createDirectory());
+    ASSERT_TRUE (themes.getChildFile ("Night Sky.css").replaceWithText ("body { color: red; }"));
+    ASSERT_TRUE (home.makerFolder().getChildFile (".settings")
+                     .replaceWithText ("{\"themeFile\": \"Night Sky.css\", \"theme\": \"dark\"}"));
+    auto& view = open();
+
+    const auto page = view.getResource ("/?v=2");
+    ASSERT_TRUE (page.has_value());
+    const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (page->data.data()), (int) page->data.size());
+    EXPECT_TRUE (text.contains ("<body class=\"dark loading\">"));
+    EXPECT_TRUE (text.contains ("id=\"theme-css\" href=\"themes/Night%20Sky.css\""));
+    EXPECT_TRUE (text.contains ("id=\"layout-css\" href=\"olvanto.css\""));
+
+    const auto stylesheet = view.getResource ("/themes/Night%20Sky.css?v=2");
+    ASSERT_TRUE (stylesheet.has_value());
+    EXPECT_EQ (stylesheet->mimeType, "text/css");
+    EXPECT_EQ (stylesheet->data.size(), 20u);
+    EXPECT_FALSE (view.getResource ("/themes/..%2F.settings").has_value());
+    EXPECT_FALSE (view.getResource ("/themes/.settings").has_value());
+}

@@ -1,6 +1,7 @@
-// The native side of the editor's browser test (tests/web/editor-functions.test.mjs): the real processor
-// and its real editor, the editor's web view headless, so a browser the test starts loads the editor's own
-// page and page module from it. Prints "root <url>" once it listens; ends when its standard input closes.
+// The native side of the editor's browser tests (tests/web/editor-functions.test.mjs and
+// themes-page.test.mjs): the real processor and its real editor, the editor's web view headless, so a browser
+// the test starts loads the editor's own page and page module from it. Prints the size the editor opened at
+// ("window <width>x<height>"), then "root <url>" once it listens; ends when its standard input closes.
 // The two arguments every native test host is given (fixtures and page module folders) are not used: the
 // editor serves its compiled-in files.
 #include "editor/OlvantoAudioProcessorEditor.h"
@@ -21,6 +22,7 @@ int main()
         const vorn::webview::WebBrowserComponent::ScopedHeadless seam;
         editor = std::make_unique<OlvantoAudioProcessorEditor> (*processor);
     }
+    std::cout << "window " << editor->getWidth() << "x" << editor->getHeight() << std::endl;
     std::cout << "root " << editor->getWebView().getRootUrl() << std::endl;
 
     // The test ends the host by closing its input.

@@ -1,6 +1,7 @@
 // Starts a native test host from the build tree (build/tests/<name>): a program that builds a web view
 // layer without a display and prints "root <url>" once its server listens. It ends when its standard
-// input closes. HOME and XDG_CONFIG_HOME point at a scratch folder, never at the user's own.
+// input closes. HOME and XDG_CONFIG_HOME point at a scratch folder, never at the user's own: a fresh one, or
+// the `home` of an earlier host (a plug-in window opened again), which then outlives this host.
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
 import { mkdtemp, rm } from 'node:fs/promises';
@@ -12,9 +13,9 @@ import { buildDir, nodeModulesDir, repoRoot } from './modules.mjs';
 /** How long a host may take to start listening. */
 const startTimeoutMs = 20000;
 
-/** Starts `name` and answers { root, close }. */
-export async function startNativeHost(name, args = []) {
-    const scratch = await mkdtemp(path.join(os.tmpdir(), 'olvanto-host-'));
+/** Starts `name` and answers { root, home, lines (what it printed), close }. */
+export async function startNativeHost(name, args = [], { home } = {}) {
+    const scratch = home ?? await mkdtemp(path.join(os.tmpdir(), 'olvanto-host-'));
     const child = spawn(path.join(buildDir, 'tests', name),
         [path.join(repoRoot, 'tests', 'web', 'fixtures'), path.join(nodeModulesDir, 'juce-framework-frontend-mirror'), ...args],
         {
@@ -28,10 +29,12 @@ export async function startNativeHost(name, args = []) {
         const timer = setTimeout(() => child.kill('SIGKILL'), 5000);
         await exited;
         clearTimeout(timer);
-        await rm(scratch, { recursive: true, force: true });
+        if (!home) await rm(scratch, { recursive: true, force: true });
     };
 
+    const printed = [];
     const lines = createInterface({ input: child.stdout });
+    lines.on('line', (line) => printed.push(line));
     const root = await new Promise((resolve, reject) => {
         const timer = setTimeout(() => reject(new Error(`${name} did not start within ${startTimeoutMs} ms`)), startTimeoutMs);
         lines.on('line', (line) => {
@@ -48,5 +51,5 @@ export async function startNativeHost(name, args = []) {
         await close();
         throw error;
     });
-    return { root, close };
+    return { root, home: scratch, lines: printed, close };
 }

@@ -1,0 +1,23 @@
+#include "web/ThemeFileServing.h"
+
+#include "web/MimeTypes.h"
+#include "web/Resources.h"
+#include "web/ThemeFolders.h"
+#include "web/ThemeRequestName.h"
+
+namespace vorn::web
+{
+std::optional<webview::Resource> serveThemeFile (const ThemeContext& context, const juce::String& requestName)
+{
+    // The resolver refuses names that could leave a theme folder, also those that only decoding reveals ("%2F").
+    bool productSpecific = false;
+    const auto file = resolveThemeFile (context, decodeThemeRequestName (requestName), &productSpecific);
+    if (file == juce::File())
+        return std::nullopt;
+
+    juce::MemoryBlock bytes;
+    if (!file.loadFileAsData (bytes))
+        return std::nullopt;
+    return makeResource (bytes.getData(), bytes.getSize(), getMimeType (file.getFileName()));
+}
+} // namespace vorn::web
