@@ -4,7 +4,7 @@
 // standard input, each answered on standard output:
 //   open    opens the editor (in a window when there is a display): "root <url>" and "size <w> <h>"
 //   close   closes it: "closed"
-//   params  every parameter as the host sees it, on one line: "params " and a JSON array of {name, value
+//   params  every parameter of the plug-in's own as the host sees it, on one line: "params " and a JSON array of {name, value
 //           (normalised), text}
 // Ends when its input closes. Arguments: <plug-in> <input.mid>.
 #include "tools/host/PluginHost.h"
@@ -155,6 +155,9 @@ private:
         juce::Array<juce::var> list;
         for (auto* parameter : plugin->getParameters())
         {
+            // The VST3 wrapper's stand-ins for the control-change map say nothing about the editor.
+            if (parameter->getName (64).startsWith ("MIDI CC "))
+                continue;
             auto* entry = new juce::DynamicObject();
             entry->setProperty ("name", parameter->getName (64));
             entry->setProperty ("value", parameter->getValue());
