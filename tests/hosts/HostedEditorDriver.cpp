@@ -4,11 +4,13 @@
 // standard input, each answered on standard output:
 //   open    opens the editor (in a window when there is a display): "root <url>" and "size <w> <h>"
 //   close   closes it: "closed"
-//   params  every parameter of the plug-in's own as the host sees it, on one line: "params " and a JSON array of {name, value
+//   params  every parameter of the plug-in's own as the host sees it, on one line: "params " and a JSON array of {name,
+//   value
 //           (normalised), text}
 // Ends when its input closes. Arguments: <plug-in> <input.mid>.
 #include "tools/host/PluginHost.h"
 #include "tools/host/RenderPlayHead.h"
+#include "tools/host/XlibSetup.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -187,6 +189,7 @@ int main (int argc, char** argv)
         std::cerr << "usage: olvanto_hosted_editor_driver <plug-in> <input.mid>\n";
         return 2;
     }
+    olvanto::host::prepareXlibForPlugins();
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     const auto rootFile = juce::File::createTempFile ("olvanto-editor-root");
     ::setenv ("OLVANTO_EDITOR_ROOT_FILE", rootFile.getFullPathName().toRawUTF8(), 1);
