@@ -279,6 +279,9 @@ TEST_F (MidiCcMapTest, ThePassAllocatesNothingOnTheAudioThread)
     long allocations = -1;
     std::thread audioThread ([&]
     {
+        // One pass before counting: the framework makes some of its objects on first use, and its message
+        // queue may grow when the parameter updates are posted. What counts is the map's own pass.
+        processor.applyMidiCcMap (high);
         olvanto::test::ScopedAllocationCount counter;
         processor.applyMidiCcMap (low);
         processor.applyMidiCcMap (high);
