@@ -107,6 +107,17 @@ async function openEditor(driver, context) {
 
 const settings = async (...folders) => JSON.parse(await readFile(path.join(scratch, '.config', 'Vorn', ...folders, '.settings'), 'utf8'));
 
+/** Waits until the settings file in that folder (the maker's, or 'Olvanto') holds the wanted keys. */
+async function settingsHold(folder, wanted) {
+    const deadline = Date.now() + 10000;
+    for (;;) {
+        const held = await settings(...folder).catch(() => ({}));
+        if (Object.entries(wanted).every(([key, value]) => (value instanceof RegExp ? value.test(String(held[key])) : held[key] === value))) return;
+        if (Date.now() > deadline) assert.fail(`the settings hold ${JSON.stringify(held)}, not ${JSON.stringify(wanted)}`);
+        await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+}
+
 /** The top-level window with that title on the test's X server, once it shows: { x, y, width, height }. */
 async function waitForWindow(title) {
     const env = { ...process.env, DISPLAY: xvfb.display };
@@ -182,17 +193,13 @@ test('a user session in the hosted editor changes the plug-in as the host sees i
         await page.locator('#theme-toggle-btn').click();
         const dark = darkBefore === 'Off';
         await page.locator('#theme-toggle-btn').getByText(dark ? 'On' : 'Off', { exact: true }).waitFor();
-        const shared = await settings();
-        assert.equal(shared.theme, dark ? 'dark' : 'light');
-        assert.match(String(shared.themeFile), /Night\.css$/);
+        await settingsHold([], { theme: dark ? 'dark' : 'light', themeFile: /Night\.css$/ });
         await page.locator('#about-modal .modal-close').click();
 
         // The expanded view and the folded rolls.
         await page.locator('#expandView').click();
         await page.locator('#liveFold').click();
-        const own = await settings('Olvanto');
-        assert.equal(own.expandedView, true);
-        assert.equal(own.liveFold, true);
+        await settingsHold(['Olvanto'], { expandedView: true, liveFold: true });
         assert.deepEqual(problems, []);
 
         // Closed and opened again: the window's size, the fold, the theme and the parameters are kept.
