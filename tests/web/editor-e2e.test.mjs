@@ -167,7 +167,9 @@ test('a user session in the hosted editor changes the plug-in as the host sees i
         await page.locator('#scale-keys .piano-key[data-pc="4"]').click();
         await page.locator('#scale-dropdown .dropdown-selected').getByText('Custom', { exact: true }).waitFor();
 
-        // A new groove answers, and the rolls keep following the render.
+        // The status bar tells what the pointer is over; a new groove answers, and the rolls follow the render.
+        await page.locator('#newGroove').hover();
+        await page.locator('.status-bar').getByText(/^New groove: /).waitFor();
         await page.locator('#newGroove').click();
         await page.waitForFunction(() => document.getElementById('live-bars').textContent.trim() !== '—');
 
