@@ -4,7 +4,8 @@
 // switch Keep, move and edit the scale on the keyboard, start a new groove, export MIDI through the save
 // dialog (typed into with xdotool), pick a theme and switch dark mode, expand the view and fold the rolls,
 // then close and reopen the editor. Each step is checked on the plug-in as the host sees it (its
-// parameters' names, values and texts), in the settings files and on disk.
+// parameters' names, values and texts), in the settings files and on disk. Leaves a picture of the reopened
+// page in build/test-pictures/editor-e2e-reopened.png.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFile, spawn } from 'node:child_process';
@@ -16,7 +17,7 @@ import path from 'node:path';
 import { createInterface } from 'node:readline';
 import { promisify } from 'node:util';
 import { launchBrowser } from './support/browser.mjs';
-import { buildDir } from './support/modules.mjs';
+import { buildDir, repoRoot } from './support/modules.mjs';
 import { startXvfb } from './support/xvfb.mjs';
 
 const run = promisify(execFile);
@@ -25,8 +26,10 @@ const plugin = path.join(buildDir, 'plugin', 'VornOlvanto_artefacts', 'RelWithDe
 const groove = path.join(buildDir, 'tools', 'corpus', 'corpus', 'songs', 'house_01_drums.mid');
 const skip = [driverProgram, plugin, groove].every((file) => existsSync(file)) ? false : 'needs a build (scripts/build.sh)';
 
-/** A stylesheet in the user's shared themes folder, so the About box lists a second theme. */
-const nightTheme = '/* @theme Night */\nbody { background: #101018; }\n';
+/** A user's own theme in the shared themes folder, so the About box lists a second one: the built-in theme
+    under another name (a theme is a whole stylesheet). */
+const nightTheme = async () => (await readFile(path.join(repoRoot, 'webui', 'studio.css'), 'utf8'))
+    .replace('@theme Studio', '@theme Night');
 
 let xvfb;
 let browser;
@@ -38,7 +41,7 @@ before(async () => {
     scratch = await mkdtemp(path.join(os.tmpdir(), 'olvanto-e2e-'));
     await mkdir(path.join(scratch, 'Music'));
     await mkdir(path.join(scratch, '.config', 'Vorn', 'Themes'), { recursive: true });
-    await writeFile(path.join(scratch, '.config', 'Vorn', 'Themes', 'Night.css'), nightTheme);
+    await writeFile(path.join(scratch, '.config', 'Vorn', 'Themes', 'Night.css'), await nightTheme());
 });
 after(async () => {
     await browser?.close();
@@ -219,6 +222,8 @@ test('a user session in the hosted editor changes the plug-in as the host sees i
         assert.equal(host['Keep Bars'].text, 'On');
         assert.equal(host['Scale Root'].text, 'D');
         assert.equal(await page.locator('#density .slider-value').textContent(), '0%');
+        await mkdir(path.join(buildDir, 'test-pictures'), { recursive: true });
+        await page.screenshot({ path: path.join(buildDir, 'test-pictures', 'editor-e2e-reopened.png') });
         assert.deepEqual(problems, []);
     } finally {
         await context.close();
