@@ -7,7 +7,9 @@
 //   params  every parameter of the plug-in's own as the host sees it, on one line: "params " and a JSON array of {name,
 //   value
 //           (normalised), text}
+//   seed    the groove seed in the plug-in's saved state: "seed <n>" or "seed none"
 // Ends when its input closes. Arguments: <plug-in> <input.mid>.
+#include "tools/host/GrooveSeed.h"
 #include "tools/host/PluginHost.h"
 #include "tools/host/RenderPlayHead.h"
 #include "tools/host/XlibSetup.h"
@@ -19,6 +21,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -124,6 +127,8 @@ public:
             close(), say ("closed");
         else if (command == "params")
             listParameters();
+        else if (command == "seed")
+            say ("seed " + (seedOf() ? juce::String (*seedOf()) : juce::String ("none")));
         else
             say ("unknown " + command);
     }
@@ -168,6 +173,8 @@ private:
         }
         say ("params " + juce::JSON::toString (list, true));
     }
+
+    std::optional<juce::int64> seedOf() { return olvanto::host::grooveSeedOf (*plugin); }
 
     static void say (const juce::String& line) { std::cout << line << std::endl; }
 

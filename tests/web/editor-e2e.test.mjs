@@ -4,7 +4,7 @@
 // switch Keep, move and edit the scale on the keyboard, start a new groove, export MIDI through the save
 // dialog (typed into with xdotool), pick a theme and switch dark mode, expand the view and fold the rolls,
 // then close and reopen the editor. Each step is checked on the plug-in as the host sees it (its
-// parameters' names, values and texts), in the settings files and on disk. Leaves a picture of the reopened
+// parameters' names, values and texts, the groove seed in its saved state), in the settings files and on disk. Leaves a picture of the reopened
 // page in build/test-pictures/editor-e2e-reopened.png.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -82,6 +82,15 @@ async function startDriver() {
 async function hostParameters(driver) {
     const list = JSON.parse(await driver.command('params', 'params '));
     return Object.fromEntries(list.map(({ name, value, text }) => [name, { value, text }]));
+}
+
+/** Waits until `check` answers true, asking again every 50 ms, for at most 10 s. */
+async function eventually(check, what) {
+    const deadline = Date.now() + 10000;
+    while (!(await check())) {
+        if (Date.now() > deadline) assert.fail(`never happened: ${what}`);
+        await new Promise((resolve) => setTimeout(resolve, 50));
+    }
 }
 
 /** Waits until the host sees the parameter's text as wanted. */
@@ -173,7 +182,9 @@ test('a user session in the hosted editor changes the plug-in as the host sees i
         // The status bar tells what the pointer is over; a new groove answers, and the rolls follow the render.
         await page.locator('#newGroove').hover();
         await page.locator('.status-bar').getByText(/^New groove: /).waitFor();
+        const seedBefore = await driver.command('seed', 'seed ');
         await page.locator('#newGroove').click();
+        await eventually(async () => (await driver.command('seed', 'seed ')) !== seedBefore, 'a new groove seed in the saved state');
         await page.waitForFunction(() => document.getElementById('live-bars').textContent.trim() !== '—');
 
         // Export through the save dialog: a name typed without an extension gets ".mid".
