@@ -4,8 +4,8 @@
 // switch Keep, move and edit the scale on the keyboard, start a new groove, export MIDI through the save
 // dialog (typed into with xdotool), pick a theme and switch dark mode, expand the view and fold the rolls,
 // then close and reopen the editor. Each step is checked on the plug-in as the host sees it (its
-// parameters' names, values and texts, the groove seed in its saved state), in the settings files and on disk. Leaves a picture of the reopened
-// page in build/test-pictures/editor-e2e-reopened.png.
+// parameters' names, values and texts, the groove seed in its saved state), in the settings files and on
+// disk. Leaves a picture of the reopened page in build/test-pictures/editor-e2e-reopened.png.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFile, spawn } from 'node:child_process';
