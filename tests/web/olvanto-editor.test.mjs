@@ -34,6 +34,9 @@ async function openEditorPage(t) {
     page.on('console', (message) => { if (message.type() === 'error') problems.push(`console: ${message.text()}`); });
     page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
     await context.route('**/favicon.ico', (route) => route.fulfill({ status: 204 }));
+    // The layout stylesheet served empty: every control shown and reachable in either view (the layout
+    // has its own tests).
+    await context.route('**/olvanto.css', (route) => route.fulfill({ status: 200, contentType: 'text/css', body: '' }));
     t.after(async () => {
         assert.deepEqual(problems, []);
         await context.close();

@@ -10,10 +10,12 @@ export const standInScript = path.join(repoRoot, 'tests', 'web', 'fixtures', 'ol
  * Opens the page. `config` goes to the stand-in (platform, behaviour, values, models, kits, settings);
  * `bodyClass` takes the place of the token the editor puts the dark or light class in; `beforeLoad`
  * runs with the page before it loads (a fake clock, styles); `ready` waits until the page shows itself.
+ * Without `layout` the layout stylesheet is served empty, so that every control is shown and reachable
+ * whichever view the page is in: the script's tests are about behaviour; the layout has its own tests.
  */
 export async function openOlvantoPage(browser, serverUrl, {
     config = {}, viewport = { width: 1240, height: 785 }, deviceScaleFactor = 1, bodyClass = 'light',
-    beforeLoad, ready = true,
+    beforeLoad, ready = true, layout = false,
 } = {}) {
     const context = await browser.newContext({ viewport, deviceScaleFactor });
     const page = await context.newPage();
@@ -22,6 +24,7 @@ export async function openOlvantoPage(browser, serverUrl, {
     page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
     page.on('requestfailed', (request) => problems.push(`request failed: ${request.url()}`));
     await context.route('**/favicon.ico', (route) => route.fulfill({ status: 204 }));
+    if (!layout) await context.route('**/olvanto.css', (route) => route.fulfill({ status: 200, contentType: 'text/css', body: '' }));
     // The editor serves the page with the dark or light class put in for the token.
     await context.route('**/OlvantoUI.html', async (route) => {
         const response = await route.fetch();
