@@ -109,6 +109,7 @@ async function openEditor(driver, context) {
     const root = await driver.command('open', 'root ');
     const size = (await driver.command('', 'size ')).split(' ').map(Number);
     const page = await context.newPage();
+    await page.setViewportSize({ width: size[0], height: size[1] });
     const problems = [];
     page.on('console', (message) => { if (message.type() === 'error') problems.push(`console: ${message.text()}`); });
     page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
@@ -157,10 +158,15 @@ test('a user session in the hosted editor changes the plug-in as the host sees i
         let { page, size, problems } = await openEditor(driver, context);
         assert.deepEqual(size, [832, 520]);
 
+        // The expanded view, which shows every control; the window grows when the editor opens again.
+        await page.locator('#expandView').click();
+        await page.waitForFunction(() => document.querySelector('.container').classList.contains('expanded'));
+        await page.setViewportSize({ width: 1240, height: 785 });
+
         // A model: Drums -> Melody, chosen from the list by its name.
         await page.locator('#model-dropdown .dropdown-trigger').click();
         await page.locator('#model-menu .dropdown-item', { hasText: /Drums.*Melody/ }).first().click();
-        await page.locator('#routing-out').getByText('Melody', { exact: true }).waitFor();
+        await page.waitForFunction(() => document.getElementById('routing-out').textContent === 'Melody');
         await hostSees(driver, 'Model', /^Drums → Melody/);
 
         // Density to its least with the keyboard; Keep on with a click.
@@ -212,8 +218,7 @@ test('a user session in the hosted editor changes the plug-in as the host sees i
         await settingsHold([], { theme: dark ? 'dark' : 'light', themeFile: /Night\.css$/ });
         await page.locator('#about-modal .modal-close').click();
 
-        // The expanded view and the folded rolls.
-        await page.locator('#expandView').click();
+        // The folded rolls.
         await page.locator('#liveFold').click();
         await settingsHold(['Olvanto'], { expandedView: true, liveFold: true });
         assert.deepEqual(problems, []);
