@@ -1,7 +1,5 @@
 #include "processor/OlvantoAudioProcessor.h"
 
-#include "editor/OlvantoAudioProcessorEditor.h"
-
 #include "processor/DensityRanks.h"
 #include "processor/HostBuses.h"
 #include "processor/ModelCatalog.h"
@@ -179,16 +177,6 @@ bool OlvantoAudioProcessor::producesMidi() const
 bool OlvantoAudioProcessor::isMidiEffect() const
 {
     return false;
-}
-
-juce::AudioProcessorEditor* OlvantoAudioProcessor::createEditor()
-{
-    return new OlvantoAudioProcessorEditor (*this);
-}
-
-bool OlvantoAudioProcessor::hasEditor() const
-{
-    return true;
 }
 
 int OlvantoAudioProcessor::getNumPrograms()

@@ -175,7 +175,9 @@ TEST_F (EditorTest, AResizeKeepsThePositionAndTheWebViewFillsTheWindow)
 
 TEST_F (EditorTest, EditorsOpenedAndClosedOneAfterAnotherEachServeThePage)
 {
-    for (int i = 0; i < 5; ++i)
+    // Fifty, as a session in a host may open the window; under the sanitizers this is the leak and
+    // lifetime check of the editor's members (relays, web view and server, attachments).
+    for (int i = 0; i < 50; ++i)
     {
         auto& view = open();
         EXPECT_TRUE (view.getWebView().getRootUrl().startsWith ("http://127.0.0.1:"));

@@ -1,9 +1,15 @@
 #include "platform/webview/WebBrowserComponent.h"
 
+#include "platform/webview/BrowserTeardown.h"
 #include "platform/webview/LoopbackServer.h"
 #include "platform/webview/PageBootstrap.h"
 
 #include <atomic>
+
+#include <pthread.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace vorn::webview
 {
@@ -138,6 +144,48 @@ private:
 
 namespace
 {
+/*  The framework's browser on Linux forks a child that runs the page; the child reads its commands from a
+    pipe and, once the pipe is closed, loops on the end of file for ever. A host that dies or is killed
+    would leave it spinning. So that fork, and only that one, is marked while the framework's browser is
+    built: in the child a fork handler asks the kernel to kill it when its parent goes, and ends it at once
+    when the parent went before the request was made. (The kernel tells the child when the thread that
+    forked ends: the message thread, which lives as long as the host's windows do.) */
+struct ForkMark
+{
+    std::atomic<pid_t> parent { 0 };
+    std::atomic<pthread_t> thread {};
+};
+
+ForkMark forkMark;
+
+void makeChildDieWithParent()
+{
+    // Runs in the child of every fork of the process; the thread that forked is the child's only thread.
+    const auto parent = forkMark.parent.load();
+    if (parent == 0 || ! pthread_equal (forkMark.thread.load(), pthread_self()))
+        return;
+    forkMark.parent = 0;
+    ::prctl (PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent)
+        ::_exit (1);
+}
+
+/** Marks the forks that the calling thread makes while it lives. Message thread. */
+class ScopedChildDiesWithParent
+{
+public:
+    ScopedChildDiesWithParent()
+    {
+        [[maybe_unused]] static const int registered = pthread_atfork (nullptr, nullptr, makeChildDieWithParent);
+        forkMark.thread = pthread_self();
+        forkMark.parent = ::getpid();
+    }
+
+    ~ScopedChildDiesWithParent() { forkMark.parent = 0; }
+
+    JUCE_DECLARE_NON_COPYABLE (ScopedChildDiesWithParent)
+};
+
 // Set only by tests, through ScopedHeadless, on the message thread; read there when a view is built.
 std::optional<WebBrowserComponent::Headless> headlessViews;
 } // namespace
@@ -190,7 +238,12 @@ WebBrowserComponent::WebBrowserComponent (const Options& o, std::optional<Headle
         if (options.getUserAgent().isNotEmpty())
             browserOptions = browserOptions.withUserAgent (options.getUserAgent());
 
-        browser = std::make_unique<Browser> (browserOptions, *this);
+        {
+            const ScopedChildDiesWithParent childDiesWithParent;
+            browserTeardown = std::make_unique<BrowserTeardown>();
+            browser = std::make_unique<Browser> (browserOptions, *this);
+            browserTeardown->noteStarted();
+        }
         addAndMakeVisible (*browser);
     }
 
@@ -208,6 +261,8 @@ WebBrowserComponent::~WebBrowserComponent()
     // Before the options (their functions and listeners) and the dispatcher go: no request reaches them
     // after this, and a request still waiting for the message thread gets 503 from the live server.
     server->stop();
+    if (browserTeardown != nullptr)
+        browserTeardown->destroyQuietly ([this] { browser.reset(); });
     browser.reset();
 }
 

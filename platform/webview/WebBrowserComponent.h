@@ -10,6 +10,7 @@
 
 namespace vorn::webview
 {
+class BrowserTeardown;
 class LoopbackServer;
 
 /** A web view with page integration: the framework's browser component shows the page, and a loopback
@@ -105,6 +106,7 @@ private:
     std::unique_ptr<Dispatcher> dispatcher; // answers the server's calls from the options
     std::unique_ptr<LoopbackServer> server; // stopped explicitly in the destructor, before the rest goes
     std::unique_ptr<Browser> browser;
+    std::unique_ptr<BrowserTeardown> browserTeardown; // destroys the browser without its teardown deadlock
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WebBrowserComponent)
 };

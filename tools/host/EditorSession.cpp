@@ -11,6 +11,8 @@
 #include <atomic>
 #include <cmath>
 
+#include <unistd.h>
+
 namespace olvanto::host
 {
 namespace
@@ -123,7 +125,23 @@ public:
 
     void closeButtonPressed() override {}
 };
+/** The entries of a folder of /proc, or the words of one of its files. */
+int countFolderEntries (const char* path)
+{
+    return juce::File (path).getNumberOfChildFiles (juce::File::findFilesAndDirectories);
+}
 } // namespace
+
+ProcessCensus ProcessCensus::take()
+{
+    ProcessCensus census;
+    census.threads = countFolderEntries ("/proc/self/task");
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+        census.children += juce::StringArray::fromTokens (task.getChildFile ("children").loadFileAsString(), " \n", "").size();
+    const auto statm = juce::StringArray::fromTokens (juce::File ("/proc/self/statm").loadFileAsString(), " ", "");
+    census.residentKiB = statm.size() > 1 ? statm[1].getLargeIntValue() * (::sysconf (_SC_PAGESIZE) / 1024) : 0;
+    return census;
+}
 
 bool saveScreenPicture (juce::Component& component, const juce::File& file, juce::String& error)
 {
@@ -177,6 +195,8 @@ EditorOutcome runEditorSession (const EditorRequest& request)
 {
     if (! (request.seconds > 0.0 && request.seconds <= 3600.0))
         return failure ("the time the editor stays open must be more than 0 and at most 3600 seconds");
+    if (request.cycles < 1 || request.cycles > 10000)
+        return failure ("the editor must be opened 1 to 10000 times");
 
     juce::String error;
     juce::MidiFile inputFile;
@@ -198,23 +218,31 @@ EditorOutcome runEditorSession (const EditorRequest& request)
     if (! applyPluginSettings (*plugin, request.model, request.parameters, request.seed, timing, error))
         return failure (error);
 
-    auto* editor = plugin->createEditorIfNeeded();
-    if (editor == nullptr)
-        return failure ("the plug-in has no editor");
-
     EditorOutcome outcome;
+    RealTimePlayer player (*plugin, input, timing, request.play);
+    for (int cycle = 0; cycle < request.cycles; ++cycle)
     {
-        EditorWindow window (editor);
-        RealTimePlayer player (*plugin, input, timing, request.play);
-        runMessageLoopFor ((int) std::lround (request.seconds * 1000.0));
+        auto* editor = plugin->createEditorIfNeeded();
+        if (editor == nullptr)
+            return failure ("the plug-in has no editor");
 
-        outcome.width = editor->getWidth();
-        outcome.height = editor->getHeight();
-        if (request.picture && ! saveScreenPicture (*editor, *request.picture, error))
-            return failure (error);
-        outcome.blocksPlayed = player.getBlocks();
-        outcome.noteOnsPlayed = player.getNoteOns();
+        {
+            // The window owns the editor and deletes it when it goes, as a host closing the window does.
+            EditorWindow window (editor);
+            runMessageLoopFor ((int) std::lround (request.seconds * 1000.0));
+
+            outcome.width = editor->getWidth();
+            outcome.height = editor->getHeight();
+            if (request.picture && cycle == request.cycles - 1 && ! saveScreenPicture (*editor, *request.picture, error))
+                return failure (error);
+        }
+        deliverPendingMessages();
+        if (cycle == 0)
+            outcome.afterFirst = ProcessCensus::take();
     }
+    outcome.atEnd = ProcessCensus::take();
+    outcome.blocksPlayed = player.getBlocks();
+    outcome.noteOnsPlayed = player.getNoteOns();
     deliverPendingMessages();
     plugin->releaseResources();
     outcome.succeeded = true;

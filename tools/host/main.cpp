@@ -37,7 +37,7 @@ int usage()
                  "                    [--restore-state FILE] [--save-state FILE]\n"
                  "       olvanto-host stress <plugin.vst3 | plugin.so> [--blocks N] [--seed N]\n"
                  "       olvanto-host editor <plugin.vst3 | plugin.so> [<input.mid>] [--seconds S] [--stopped]\n"
-                 "                    [--tempo BPM] [--model NAME] [--param ID=VALUE ...] [--seed N]\n"
+                 "                    [--cycles N] [--tempo BPM] [--model NAME] [--param ID=VALUE ...] [--seed N]\n"
                  "                    [--picture FILE.png]\n";
     return 2;
 }
@@ -237,13 +237,15 @@ int editor (const juce::StringArray& args)
         if (i + 1 >= args.size())
             return fail ("option " + arg + " needs a value");
         const auto value = args[++i];
-        if (arg == "--seconds" || arg == "--tempo")
+        if (arg == "--seconds" || arg == "--tempo" || arg == "--cycles")
         {
             const auto number = parseNumber (value);
             if (! number)
                 return fail ("option " + arg + " needs a number, not \"" + value + "\"");
             if (arg == "--seconds")
                 request.seconds = *number;
+            else if (arg == "--cycles")
+                request.cycles = (int) juce::jlimit (0.0, 100000.0, *number);
             else
                 request.bpm = *number;
         }
@@ -288,6 +290,11 @@ int editor (const juce::StringArray& args)
     if (request.picture)
         std::cout << ", picture " << request.picture->getFullPathName();
     std::cout << "\n";
+    const auto census = [] (const olvanto::host::ProcessCensus& c)
+    { return juce::String (c.threads) + " threads, " + juce::String (c.children) + " children, "
+             + juce::String (c.residentKiB) + " KiB"; };
+    std::cout << "after the first close: " << census (outcome.afterFirst) << "\n"
+              << "after the last close (" << request.cycles << "): " << census (outcome.atEnd) << "\n";
     return 0;
 }
 

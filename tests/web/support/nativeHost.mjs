@@ -1,7 +1,8 @@
 // Starts a native test host from the build tree (build/tests/<name>): a program that builds a web view
 // layer without a display and prints "root <url>" once its server listens. It ends when its standard
 // input closes. HOME and XDG_CONFIG_HOME point at a scratch folder, never at the user's own: a fresh one, or
-// the `home` of an earlier host (a plug-in window opened again), which then outlives this host.
+// the `home` of an earlier host (a plug-in window opened again), which then outlives this host. A host that
+// takes commands answers each line written to its input with one line (`request`).
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
 import { mkdtemp, rm } from 'node:fs/promises';
@@ -13,7 +14,8 @@ import { buildDir, nodeModulesDir, repoRoot } from './modules.mjs';
 /** How long a host may take to start listening. */
 const startTimeoutMs = 20000;
 
-/** Starts `name` and answers { root, home, lines (what it printed), close }. */
+/** Starts `name` and answers { root, home, lines (what it printed), request, close }; `request(line)`
+    answers the host's reply line. */
 export async function startNativeHost(name, args = [], { home } = {}) {
     const scratch = home ?? await mkdtemp(path.join(os.tmpdir(), 'olvanto-host-'));
     const child = spawn(path.join(buildDir, 'tests', name),
@@ -35,11 +37,18 @@ export async function startNativeHost(name, args = [], { home } = {}) {
     const printed = [];
     const lines = createInterface({ input: child.stdout });
     lines.on('line', (line) => printed.push(line));
+    const replies = [];
+    const request = (line) => new Promise((resolve) => {
+        replies.push(resolve);
+        child.stdin.write(`${line}\n`);
+    });
     const root = await new Promise((resolve, reject) => {
         const timer = setTimeout(() => reject(new Error(`${name} did not start within ${startTimeoutMs} ms`)), startTimeoutMs);
         lines.on('line', (line) => {
             const match = /^root (\S+)$/.exec(line);
-            if (match) {
+            if (!match) {
+                replies.shift()?.(line);
+            } else {
                 clearTimeout(timer);
                 resolve(match[1]);
             }
@@ -51,5 +60,5 @@ export async function startNativeHost(name, args = [], { home } = {}) {
         await close();
         throw error;
     });
-    return { root, home: scratch, lines: printed, close };
+    return { root, home: scratch, lines: printed, request, close };
 }

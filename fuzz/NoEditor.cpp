@@ -1,0 +1,12 @@
+// The fuzz targets exercise the engine alone: the processor they link has no editor.
+#include "processor/OlvantoAudioProcessor.h"
+
+juce::AudioProcessorEditor* OlvantoAudioProcessor::createEditor()
+{
+    return nullptr;
+}
+
+bool OlvantoAudioProcessor::hasEditor() const
+{
+    return false;
+}
