@@ -488,12 +488,16 @@ test('a parameter the host moves reaches the page, and a relay the page moves mo
         keepbars.setValue(false);
         exportbars.setChoiceIndex(0);
     });
+    // The page's changes reach the plug-in through its message thread: wait by the clock, not by a count of
+    // requests, which a busy machine answers faster than it runs the page's messages.
     const waitForHost = async (id, expected) => {
-        for (let tries = 0; tries < 200; tries += 1) {
+        const deadline = Date.now() + 10000;
+        for (;;) {
             const reply = await host.request(`get ${id}`);
             if (Math.abs(Number(reply.split(' ')[1]) - expected) < 1e-4) return;
+            if (Date.now() > deadline) assert.fail(`${id} is ${reply}, not ${expected}`);
+            await new Promise((resolve) => setTimeout(resolve, 20));
         }
-        assert.fail(`${id} did not reach ${expected}`);
     };
     await waitForHost('temperature', 0);
     await waitForHost('keepbars', 0);
