@@ -1,10 +1,10 @@
 // One step's candidate list and choice on a deep, wide model: the walk over 16 levels, the mix of the 17
 // contexts of 63 entries each, the repeat shaping and a sampler, as the generator runs them once per step.
 // The mix sorts up to 1071 entries, so it dominates; the figures are per step.
-#include "processor/OlvantoAudioProcessor.h"
-#include "processor/ModelLoader.h"
-#include "processor/ParameterIds.h"
-#include "processor/Sampling.h"
+#include "processor/shell/OlvantoAudioProcessor.h"
+#include "processor/models/ModelLoader.h"
+#include "processor/parameters/ParameterIds.h"
+#include "processor/candidates/Sampling.h"
 #include "tools/modelwriter/ModelWriter.h"
 
 #include <benchmark/benchmark.h>

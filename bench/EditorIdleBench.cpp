@@ -5,7 +5,7 @@
 // msgThreadMsPerSecond is the thread's own CPU time spent handling messages in that second.
 #include "editor/OlvantoAudioProcessorEditor.h"
 #include "platform/webview/WebBrowserComponent.h"
-#include "processor/OlvantoAudioProcessor.h"
+#include "processor/shell/OlvantoAudioProcessor.h"
 
 #include <benchmark/benchmark.h>
 

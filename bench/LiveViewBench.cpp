@@ -5,7 +5,7 @@
 #include "editor/LiveView.h"
 #include "editor/OlvantoAudioProcessorEditor.h"
 #include "platform/webview/WebBrowserComponent.h"
-#include "processor/OlvantoAudioProcessor.h"
+#include "processor/shell/OlvantoAudioProcessor.h"
 
 #include <benchmark/benchmark.h>
 

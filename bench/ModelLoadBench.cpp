@@ -1,7 +1,7 @@
 // Loading a large model (about 41 MB) in each file form, next to a plain read of the same file into a fresh
 // buffer: versions 1 and 2 should cost about what the read costs, since they are read once into one
 // allocation and checked in one pass. The files are written at start into a temporary folder.
-#include "processor/ModelLoader.h"
+#include "processor/models/ModelLoader.h"
 #include "tools/modelwriter/ModelWriter.h"
 
 #include <benchmark/benchmark.h>

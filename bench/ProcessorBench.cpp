@@ -7,9 +7,9 @@
 // benchmark's own drum input produces, so the lookups walk real paths: the large model (about 30 MB) holds
 // every context of that input up to 16 tokens deep, each node with a full 63-entry distribution, among
 // thousands of other deep paths that make the sibling lists long.
-#include "processor/OlvantoAudioProcessor.h"
-#include "processor/ParameterIds.h"
-#include "processor/Scales.h"
+#include "processor/shell/OlvantoAudioProcessor.h"
+#include "processor/parameters/ParameterIds.h"
+#include "processor/scales/Scales.h"
 #include "tools/modelwriter/ModelWriter.h"
 
 #include <benchmark/benchmark.h>

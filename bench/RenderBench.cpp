@@ -2,7 +2,7 @@
 // 128-sample blocks (22500 blocks), with a kick on every quarter as input and a small drum model beside a
 // copy of the plug-in. A real-time host has 2.67 ms for each such block; a render should take a small
 // fraction of the 128 s it plays.
-#include "processor/StepTokens.h"
+#include "processor/tokens/StepTokens.h"
 #include "tests/support/CopiedDeliverable.h"
 #include "tests/support/Deliverables.h"
 #include "tools/host/HostedParameters.h"

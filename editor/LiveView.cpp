@@ -1,6 +1,6 @@
 #include "editor/LiveView.h"
 
-#include "processor/OlvantoAudioProcessor.h"
+#include "processor/shell/OlvantoAudioProcessor.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/NoteHistory.h"
+#include "processor/history/NoteHistory.h"
 
 #include <juce_core/juce_core.h>
 

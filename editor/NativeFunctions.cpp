@@ -1,8 +1,8 @@
 #include "editor/NativeFunctions.h"
 
-#include "processor/ModelInfo.h"
-#include "processor/OlvantoAudioProcessor.h"
-#include "processor/Scales.h"
+#include "processor/models/ModelInfo.h"
+#include "processor/shell/OlvantoAudioProcessor.h"
+#include "processor/scales/Scales.h"
 #include "web/NativeResult.h"
 #include "web/Settings.h"
 

@@ -3,7 +3,7 @@
 #include "editor/LiveView.h"
 #include "editor/NativeFunctions.h"
 #include "editor/PageResources.h"
-#include "processor/OlvantoAudioProcessor.h"
+#include "processor/shell/OlvantoAudioProcessor.h"
 #include "web/BaseOptions.h"
 #include "web/FileDragToHost.h"
 #include "web/HostKeyForwarding.h"

@@ -1,8 +1,8 @@
 // Loads arbitrary bytes as a drum-kit file and, when they load, walks every node the engine can reach from
 // the kit's root: the sanitizers catch any read outside the data, and the checks below stop a walk that
 // leaves the file or visits more nodes than the file can hold.
-#include "processor/DrumKit.h"
-#include "processor/TrieNode.h"
+#include "processor/models/DrumKit.h"
+#include "processor/models/TrieNode.h"
 
 #include <cstddef>
 #include <cstdint>

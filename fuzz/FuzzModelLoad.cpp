@@ -4,9 +4,9 @@
 // leaves the trie body or visits more nodes than the body can hold (which a cycle or overlap would).
 // Then the engine itself plays a few steps from the model, once for drums and once for a pitched voice, so
 // that a file which loads but breaks the generator is found too.
-#include "processor/ModelLoader.h"
-#include "processor/OlvantoAudioProcessor.h"
-#include "processor/ParameterIds.h"
+#include "processor/models/ModelLoader.h"
+#include "processor/shell/OlvantoAudioProcessor.h"
+#include "processor/parameters/ParameterIds.h"
 
 #include <cstddef>
 #include <cstdint>

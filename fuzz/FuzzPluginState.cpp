@@ -1,8 +1,8 @@
 // Restores arbitrary bytes as a saved plug-in state into one processor with a small model catalog. Whatever the
 // bytes, the processor must stay sound (every parameter finite and in range, a valid scale, no restore left
 // pending), and its own state saved and restored again must come back byte for byte.
-#include "processor/ModelCatalog.h"
-#include "processor/OlvantoAudioProcessor.h"
+#include "processor/models/ModelCatalog.h"
+#include "processor/shell/OlvantoAudioProcessor.h"
 #include "tools/modelwriter/ModelWriter.h"
 
 #include <climits>

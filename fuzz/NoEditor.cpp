@@ -1,5 +1,5 @@
 // The fuzz targets exercise the engine alone: the processor they link has no editor.
-#include "processor/OlvantoAudioProcessor.h"
+#include "processor/shell/OlvantoAudioProcessor.h"
 
 juce::AudioProcessorEditor* OlvantoAudioProcessor::createEditor()
 {

@@ -1,6 +1,6 @@
-#include "processor/BlockTiming.h"
-#include "processor/OlvantoAudioProcessor.h"
-#include "processor/ParameterIds.h"
+#include "processor/timing/BlockTiming.h"
+#include "processor/shell/OlvantoAudioProcessor.h"
+#include "processor/parameters/ParameterIds.h"
 
 #include "support/BlockDriver.h"
 #include "support/ModelFixtures.h"

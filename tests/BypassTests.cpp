@@ -1,5 +1,5 @@
 // A bypassed plug-in lets its input through and leaves no note of its own sounding.
-#include "processor/OlvantoAudioProcessor.h"
+#include "processor/shell/OlvantoAudioProcessor.h"
 #include "tests/support/MidiEvents.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "processor/OlvantoAudioProcessor.h"
-#include "processor/ParameterIds.h"
-#include "processor/Sampling.h"
+#include "processor/shell/OlvantoAudioProcessor.h"
+#include "processor/parameters/ParameterIds.h"
+#include "processor/candidates/Sampling.h"
 
 #include "support/AllocationCounter.h"
 #include "support/ModelFixtures.h"

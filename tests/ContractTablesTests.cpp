@@ -2,10 +2,10 @@
 //
 // Each table below is typed in by hand, apart from the product's source and never copied from it, so a
 // swapped or mistyped entry on either side shows up as a difference.
-#include "processor/ChordRootTable.h"
-#include "processor/OlvantoAudioProcessor.h"
-#include "processor/Scales.h"
-#include "processor/VelocityLaneTable.h"
+#include "processor/emission/ChordRootTable.h"
+#include "processor/shell/OlvantoAudioProcessor.h"
+#include "processor/scales/Scales.h"
+#include "processor/emission/VelocityLaneTable.h"
 
 #include "support/ModelFixtures.h"
 

@@ -1,8 +1,8 @@
 // The editor's native functions as the page calls them: arguments as JSON through the web view's
 // loopback server into a real editor on a real processor, answers read back from the event stream.
 #include "editor/NativeFunctions.h"
-#include "processor/ModelInfo.h"
-#include "processor/Scales.h"
+#include "processor/models/ModelInfo.h"
+#include "processor/scales/Scales.h"
 #include "tests/support/EditorPage.h"
 
 #include <gtest/gtest.h>

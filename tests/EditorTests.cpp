@@ -1,7 +1,7 @@
 // The editor window built as a host builds it, with its web view headless: the relays it binds and the
 // size it opens at.
 #include "editor/OlvantoAudioProcessorEditor.h"
-#include "processor/OlvantoAudioProcessor.h"
+#include "processor/shell/OlvantoAudioProcessor.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/ScratchHome.h"
 

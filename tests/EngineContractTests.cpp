@@ -3,10 +3,10 @@
 // The hex and floating-point literals below were computed outside the product (the framework's 48-bit
 // generator, the 64-bit FNV-1a step and SplitMix64 written out by hand), so a test fails when the engine
 // drifts from its formula instead of agreeing with whatever the engine computes.
-#include "processor/ModelLoader.h"
-#include "processor/OlvantoAudioProcessor.h"
-#include "processor/Sampling.h"
-#include "processor/Scales.h"
+#include "processor/models/ModelLoader.h"
+#include "processor/shell/OlvantoAudioProcessor.h"
+#include "processor/candidates/Sampling.h"
+#include "processor/scales/Scales.h"
 
 #include "support/ModelFixtures.h"
 #include "support/ModelTestTries.h"

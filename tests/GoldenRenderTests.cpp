@@ -7,8 +7,8 @@
 //
 // When such a change is intended, regenerate the files and review the difference:
 //     OLVANTO_UPDATE_GOLDEN=1 build/tests/olvanto_unit_tests --gtest_filter='GoldenRender*'
-#include "processor/DrumKit.h"
-#include "processor/OlvantoAudioProcessor.h"
+#include "processor/models/DrumKit.h"
+#include "processor/shell/OlvantoAudioProcessor.h"
 
 #include "support/BlockDriver.h"
 #include "support/ModelFixtures.h"

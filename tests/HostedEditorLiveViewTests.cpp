@@ -2,7 +2,7 @@
 // a page connected to the editor's web view receives the live view of the generated notes, at most once a
 // tick, and nothing while nothing changes; "exportMIDI" opens the save dialog, which the test drives as a
 // user would (pointer and keys through XTest), and answers when it closes.
-#include "processor/StepTokens.h"
+#include "processor/tokens/StepTokens.h"
 #include "tests/display/OwnXServer.h"
 #include "tests/support/CopiedDeliverable.h"
 #include "tests/support/Deliverables.h"

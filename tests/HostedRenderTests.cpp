@@ -1,5 +1,5 @@
 // Rendering MIDI files through the built deliverables with the headless host's render.
-#include "processor/StepTokens.h"
+#include "processor/tokens/StepTokens.h"
 #include "tests/support/CopiedDeliverable.h"
 #include "tests/support/Deliverables.h"
 #include "tests/support/ScratchFolder.h"

@@ -1,10 +1,10 @@
 // What a careful user's machine can hold in the models folder besides model files: files too large for the
 // memory, links to devices, named pipes. Every one of them must fail like a bad file, never end or hold the host.
-#include "processor/DrumKit.h"
-#include "processor/ModelCatalog.h"
-#include "processor/ModelLoader.h"
-#include "processor/OlvantoAudioProcessor.h"
-#include "processor/RegularFileInputStream.h"
+#include "processor/models/DrumKit.h"
+#include "processor/models/ModelCatalog.h"
+#include "processor/models/ModelLoader.h"
+#include "processor/shell/OlvantoAudioProcessor.h"
+#include "processor/models/RegularFileInputStream.h"
 #include "tests/support/ModelFixtures.h"
 
 #include <gtest/gtest.h>

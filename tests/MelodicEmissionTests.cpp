@@ -1,7 +1,7 @@
-#include "processor/ChordRootTable.h"
-#include "processor/OlvantoAudioProcessor.h"
-#include "processor/ParameterIds.h"
-#include "processor/Scales.h"
+#include "processor/emission/ChordRootTable.h"
+#include "processor/shell/OlvantoAudioProcessor.h"
+#include "processor/parameters/ParameterIds.h"
+#include "processor/scales/Scales.h"
 
 #include "support/AllocationCounter.h"
 #include "support/BlockDriver.h"

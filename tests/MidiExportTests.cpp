@@ -1,5 +1,5 @@
-#include "processor/MidiExport.h"
-#include "processor/OlvantoAudioProcessor.h"
+#include "processor/history/MidiExport.h"
+#include "processor/shell/OlvantoAudioProcessor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "processor/MidiUtils.h"
+#include "processor/emission/MidiUtils.h"
 
 #include "support/AllocationCounter.h"
 #include "support/MidiEvents.h"

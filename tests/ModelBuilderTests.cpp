@@ -1,10 +1,10 @@
 // The model builder against the product: the step driver's own histories, the product's loaders and its
 // trie walk.
-#include "processor/DrumKit.h"
-#include "processor/ModelCatalog.h"
-#include "processor/ModelLoader.h"
-#include "processor/OlvantoAudioProcessor.h"
-#include "processor/ParameterIds.h"
+#include "processor/models/DrumKit.h"
+#include "processor/models/ModelCatalog.h"
+#include "processor/models/ModelLoader.h"
+#include "processor/shell/OlvantoAudioProcessor.h"
+#include "processor/parameters/ParameterIds.h"
 #include "tools/modelbuilder/MidiVoiceFile.h"
 #include "tools/modelbuilder/ModelBuilder.h"
 

@@ -1,5 +1,5 @@
 // Loading model files in their three forms and converting the raw form.
-#include "processor/ModelLoader.h"
+#include "processor/models/ModelLoader.h"
 #include "tests/support/ModelFixtures.h"
 #include "tests/support/ModelTestTries.h"
 

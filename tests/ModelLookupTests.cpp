@@ -1,5 +1,5 @@
 // What a loaded model answers: style tables, distributions, position fallbacks and context tokens.
-#include "processor/ModelLoader.h"
+#include "processor/models/ModelLoader.h"
 #include "tests/support/ModelFixtures.h"
 #include "tests/support/ModelTestTries.h"
 

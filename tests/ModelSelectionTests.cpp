@@ -1,4 +1,4 @@
-#include "processor/OlvantoAudioProcessor.h"
+#include "processor/shell/OlvantoAudioProcessor.h"
 #include "tests/support/ModelFixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "processor/OlvantoAudioProcessor.h"
+#include "processor/shell/OlvantoAudioProcessor.h"
 #include "web/NativeResult.h"
 #include "web/ParameterDefaults.h"
 

@@ -1,4 +1,4 @@
-#include "processor/NoteHistory.h"
+#include "processor/history/NoteHistory.h"
 
 #include "support/AllocationCounter.h"
 

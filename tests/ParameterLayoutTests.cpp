@@ -1,5 +1,5 @@
-#include "processor/OlvantoAudioProcessor.h"
-#include "processor/ParameterText.h"
+#include "processor/shell/OlvantoAudioProcessor.h"
+#include "processor/parameters/ParameterText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "processor/OlvantoAudioProcessor.h"
-#include "processor/ParameterListener.h"
+#include "processor/shell/OlvantoAudioProcessor.h"
+#include "processor/parameters/ParameterListener.h"
 #include "tests/support/MessagePump.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "processor/ModelCatalog.h"
-#include "processor/OlvantoAudioProcessor.h"
-#include "processor/PluginState.h"
-#include "processor/Scales.h"
+#include "processor/models/ModelCatalog.h"
+#include "processor/shell/OlvantoAudioProcessor.h"
+#include "processor/state/PluginState.h"
+#include "processor/scales/Scales.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/ModelFixtures.h"
 

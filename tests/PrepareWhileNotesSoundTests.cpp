@@ -1,5 +1,5 @@
 // A host that prepares the processor again while its notes sound: every sounding note still gets its note-off.
-#include "processor/OlvantoAudioProcessor.h"
+#include "processor/shell/OlvantoAudioProcessor.h"
 #include "tests/support/BlockDriver.h"
 #include "tests/support/ModelFixtures.h"
 

@@ -1,5 +1,5 @@
-#include "processor/HostBuses.h"
-#include "processor/OlvantoAudioProcessor.h"
+#include "processor/shell/HostBuses.h"
+#include "processor/shell/OlvantoAudioProcessor.h"
 
 #include <gtest/gtest.h>
 

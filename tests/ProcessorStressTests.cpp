@@ -2,8 +2,8 @@
 // 192000, tempo changes, loops back in time and negative times, starts and stops every few blocks, every
 // parameter automated from another thread, models swapped and state saved and restored on the message
 // thread while the audio thread plays. The sanitizer builds run it too.
-#include "processor/ModelCatalog.h"
-#include "processor/OlvantoAudioProcessor.h"
+#include "processor/models/ModelCatalog.h"
+#include "processor/shell/OlvantoAudioProcessor.h"
 #include "tests/support/BlockDriver.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/ModelFixtures.h"

@@ -1,9 +1,9 @@
 // The audio thread's allocations, block by block, while the shipped models play: a block may allocate only
 // the holders of the output events it queues (one note-off per note it starts, and now and then the growth of
 // the queue's array), and a block that starts no note allocates nothing at all.
-#include "processor/OlvantoAudioProcessor.h"
-#include "processor/ParameterIds.h"
-#include "processor/Scales.h"
+#include "processor/shell/OlvantoAudioProcessor.h"
+#include "processor/parameters/ParameterIds.h"
+#include "processor/scales/Scales.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/BlockDriver.h"
 

@@ -1,7 +1,7 @@
 // The indexes of the root children of models and kits answer exactly what a scan of those children answers.
-#include "processor/ModelLoader.h"
-#include "processor/OlvantoAudioProcessor.h"
-#include "processor/ParameterIds.h"
+#include "processor/models/ModelLoader.h"
+#include "processor/shell/OlvantoAudioProcessor.h"
+#include "processor/parameters/ParameterIds.h"
 #include "tests/support/ModelFixtures.h"
 #include "tests/support/ModelTestTries.h"
 

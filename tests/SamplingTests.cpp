@@ -1,4 +1,4 @@
-#include "processor/Sampling.h"
+#include "processor/candidates/Sampling.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "processor/OlvantoAudioProcessor.h"
-#include "processor/ParameterIds.h"
-#include "processor/Scales.h"
+#include "processor/shell/OlvantoAudioProcessor.h"
+#include "processor/parameters/ParameterIds.h"
+#include "processor/scales/Scales.h"
 
 #include "support/BlockDriver.h"
 #include "support/MessagePump.h"

@@ -1,4 +1,4 @@
-#include "processor/Scales.h"
+#include "processor/scales/Scales.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "processor/ShallowXml.h"
+#include "processor/models/ShallowXml.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Saved states that must come back as they were saved: a model file name the platform reads differently
 // from other platforms, a state accepted near the size limit, and first restores on two host threads at once.
-#include "processor/ModelCatalog.h"
-#include "processor/OlvantoAudioProcessor.h"
-#include "processor/PluginState.h"
+#include "processor/models/ModelCatalog.h"
+#include "processor/shell/OlvantoAudioProcessor.h"
+#include "processor/state/PluginState.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/ModelFixtures.h"
 

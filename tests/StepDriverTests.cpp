@@ -1,5 +1,5 @@
-#include "processor/OlvantoAudioProcessor.h"
-#include "processor/ParameterIds.h"
+#include "processor/shell/OlvantoAudioProcessor.h"
+#include "processor/parameters/ParameterIds.h"
 
 #include "support/AllocationCounter.h"
 #include "support/BlockDriver.h"

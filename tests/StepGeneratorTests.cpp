@@ -1,7 +1,7 @@
-#include "processor/DensityRanks.h"
-#include "processor/OlvantoAudioProcessor.h"
-#include "processor/ParameterIds.h"
-#include "processor/Scales.h"
+#include "processor/emission/DensityRanks.h"
+#include "processor/shell/OlvantoAudioProcessor.h"
+#include "processor/parameters/ParameterIds.h"
+#include "processor/scales/Scales.h"
 
 #include "support/BlockDriver.h"
 #include "support/ModelFixtures.h"

@@ -1,5 +1,5 @@
 // The trie check taken piece by piece, as the model loader runs it alongside the file read.
-#include "processor/ModelLoader.h"
+#include "processor/models/ModelLoader.h"
 #include "tests/support/ModelFixtures.h"
 #include "tests/support/ModelTestTries.h"
 

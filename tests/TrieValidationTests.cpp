@@ -1,5 +1,5 @@
 // The one check that keeps every walk of a loaded trie inside its body, for bodies made to break it.
-#include "processor/ModelLoader.h"
+#include "processor/models/ModelLoader.h"
 #include "tests/support/ModelFixtures.h"
 #include "tests/support/ModelTestTries.h"
 

@@ -6,7 +6,7 @@
 #include "platform/webview/WebSliderRelay.h"
 #include "platform/webview/WebToggleButtonParameterAttachment.h"
 #include "platform/webview/WebToggleButtonRelay.h"
-#include "processor/OlvantoAudioProcessor.h"
+#include "processor/shell/OlvantoAudioProcessor.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/RelayFixtureProcessor.h"
 #include "tests/support/RelayHostLog.h"

@@ -1,6 +1,6 @@
 #include "web/ThemeFolders.h"
 
-#include "processor/PluginSiblingFolder.h"
+#include "processor/shell/PluginSiblingFolder.h"
 #include "web/RegularFile.h"
 #include "web/Settings.h"
 

@@ -10,7 +10,7 @@
 //   "get <parameter ID>"                     answers "value <normalised value>" or "error <what>"
 // It ends when its standard input closes.
 #include "editor/OlvantoAudioProcessorEditor.h"
-#include "processor/OlvantoAudioProcessor.h"
+#include "processor/shell/OlvantoAudioProcessor.h"
 
 #include <iostream>
 #include <thread>

@@ -11,7 +11,7 @@
 //   play, stop               starts or stops the transport                         -> "ok"
 // It ends when its input closes.
 #include "platform/webview/WebBrowserComponent.h"
-#include "processor/OlvantoAudioProcessor.h"
+#include "processor/shell/OlvantoAudioProcessor.h"
 #include "tests/support/TestPlayHead.h"
 
 #include <atomic>

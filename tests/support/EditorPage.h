@@ -2,7 +2,7 @@
 
 #include "editor/OlvantoAudioProcessorEditor.h"
 #include "platform/webview/WebBrowserComponent.h"
-#include "processor/OlvantoAudioProcessor.h"
+#include "processor/shell/OlvantoAudioProcessor.h"
 #include "tests/support/LoopbackClient.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/ScratchHome.h"

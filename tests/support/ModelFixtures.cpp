@@ -1,6 +1,6 @@
 #include "tests/support/ModelFixtures.h"
 
-#include "processor/ModelLoader.h"
+#include "processor/models/ModelLoader.h"
 
 namespace olvanto::test
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/Model.h"
+#include "processor/models/Model.h"
 #include "tools/modelwriter/ModelWriter.h"
 
 namespace olvanto::test

@@ -1,6 +1,6 @@
 #include "tools/corpus/CorpusGenerator.h"
 
-#include "processor/DrumVocabulary.h"
+#include "processor/tokens/DrumVocabulary.h"
 #include "tools/modelbuilder/MidiVoiceFile.h"
 #include "tools/modelbuilder/StepTokeniser.h"
 

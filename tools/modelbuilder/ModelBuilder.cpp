@@ -1,6 +1,6 @@
 #include "tools/modelbuilder/ModelBuilder.h"
 
-#include "processor/StepTokens.h"
+#include "processor/tokens/StepTokens.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,8 +1,8 @@
 #include "tools/modelbuilder/StepTokeniser.h"
 
-#include "processor/DrumVocabulary.h"
-#include "processor/PitchedDefaults.h"
-#include "processor/StepTokens.h"
+#include "processor/tokens/DrumVocabulary.h"
+#include "processor/models/PitchedDefaults.h"
+#include "processor/tokens/StepTokens.h"
 
 #include <algorithm>
 #include <bitset>

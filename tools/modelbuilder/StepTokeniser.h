@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/StepInput.h"
+#include "processor/steps/StepInput.h"
 #include "tools/modelbuilder/VoiceTrack.h"
 
 #include <cstdint>

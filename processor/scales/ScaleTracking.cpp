@@ -1,0 +1,472 @@
+// Following, detecting and learning the scale, and carrying the music along when it changes.
+#include "processor/shell/OlvantoAudioProcessor.h"
+
+#include "processor/steps/MetricWeights.h"
+#include "processor/scales/Scales.h"
+#include "processor/tokens/StepTokens.h"
+
+namespace
+{
+// Choice indices of "scalemode" and "learnmode".
+constexpr int selectScaleMode = 0;
+constexpr int learnScaleMode = 3;
+constexpr int editLearnMode = 1;
+
+// Pitch classes with no more weight than this count as not played.
+constexpr double silentWeight = 0.01;
+
+int pitchClassOf (int note)
+{
+    return ((note % 12) + 12) % 12;
+}
+
+int bitOf (int pitchClass)
+{
+    return 1 << pitchClass;
+}
+
+// A root difference as the shorter transposition: a rise of 7 semitones is a fall of 5.
+int foldRootDifference (int difference)
+{
+    const int up = pitchClassOf (difference);
+    return up > 6 ? up - 12 : up;
+}
+
+// A packed change: old root in bits 0-3, old mask in 4-15, new root in 16-19, new mask in 20-31.
+std::int64_t packScale (int root, int mask)
+{
+    return (std::int64_t) (root & 15) | ((std::int64_t) (mask & chromaticMask) << 4);
+}
+
+struct PackedChange
+{
+    int oldRoot, oldMask, newRoot, newMask;
+};
+
+PackedChange unpackChange (std::int64_t packed)
+{
+    return { (int) (packed & 15), (int) ((packed >> 4) & chromaticMask), (int) ((packed >> 16) & 15),
+             (int) ((packed >> 20) & chromaticMask) };
+}
+
+int durationCodeOf (std::uint32_t token)
+{
+    const int code = vorn::tokens::durationCodeOf (token);
+    return juce::jlimit (1, 8, code);
+}
+
+int stepInBarOf (std::int64_t step)
+{
+    return (int) (((step % 16) + 16) % 16);
+}
+
+void setChoiceIndex (juce::RangedAudioParameter* parameter, int index)
+{
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) index));
+}
+} // namespace
+
+//==============================================================================
+// Changes from the message thread.
+
+void OlvantoAudioProcessor::setScale (int root, int mask)
+{
+    root = pitchClassOf (root);
+    mask = (mask & chromaticMask) | bitOf (root);
+
+    const int oldRoot = currentScaleRoot.load();
+    const int oldMask = currentScaleMask.load();
+    if (root == oldRoot && mask == oldMask)
+        return;
+
+    queueScaleChange (oldRoot, oldMask, root, mask);
+    currentScaleMask.exchange (mask);
+    currentScaleRoot.exchange (root);
+    ++scaleChangeCounter;
+    notifyScaleChanged();
+}
+
+void OlvantoAudioProcessor::scaleRootListenerCallback (float newValue)
+{
+    // The processor's own write-back already holds this scale.
+    if (pushingScaleToParameters)
+        return;
+
+    const int root = juce::jlimit (0, 11, juce::roundToInt (newValue));
+    const int oldRoot = currentScaleRoot.load();
+    if (root == oldRoot)
+        return;
+
+    // The same scale on the new root.
+    const int oldMask = currentScaleMask.load();
+    const int mask = rotateMask (oldMask, root - oldRoot);
+    queueScaleChange (oldRoot, oldMask, root, mask);
+    currentScaleMask.exchange (mask);
+    currentScaleRoot.exchange (root);
+    ++scaleChangeCounter;
+}
+
+void OlvantoAudioProcessor::scaleListenerCallback (float newValue)
+{
+    if (pushingScaleToParameters)
+        return;
+
+    const int index = juce::jlimit (0, customScaleIndex, juce::roundToInt (newValue));
+    if (index == customScaleIndex)
+        return;
+
+    const int root = currentScaleRoot.load();
+    const int oldMask = currentScaleMask.load();
+    const int mask = rotateMask (scaleTable[(std::size_t) index].mask, root);
+    if (mask == oldMask)
+        return;
+
+    queueScaleChange (root, oldMask, root, mask);
+    currentScaleMask.exchange (mask);
+    ++scaleChangeCounter;
+}
+
+//==============================================================================
+// The write-back to the parameters.
+
+void OlvantoAudioProcessor::notifyScaleChanged()
+{
+    scaleChangedFlag.exchange (true);
+    triggerAsyncUpdate();
+}
+
+void OlvantoAudioProcessor::handleAsyncUpdate()
+{
+    if (scaleChangedFlag.exchange (false))
+        pushScaleToParameters();
+
+    if (learnFinished.exchange (false) && intValue (cachedParameters.scalemode) == learnScaleMode)
+        setChoiceIndex (cachedParameters.scalemode, selectScaleMode);
+}
+
+void OlvantoAudioProcessor::pushScaleToParameters()
+{
+    const int root = currentScaleRoot.load();
+    const int mask = currentScaleMask.load();
+
+    // The listeners must not take these writes for a user's change: between two of them the audio thread may
+    // already have moved the scale on, and a listener would then carry the scale back to what is written here.
+    const juce::ScopedValueSetter<bool> writingBack (pushingScaleToParameters, true);
+
+    if (intValue (cachedParameters.scaleroot) != root)
+        setChoiceIndex (cachedParameters.scaleroot, root);
+
+    const int choice = juce::jlimit (0, customScaleIndex, intValue (cachedParameters.scale));
+    const int found = findScaleIndex (root, mask);
+    // A choice that already names the mask stays, so "Romanian Minor" is not renamed to "Dorian #4".
+    const bool choiceDescribesScale = choice == customScaleIndex
+                                          ? found < 0
+                                          : rotateMask (scaleTable[(std::size_t) choice].mask, root) == mask;
+    if (! choiceDescribesScale)
+        setChoiceIndex (cachedParameters.scale, found < 0 ? customScaleIndex : found);
+}
+
+//==============================================================================
+// Carrying the music over a change.
+
+void OlvantoAudioProcessor::queueScaleChange (int oldRoot, int oldMask, int newRoot, int newMask)
+{
+    // To or from chromatic there are no degrees to keep: the line is only quantised from then on.
+    if (oldMask == chromaticMask || newMask == chromaticMask)
+        return;
+
+    if (oldRoot != newRoot && newMask == rotateMask (oldMask, newRoot - oldRoot))
+    {
+        pendingTranspose.fetch_add (foldRootDifference (newRoot - oldRoot));
+        return;
+    }
+
+    if (oldMask == newMask || countScaleTones (oldMask) != countScaleTones (newMask))
+        return;
+
+    // A chain of changes before the next step maps from the scale in force at the first one to the last.
+    const std::int64_t newHalf = packScale (newRoot, newMask) << 16;
+    auto pending = pendingScaleChange.load();
+    for (;;)
+    {
+        const std::int64_t oldHalf = pending < 0 ? packScale (oldRoot, oldMask) : (pending & 0xFFFF);
+        if (pendingScaleChange.compare_exchange_weak (pending, oldHalf | newHalf))
+            break;
+    }
+}
+
+void OlvantoAudioProcessor::applyPendingScaleChange()
+{
+    const auto packed = pendingScaleChange.exchange (-1);
+    const int semitones = pendingTranspose.exchange (0);
+
+    // Nothing generated yet: nothing to carry.
+    if (referenceNote < 0)
+        return;
+
+    if (packed >= 0)
+    {
+        const auto change = unpackChange (packed);
+        if (change.oldMask != change.newMask && countScaleTones (change.oldMask) == countScaleTones (change.newMask))
+        {
+            const int shift = bestDegreeShift (change.oldMask, change.newMask);
+            const int from = snapToScale (referenceNote, change.oldMask);
+            const int mapped = degreeToNote (noteToDegree (from, 0, change.oldMask) + shift, change.newMask);
+            const int placed = quantiseToScaleInRange (foldIntoNoteRange (mapped));
+            referenceNote = placed;
+            referenceDegreeShift += noteToDegree (placed, change.newRoot, change.newMask)
+                                    - noteToDegree (from, change.oldRoot, change.oldMask);
+
+            // The recent notes follow by degree and keep their distance to the reference.
+            for (auto& recent : recentSteps)
+                if (recent.note >= 0)
+                    recent.note = transposeByDegrees (recent.note, change.oldMask, change.newMask, shift)
+                                  + (placed - mapped);
+
+            remapStoredStepsToScale (change.oldMask, change.newMask, shift);
+        }
+    }
+
+    if (semitones != 0)
+    {
+        const int mask = currentScaleMask.load();
+        const int root = mask == chromaticMask ? 0 : currentScaleRoot.load();
+        const int before = referenceNote;
+        const int target = before + semitones;
+        const int placed = quantiseToScaleInRange (foldIntoNoteRange (target));
+        referenceNote = placed;
+        referenceDegreeShift += noteToDegree (placed, root, mask) - noteToDegree (target, root, mask);
+
+        for (auto& recent : recentSteps)
+            if (recent.note >= 0)
+                recent.note += placed - before;
+
+        auto transpose = [semitones] (GeneratedStep& step)
+        {
+            for (int i = 0; i < juce::jmin (step.content.noteCount, StepContent::maxNotes); ++i)
+                if (step.content.notes[i].hitMask == 0)
+                    step.content.notes[i].note += semitones;
+            if (step.tokenNote >= 0)
+                step.tokenNote += semitones;
+        };
+        for (auto& slot : barMemory)
+            if (slot.id != 0)
+                for (auto& step : slot.steps)
+                    transpose (step);
+        for (auto& step : currentBar)
+            transpose (step);
+    }
+}
+
+void OlvantoAudioProcessor::remapStoredStepsToScale (int oldMask, int newMask, int degreeShift)
+{
+    auto remap = [=] (GeneratedStep& step)
+    {
+        for (int i = 0; i < juce::jmin (step.content.noteCount, StepContent::maxNotes); ++i)
+        {
+            auto& entry = step.content.notes[i];
+            if (entry.hitMask == 0)
+                entry.note = transposeByDegrees (entry.note, oldMask, newMask, degreeShift);
+        }
+        if (step.tokenNote >= 0)
+            step.tokenNote = transposeByDegrees (step.tokenNote, oldMask, newMask, degreeShift);
+    };
+
+    for (auto& slot : barMemory)
+        if (slot.id != 0)
+            for (auto& step : slot.steps)
+                remap (step);
+    for (auto& step : currentBar)
+        remap (step);
+}
+
+//==============================================================================
+// Detection from the input.
+
+double OlvantoAudioProcessor::scoreScale (const double* weights, int root, int mask) const
+{
+    double in = 0.0, out = 0.0, total = 0.0;
+    int empty = 0;
+    for (int pc = 0; pc < 12; ++pc)
+    {
+        total += weights[pc];
+        if ((mask & bitOf (pc)) != 0)
+        {
+            in += weights[pc];
+            if (weights[pc] <= silentWeight)
+                ++empty;
+        }
+        else
+        {
+            out += weights[pc];
+        }
+    }
+    return in - 2.0 * out - 0.05 * total * empty + 0.3 * weights[pitchClassOf (root)];
+}
+
+bool OlvantoAudioProcessor::detectScale (const double* weights, int currentRoot, int currentMask, int& newRoot,
+                                         int& newMask) const
+{
+    double total = 0.0;
+    int active = 0;
+    for (int pc = 0; pc < 12; ++pc)
+    {
+        total += weights[pc];
+        if (weights[pc] > silentWeight)
+            ++active;
+    }
+    if (active < 3 || total < 8.0)
+        return false;
+
+    // Chromatic (row 0) is never a finding.
+    int bestRoot = 0, bestMask = 0;
+    double bestScore = 0.0;
+    bool haveBest = false;
+    for (int root = 0; root < 12; ++root)
+    {
+        for (int row = 1; row < numTableScales; ++row)
+        {
+            const int mask = rotateMask (scaleTable[(std::size_t) row].mask, root);
+            const double score = scoreScale (weights, root, mask);
+            if (! haveBest || score > bestScore)
+            {
+                haveBest = true;
+                bestScore = score;
+                bestRoot = root;
+                bestMask = mask;
+            }
+        }
+    }
+
+    // A scale nearly as good as the best is kept.
+    const bool currentLoses = currentMask == chromaticMask
+                              || scoreScale (weights, currentRoot, currentMask) < bestScore - 0.05 * total;
+    if (! currentLoses || (bestRoot == currentRoot && bestMask == currentMask))
+        return false;
+
+    newRoot = bestRoot;
+    newMask = bestMask;
+    return true;
+}
+
+//==============================================================================
+// Learning from the learn channel.
+
+bool OlvantoAudioProcessor::learnScaleFromNote (const juce::MidiMessage& message)
+{
+    if (intValue (cachedParameters.scalemode) != learnScaleMode || ! message.isNoteOnOrOff()
+        || message.getChannel() != intValue (cachedParameters.learnchannel))
+        return false;
+
+    const int note = message.getNoteNumber();
+    const int pc = pitchClassOf (note);
+    const bool noteOn = message.isNoteOn(); // a velocity of 0 is a release
+
+    // Learnt scales are stored directly: learnt notes are not carried over by degree. The flip is one atomic
+    // step, so a choice made on the message thread meanwhile is not overwritten with an older mask.
+    auto flip = [this, pc]
+    {
+        currentScaleMask.fetch_xor (bitOf (pc));
+    };
+    auto startAt = [this, pc]
+    {
+        currentScaleMask.exchange (bitOf (pc));
+        currentScaleRoot.exchange (pc);
+    };
+    auto announce = [this]
+    {
+        ++scaleChangeCounter;
+        notifyScaleChanged();
+    };
+
+    if (intValue (cachedParameters.learnmode) == editLearnMode)
+    {
+        if (! noteOn)
+            return true;
+
+        if (learnAnchorNote >= 0)
+        {
+            // Armed: this note chooses the root.
+            startAt();
+            learnAnchorNote = -1;
+            announce();
+        }
+        else if (pc == currentScaleRoot.load())
+        {
+            learnAnchorNote = note;
+        }
+        else
+        {
+            flip();
+            announce();
+        }
+        return true;
+    }
+
+    if (noteOn)
+    {
+        if (learnAnchorNote < 0)
+        {
+            learnAnchorNote = note;
+            startAt();
+            announce();
+        }
+        else if (pc != pitchClassOf (learnAnchorNote))
+        {
+            flip();
+            announce();
+        }
+    }
+    else if (note == learnAnchorNote)
+    {
+        // Releasing the first note ends learning; the message thread returns the mode to Select.
+        learnAnchorNote = -1;
+        learnFinished.exchange (true);
+        triggerAsyncUpdate();
+    }
+    return true;
+}
+
+//==============================================================================
+// The root heard in the output.
+
+void OlvantoAudioProcessor::redetectRootFromOutput (std::int64_t step)
+{
+    const int mask = currentScaleMask.load();
+    const int root = currentScaleRoot.load();
+    if (mask == chromaticMask || (mask & bitOf (root)) == 0 || referenceNote < 0)
+        return;
+
+    double weights[12] {};
+    int entries = 0;
+    for (const auto& recent : recentSteps)
+    {
+        if (recent.step < step - 32 || recent.step >= step || recent.note < 0)
+            continue;
+        const int d = durationCodeOf (recent.token);
+        weights[pitchClassOf (snapToScale (recent.note, mask))] += 0.5 * (d - 1) + metricWeights[stepInBarOf (recent.step)];
+        ++entries;
+    }
+    if (entries < 4)
+        return;
+
+    int strongest = 0;
+    for (int pc = 1; pc < 12; ++pc)
+        if (weights[pc] > weights[strongest])
+            strongest = pc;
+    if (strongest == root || weights[root] * 1.25 > weights[strongest])
+        return;
+
+    const int steps = scaleStepDistance (strongest, root, mask);
+    if (steps == 0)
+        return;
+
+    const int moved = moveByScaleSteps (snapToScale (referenceNote, mask), steps, mask);
+    const int placed = quantiseToScaleInRange (foldIntoNoteRange (moved));
+    referenceNote = placed;
+    referenceDegreeShift += steps + noteToDegree (placed, root, mask) - noteToDegree (moved, root, mask);
+
+    for (auto& recent : recentSteps)
+        if (recent.note >= 0)
+            recent.note = placed + moveByScaleSteps (snapToScale (recent.note, mask), steps, mask) - moved;
+}

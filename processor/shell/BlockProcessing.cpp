@@ -1,0 +1,298 @@
+// What the host's audio thread runs for every block: the transport, the input recording and the step.
+#include "processor/shell/OlvantoAudioProcessor.h"
+
+#include "processor/timing/BlockTiming.h"
+#include "processor/timing/TimelineMath.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+// The choice index of the "Learn" scale mode.
+constexpr int learnScaleMode = 3;
+// The control change that, with value 1, asks for a new groove at the next bar line.
+constexpr int newGrooveAtBarController = 17;
+// FNV-1a 64-bit offset basis: the bar hash before any step of the bar.
+constexpr std::uint64_t barHashBasis = 0xCBF29CE484222325ull;
+} // namespace
+
+void OlvantoAudioProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midiMessages)
+{
+    buffer.clear();
+    processMidi (midiMessages, buffer.getNumSamples());
+}
+
+void OlvantoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
+{
+    buffer.clear();
+    processMidi (midiMessages, buffer.getNumSamples());
+}
+
+void OlvantoAudioProcessor::processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midiMessages)
+{
+    buffer.clear();
+    sendNoteOffsOwed (midiMessages);
+    flushNoteOffs (midiMessages);
+}
+
+void OlvantoAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
+{
+    buffer.clear();
+    sendNoteOffsOwed (midiMessages);
+    flushNoteOffs (midiMessages);
+}
+
+void OlvantoAudioProcessor::sendNoteOffsOwed (juce::MidiBuffer& midiOut)
+{
+    if (noteOffsOwed.none())
+        return;
+    for (size_t key = 0; key < noteOffsOwed.size(); ++key)
+        if (noteOffsOwed.test (key))
+            midiOut.addEvent (juce::MidiMessage (0x80 | (int) (key / 128), (int) (key % 128), 0), 0);
+    noteOffsOwed.reset();
+}
+
+void OlvantoAudioProcessor::processMidi (juce::MidiBuffer& midiMessages, int numSamples)
+{
+    const double sampleRate = getSampleRate();
+    Position position;
+    if (auto* playHead = getPlayHead())
+        position = playHead->getPosition();
+
+    takeRequestsFromOtherThreads();
+
+    // From here inputBuffer holds the block's incoming events and the host's buffer, now empty, is the output.
+    // Swapping keeps both storages, so the common path never allocates.
+    inputBuffer.clear();
+    inputBuffer.swapWith (midiMessages);
+    // First in the output: the note-offs a prepare while notes sounded left for this block.
+    sendNoteOffsOwed (midiMessages);
+
+    applyMidiCcMap (inputBuffer);
+    followLearnMode();
+
+    if (position.hasValue() && position->getIsPlaying())
+        processPlayingBlock (midiMessages, numSamples, position, sampleRate);
+    else
+        processStoppedBlock (midiMessages);
+}
+
+void OlvantoAudioProcessor::takeRequestsFromOtherThreads()
+{
+    if (newGrooveRequested.exchange (false))
+    {
+        // While playing the groove changes at the next bar line, so the bar in progress is not cut.
+        if (wasPlaying)
+            newGrooveAtNextBar = true;
+        else
+            startNewGroove();
+    }
+
+    if (reseedRequested.exchange (false))
+        deriveRandomStreams();
+}
+
+void OlvantoAudioProcessor::followLearnMode()
+{
+    const int learnMode = intValue (cachedParameters.learnmode);
+    if (learnMode != lastLearnMode)
+    {
+        lastLearnMode = learnMode;
+        learnAnchorNote = -1;
+    }
+
+    if (intValue (cachedParameters.scalemode) == learnScaleMode)
+    {
+        for (const auto metadata : inputBuffer)
+            learnScaleFromNote (metadata.getMessage());
+    }
+    else
+    {
+        learnAnchorNote = -1;
+    }
+}
+
+void OlvantoAudioProcessor::processPlayingBlock (juce::MidiBuffer& midiOut, int numSamples, const Position& position,
+                                                 double sampleRate)
+{
+    if (! wasPlaying)
+    {
+        wasPlaying = true;
+        resetForPlaybackStart();
+        transportPlaying.exchange (true);
+        transportBroadcaster.sendChangeMessage();
+    }
+
+    // Never wait for the message thread's model swap: a busy lock means a block without a model.
+    const juce::ScopedTryLock modelTryLock (modelLock);
+    const Model* model = modelTryLock.isLocked() ? currentModel.get() : nullptr;
+
+    const auto timing = BlockTiming::forBlock (sampleRate, numSamples, position);
+
+    // At most one step per block: the first boundary. It runs after the events before its sample and
+    // before those at or after it.
+    bool stepPending = timing.hasBoundary();
+    auto runStep = [&]
+    {
+        stepPending = false;
+        if (timing.barLineOffset >= 0)
+            ++barCounter;
+        processStep (model, position, midiOut, timing.step, sampleRate);
+    };
+
+    for (const auto metadata : inputBuffer)
+    {
+        if (stepPending && metadata.samplePosition >= timing.step.sampleOffset)
+            runStep();
+        recordInputEvent (model, metadata.getMessage(), timing.positionOf (metadata.samplePosition));
+    }
+    if (stepPending)
+        runStep();
+
+    emitDueEvents (numSamples, position, midiOut);
+}
+
+void OlvantoAudioProcessor::processStoppedBlock (juce::MidiBuffer& midiOut)
+{
+    currentStep.exchange (-1);
+    if (! wasPlaying)
+        return;
+
+    wasPlaying = false;
+
+    // A new groove asked for while playing would otherwise wait for a bar line that never comes.
+    if (newGrooveAtNextBar)
+    {
+        newGrooveAtNextBar = false;
+        startNewGroove();
+    }
+
+    flushNoteOffs (midiOut);
+
+    const double endStep = (double) (stepIndex + 1);
+    for (auto& id : openInputNoteIds)
+    {
+        if (id != 0)
+            inputNotes.finishNote (id, endStep);
+        id = 0;
+    }
+
+    retireEndedHeldVoices (stepIndex + 1, true);
+
+    transportPlaying.exchange (false);
+    transportBroadcaster.sendChangeMessage();
+}
+
+void OlvantoAudioProcessor::recordInputEvent (const Model* model, const juce::MidiMessage& message, double position)
+{
+    const bool isNoteMessage = message.isNoteOnOrOff();
+
+    // Notes on the learn channel teach the scale; they are not part of the performance.
+    if (isNoteMessage && intValue (cachedParameters.scalemode) == learnScaleMode
+        && message.getChannel() == intValue (cachedParameters.learnchannel))
+        return;
+
+    if (message.isControllerOfType (newGrooveAtBarController) && message.getControllerValue() == 1)
+    {
+        newGrooveAtNextBar = true;
+        return;
+    }
+
+    // Note numbers are 7 bits in valid MIDI; anything else is not a note this engine can follow.
+    if (! isNoteMessage || message.getNoteNumber() > 127)
+        return;
+
+    const bool isNoteOn = message.isNoteOn();
+    const int note = message.getNoteNumber();
+
+    // An event more than half a step before the next boundary still belongs to the step being played.
+    const auto nearestStep = vorn::timeline::toStep (std::round (position));
+    auto& list = stepActive && nearestStep <= stepIndex ? currentStepInput : nextStepInput;
+    list.add ({ isNoteOn, note, (int) message.getVelocity() });
+
+    auto& openId = openInputNoteIds[note];
+    if (openId != 0)
+    {
+        inputNotes.finishNote (openId, position);
+        openId = 0;
+    }
+
+    if (! isNoteOn)
+        return;
+
+    // Without a model at hand the input is taken for drums.
+    int lane = -1;
+    if (model == nullptr || model->info.inputVoice == drumsVoice)
+    {
+        lane = drumClassForNote (note);
+        if (lane < 0)
+            return;
+    }
+    openId = inputNotes.addNote ({ position, -1.0, note, (int) message.getVelocity(), message.getChannel(), lane });
+}
+
+void OlvantoAudioProcessor::resetForPlaybackStart()
+{
+    deriveRandomStreams();
+    pendingEvents.clear();
+
+    barCounter = -1;
+    stepIndex = 0;
+    stepActive = false;
+    startTokenPending = true;
+
+    currentStepInput.clear();
+    nextStepInput.clear();
+
+    modelHistory.clear();
+    kitHistory.clear();
+    pendingKitToken = 0;
+
+    std::fill (std::begin (currentBarSignature), std::end (currentBarSignature), 0);
+    std::fill (std::begin (previousBarSignature), std::end (previousBarSignature), 0);
+    barSignatureStarted = false;
+    stepFirstNote = -1;
+    previousBarSignatureValid = false;
+    kitRestartedThisBar = false;
+    barHash = barHashBasis;
+    lastBarCode = 0;
+
+    historyModelGeneration = -1;
+
+    heldInputNotes.reset();
+    lastInputNote = -1;
+    lastInputInterval = 0;
+    std::fill (std::begin (openInputNoteIds), std::end (openInputNoteIds), 0);
+
+    referenceNote = -1;
+    holdUntilStep = std::numeric_limits<std::int64_t>::min();
+    referenceDegreeShift = 0;
+    chordRootDegree = -1;
+    chordRootBar = -1;
+    heldVoiceCount = 0;
+    heldChordRootDegree = -1;
+    heldChordBaseNote = -1;
+    heldChordBar = -1;
+    heldChordVoices = 0;
+    heldChordUntilStep = 0;
+    heldChordNoteCount = 0;
+    heldChordInversion = -1;
+    soundingNoteCount = 0;
+
+    pendingTranspose.exchange (0);
+    pendingScaleChange.exchange (-1);
+
+    std::fill (std::begin (recentSteps), std::end (recentSteps), RecentStep {});
+
+    recordedStepMask = 0;
+    predictedSlot = -1;
+    // The separator keeps bar predictions from reaching across the start.
+    appendSlotHistory (-1);
+
+    std::fill (std::begin (pitchClassWeights), std::end (pitchClassWeights), 0.0);
+
+    generatedNotes.clear();
+    inputNotes.clear();
+}

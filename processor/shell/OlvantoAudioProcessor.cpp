@@ -1,0 +1,214 @@
+#include "processor/shell/OlvantoAudioProcessor.h"
+
+#include "processor/emission/DensityRanks.h"
+#include "processor/shell/HostBuses.h"
+#include "processor/models/ModelCatalog.h"
+#include "processor/parameters/ParameterIds.h"
+#include "processor/shell/PluginSiblingFolder.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr int minimumInputBufferBytes = 4096;
+// Token histories never grow beyond this: a push onto a full one first drops its older half.
+constexpr std::size_t tokenHistoryCapacity = 64;
+// A walk records at most one match per history token; the mix takes every context's full distribution.
+constexpr std::size_t contextMatchCapacity = 64;
+constexpr std::size_t mergeBufferCapacity = 17 * TrieNode::maxEntries;
+}
+
+OlvantoAudioProcessor::OlvantoAudioProcessor() : OlvantoAudioProcessor (scanModels())
+{
+}
+
+OlvantoAudioProcessor::OlvantoAudioProcessor (std::vector<ModelInfo> catalog)
+    : juce::AudioProcessor (makeBusesProperties (juce::PluginHostType::getHostPath())),
+      modelList (std::move (catalog)),
+      parameters (*this, nullptr, juce::Identifier ("Olvanto"), createParameterLayout())
+{
+    samplerRandom.setSeedRandomly();
+    velocityRandom.setSeedRandomly();
+
+    std::copy (&densityRankTable[0][0], &densityRankTable[0][0] + numDensityRows * 16, &densityRanks[0][0]);
+
+    lookUpCachedParameters();
+
+    // The groove seed: first draw the high 32 bits, then the low 32 bits.
+    juce::Random seedSource;
+    seedSource.setSeedRandomly();
+    grooveSeed.exchange (seedSource.nextInt64());
+    deriveRandomStreams();
+
+    createParameterListeners();
+
+    // Before any block can run: the audio thread reads the map without a lock.
+    setupMidiCcMap();
+
+    modelHistory.reserve (tokenHistoryCapacity);
+    kitHistory.reserve (tokenHistoryCapacity);
+    modelMatches.reserve (contextMatchCapacity);
+    kitMatches.reserve (contextMatchCapacity);
+    mergeBuffer.reserve (mergeBufferCapacity);
+
+    loadDrumKits (vorn::getPluginSiblingFolder ("_Models"));
+
+    inputBuffer.ensureSize (minimumInputBufferBytes);
+
+    // The framework creates the weak-reference master's shared object lazily, on the first reference, and
+    // without a lock: two restores on two host threads would race to create it. Made here, before any other
+    // thread can reach the processor, every later reference only reads it.
+    masterReference.getSharedPointer (this);
+
+    const int modelIndex = intValue (cachedParameters.model);
+    selectModel (modelIndex);
+    if (! modelList.empty())
+        applyModelDefaults (modelList[(size_t) juce::jlimit (0, (int) modelList.size() - 1, modelIndex)]);
+}
+
+std::vector<ModelInfo> OlvantoAudioProcessor::scanModels()
+{
+    return scanModelFolder (vorn::getPluginSiblingFolder ("_Models"));
+}
+
+juce::AudioProcessor::BusesProperties OlvantoAudioProcessor::makeBusesProperties (const juce::String& hostPath)
+{
+    BusesProperties properties;
+    if (hostWantsMidiBuses (hostPath))
+    {
+        properties.addBus (true, "MIDI Input", juce::AudioChannelSet(), false);
+        properties.addBus (false, "MIDI Output", juce::AudioChannelSet(), false);
+    }
+    return properties;
+}
+
+OlvantoAudioProcessor::~OlvantoAudioProcessor()
+{
+    cancelPendingUpdate();
+}
+
+void OlvantoAudioProcessor::lookUpCachedParameters()
+{
+    auto lookUp = [this] (const juce::String& id) { return parameters.getParameter (id); };
+    auto& c = cachedParameters;
+
+    c.model = lookUp (ParameterIds::model);
+    c.velocitylo = lookUp (ParameterIds::velocitylo);
+    c.velocitymid = lookUp (ParameterIds::velocitymid);
+    c.velocityhi = lookUp (ParameterIds::velocityhi);
+    c.continuity = lookUp (ParameterIds::continuity);
+    c.minduration = lookUp (ParameterIds::minduration);
+    c.maxduration = lookUp (ParameterIds::maxduration);
+    c.temperature = lookUp (ParameterIds::temperature);
+    c.topp = lookUp (ParameterIds::topp);
+    c.variation = lookUp (ParameterIds::variation);
+    c.barboundary = lookUp (ParameterIds::barboundary);
+    c.keepbars = lookUp (ParameterIds::keepbars);
+    c.drumkit = lookUp (ParameterIds::drumkit);
+    c.lock = lookUp (ParameterIds::lock);
+    c.repeat = lookUp (ParameterIds::repeat);
+
+    c.minnote = lookUp (ParameterIds::minnote);
+    c.maxnote = lookUp (ParameterIds::maxnote);
+    c.density = lookUp (ParameterIds::density);
+    for (size_t i = 0; i < c.minvel.size(); ++i)
+        c.minvel[i] = lookUp (juce::String (ParameterIds::minvelPrefix) + drumClassIds[i]);
+    for (size_t i = 0; i < c.note.size(); ++i)
+        c.note[i] = lookUp (juce::String (ParameterIds::notePrefix) + drumLaneIds[i]);
+    c.maxpoly = lookUp (ParameterIds::maxpoly);
+    c.inversion = lookUp (ParameterIds::inversion);
+    c.chordhold = lookUp (ParameterIds::chordhold);
+    c.norest = lookUp (ParameterIds::norest);
+    c.fourfloor = lookUp (ParameterIds::fourfloor);
+    c.fourstyle = lookUp (ParameterIds::fourstyle);
+    c.acidstyle = lookUp (ParameterIds::acidstyle);
+    c.playeverybar = lookUp (ParameterIds::playeverybar);
+    c.shiftbar = lookUp (ParameterIds::shiftbar);
+    c.exportbars = lookUp (ParameterIds::exportbars);
+    c.scalemode = lookUp (ParameterIds::scalemode);
+    c.learnchannel = lookUp (ParameterIds::learnchannel);
+    c.learnmode = lookUp (ParameterIds::learnmode);
+    c.scaleroot = lookUp (ParameterIds::scaleroot);
+    c.scale = lookUp (ParameterIds::scale);
+}
+
+//==============================================================================
+const juce::String OlvantoAudioProcessor::getName() const
+{
+    return "Vorn Olvanto";
+}
+
+void OlvantoAudioProcessor::prepareToPlay (double /*sampleRate*/, int maximumExpectedSamplesPerBlock)
+{
+    // The block code reads getSampleRate() itself, so the rate is not stored here.
+    inputBuffer.ensureSize (static_cast<size_t> (juce::jmax (minimumInputBufferBytes, maximumExpectedSamplesPerBlock)));
+    wasPlaying = false;
+    // A host may prepare again while notes sound. Emptied without more, the queue would lose their note-offs
+    // and leave them hanging in the host's instrument: they are kept aside for the next block to send.
+    for (const auto* holder : pendingEvents)
+        if (holder->message.isNoteOff (true))
+            noteOffsOwed.set ((size_t) ((holder->message.getChannel() - 1) * 128 + holder->message.getNoteNumber()));
+    pendingEvents.clear();
+}
+
+void OlvantoAudioProcessor::releaseResources()
+{
+    currentStep = -1;
+    wasPlaying = false;
+    if (transportPlaying.exchange (false))
+        transportBroadcaster.sendChangeMessage();
+}
+
+double OlvantoAudioProcessor::getTailLengthSeconds() const
+{
+    return 0.0;
+}
+
+bool OlvantoAudioProcessor::acceptsMidi() const
+{
+    return true;
+}
+
+bool OlvantoAudioProcessor::producesMidi() const
+{
+    return true;
+}
+
+bool OlvantoAudioProcessor::isMidiEffect() const
+{
+    return false;
+}
+
+int OlvantoAudioProcessor::getNumPrograms()
+{
+    return 1;
+}
+
+int OlvantoAudioProcessor::getCurrentProgram()
+{
+    return 0;
+}
+
+void OlvantoAudioProcessor::setCurrentProgram (int /*index*/)
+{
+}
+
+const juce::String OlvantoAudioProcessor::getProgramName (int /*index*/)
+{
+    return {};
+}
+
+void OlvantoAudioProcessor::changeProgramName (int /*index*/, const juce::String& /*newName*/)
+{
+}
+
+bool OlvantoAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    return layouts.getMainInputChannelSet().size() == 0;
+}
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new OlvantoAudioProcessor();
+}

@@ -1,0 +1,464 @@
+#pragma once
+
+#include "processor/steps/BarMemorySlot.h"
+#include "processor/parameters/CachedParameters.h"
+#include "processor/candidates/ContextMatch.h"
+#include "processor/models/DrumKit.h"
+#include "processor/emission/HeldVoice.h"
+#include "processor/emission/MidiUtils.h"
+#include "processor/parameters/MidiCcMap.h"
+#include "processor/models/Model.h"
+#include "processor/models/ModelInfo.h"
+#include "processor/history/NoteHistory.h"
+#include "processor/parameters/ParameterListener.h"
+#include "processor/tokens/RecentStep.h"
+#include "processor/tokens/StepContent.h"
+#include "processor/steps/StepInput.h"
+#include "processor/timing/StepTiming.h"
+#include "processor/candidates/TokenSlotIndex.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <bitset>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <vector>
+
+/** The plug-in processor: one per plug-in instance, the owner of every piece of engine state.
+
+    The step driver, the generator, scale tracking, the control-change map, the note histories and the
+    output queue (the vorn::MidiUtils base) all work on members of this class; their method definitions
+    live in one source file per concern. Members are declared in groups whose order fixes construction
+    and destruction.
+*/
+class OlvantoAudioProcessor : public juce::AudioProcessor, public vorn::MidiUtils, public juce::AsyncUpdater
+{
+public:
+    /** Message thread. */
+    OlvantoAudioProcessor();
+    /** A processor offering the given catalog instead of the models folder's, e.g. for tests that need
+        catalogs of their own. Message thread. */
+    explicit OlvantoAudioProcessor (std::vector<ModelInfo> catalog);
+    ~OlvantoAudioProcessor() override;
+
+    //==============================================================================
+    const juce::String getName() const override;
+    /** Sizes the input storage; the next playing block counts as a playback start. The queue is emptied; the
+        notes still sounding get their queued note-offs at the start of the next block. Whatever thread the
+        host prepares on, never during a block. */
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midiMessages) override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+    /** Bypassed (by the host or its wrapper), the input passes through and the notes already played get
+        their note-offs now, so none is left sounding for as long as the bypass lasts. */
+    void processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midiMessages) override;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    void handleAsyncUpdate() override;
+
+    /** The buses for a host: one inactive "MIDI Input" and one inactive "MIDI Output" bus with empty
+        channel sets under Live and SONAR (see hostWantsMidiBuses), none at all elsewhere. */
+    static BusesProperties makeBusesProperties (const juce::String& hostPath);
+
+    /** The sorted catalog of the models folder beside the plug-in file. Called once, by the constructor,
+        before the parameter layout is built, since the "model" choices are the catalog's display names. */
+    static std::vector<ModelInfo> scanModels();
+
+    /** The fifty parameters in host order. Reads the model catalog; no side effect. */
+    juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout() const;
+
+    /** Sets a parameter by ID to a plain value, snapped to its range, notifying the host; an unknown
+        ID does nothing. Message thread. */
+    void setParameterPlainValue (const juce::String& parameterId, float plainValue);
+
+    /** Writes the settings a model's output voice starts from through the parameters. Message thread. */
+    void applyModelDefaults (const ModelInfo& entry);
+
+    /** Writes the last "exportbars" bars of generated notes to the export MIDI file and answers its path;
+        empty when nothing was played yet or the file could not be written. Message thread. */
+    juce::String exportMidiToTempFile();
+
+    /** Loads catalog entry index and makes it the current model; an index outside the catalog or a file
+        that does not load leaves the current model. Message thread. */
+    void selectModel (int index);
+
+    /** The "model" listener: selects the chosen model and applies its defaults, unless a state restore
+        made the choice. Message thread. */
+    void modelListenerCallback();
+
+    /** The "scaleroot" and "scale" listeners. Message thread. */
+    void scaleRootListenerCallback (float newValue);
+    void scaleListenerCallback (float newValue);
+
+    /** Reads the three drum kits from the models folder; a missing or invalid file leaves its kit empty.
+        Constructor only. */
+    void loadDrumKits (const juce::File& modelsFolder);
+
+    /** Fills the built-in control-change map. Constructor only: the audio thread reads the map without a
+        lock, so it must not change once blocks are processed. */
+    void setupMidiCcMap();
+
+    /** Applies every control change of the block's incoming MIDI, any channel, in buffer order: sets the
+        bound parameters (notifying the host) and runs the trigger actions. Audio thread; allocates nothing
+        of its own and never waits. Called once per block by block processing. */
+    void applyMidiCcMap (const juce::MidiBuffer& midi);
+
+    //==============================================================================
+    // Engine operations, audio thread only.
+
+    /** Records one incoming event of a playing block at its position in 16th steps: into the list of the
+        step it belongs to and, for notes, into inputNotes. model is the block's model or null. */
+    void recordInputEvent (const Model* model, const juce::MidiMessage& message, double position);
+
+    /** Returns the engine to the start of a performance; run on the first playing block. */
+    void resetForPlaybackStart();
+
+    /** Closes the step that ended and plays the step that starts at timing (at most once per block). */
+    void processStep (const Model* model, const Position& position, juce::MidiBuffer& midiOut,
+                      const StepTiming& timing, double sampleRate);
+
+    /** Draws a fresh groove seed and derives the random streams from it. */
+    void startNewGroove();
+
+    /** Derives the step noise seeds and the sampler stream from grooveSeed. */
+    void deriveRandomStreams();
+
+    /** The input drum class (0..5) of an incoming note number, -1 for notes outside every class. */
+    int drumClassForNote (int note) const;
+
+    /** 1 << the note's input drum class when it has one and velocity is above that class's "minvel"
+        threshold, else 0. */
+    int drumClassBit (int note, int velocity) const;
+
+    /** The 6-bit input code of currentStepInput for the step at stepInBar. Melodic input also updates
+        heldInputNotes, stepFirstNote, lastInputNote, lastInputInterval and pitchClassWeights. */
+    int encodeStepInput (int stepInBar, bool drumInput);
+
+    /** The kit history token of a step's drum lanes (two bits per lane), folded to plain hits when the
+        selected kit keeps no velocity levels. */
+    std::uint32_t makeKitHistoryToken (int lanes, int stepInBar) const;
+
+    /** The token of the root child holding the distribution of a step position; never part of a history. */
+    static std::uint32_t positionToken (int stepInBar);
+
+    /** Appends a token; a history already holding 64 tokens first drops its 32 oldest, so a history
+        reserved to 64 never reallocates. */
+    static void pushHistoryToken (std::vector<std::uint32_t>& history, std::uint32_t token);
+
+    /** Whether the bar being played is one that generates, by "playeverybar" and "shiftbar"; never
+        before the first bar line. */
+    bool barGateIsOpen() const;
+
+    /** Empties the keep-bars memory (model swap, kit change, new groove). */
+    void resetBarMemory();
+
+    /** Files the bar that just ended into the keep-bars memory (bar start). */
+    void storeFinishedBar();
+
+    /** Generates and emits the step that starts at timing. */
+    void generateStep (const Model* model, const Position& position, juce::MidiBuffer& midiOut,
+                       const StepTiming& timing, double sampleRate);
+
+    //==============================================================================
+    // Candidates: the trie walk, the mix of contexts and the list shaping. Audio thread; every span answered
+    // stays valid until the next lookup or shaping call.
+
+    /** Walks the trie from root with the newest history tokens, up to maxDepth of them, and fills matches
+        (cleared first) with every node reached that carries entries, in increasing depth. */
+    static void collectContextMatches (const TrieNode* root, const std::uint32_t* history, int historyLength,
+                                       int maxDepth, std::vector<ContextMatch>& matches);
+
+    /** The candidate list of the model after modelHistory, styles chosen by index (-1 for none). */
+    CandidateSpan getModelCandidates (const Model& model, int stepInBar, int firstStyle, int secondStyle);
+
+    /** The candidate list of the selected kit after kitHistory. Only called when kitTrie is not null. */
+    CandidateSpan getKitCandidates (int stepInBar);
+
+    /** Blends count >= 2 contexts (deepest first) by "continuity" into mixedDistribution. */
+    CandidateSpan mixContextDistributions (const CandidateSpan* contexts, int count);
+
+    /** Shapes a kit list by "lock" into lockedDistribution, or answers it unchanged. */
+    CandidateSpan applyLock (CandidateSpan candidates, int stepInBar, int inputVoice);
+
+    /** Shapes a pitched list by "repeat" into repeatDistribution, or answers it unchanged. step is absolute. */
+    CandidateSpan applyRepeat (CandidateSpan candidates, std::int64_t step, const Model& model, int referenceNote);
+
+    /** The candidate filter shared with the samplers ("norest"); model is null for a kit list. */
+    bool acceptCandidate (const Model* model, bool fromKit, std::uint32_t token) const;
+
+    /** Whether "norest" is on, as boolValue reads it; the conversion runs again only after the parameter has
+        moved, since the filter asks for every candidate. */
+    bool isNorestOn() const;
+
+    //==============================================================================
+    // Emission. Audio thread.
+
+    /** Draws a velocity level for a note of lengthCode steps at stepInBar and answers its parameter value. */
+    int drawVelocity (int stepInBar, int lengthCode);
+
+    /** Sends the step's drum hits on channel 10, thinned by "density" except for forcedMask, and records
+        them in generatedNotes. laneVelocities: 11 entries (0 = defaultVelocity) or null. */
+    void emitDrumHits (int hitMask, int forcedMask, int defaultVelocity, const Position& position,
+                       juce::MidiBuffer& midiOut, const StepTiming& timing, double sampleRate,
+                       const int* laneVelocities);
+
+    /** Folds a note into the note range by octaves; -1 gives the middle of the range. */
+    int foldIntoNoteRange (int note) const;
+
+    /** Snaps a note to the current scale, staying inside the note range. */
+    int quantiseToScaleInRange (int note) const;
+
+    /** Picks the chord root degree for a lead note of degree (0..6) from the chord-root table. */
+    int chooseChordRootDegree (int degree, int leadNote, const Model& model, int root, int mask) const;
+
+    /** The chord stage: run by the generator once entry 0 of content holds a decoded lead note; adds the
+        chord voices and fills the chord fields, releasing held voices when needed. */
+    void buildChord (StepContent& content, const Model& model, juce::MidiBuffer& midiOut, const StepTiming& timing);
+
+    /** Plays one step's content: drum content through emitDrumHits, melodic content on channel 1. */
+    void emitStepContent (const StepContent& content, int outputVoice, int forcedLanes, const Position& position,
+                          juce::MidiBuffer& midiOut, const StepTiming& timing, double sampleRate);
+
+    /** Ends held voices now (note -1 = any; leadOnly = only lead voices) and closes their history records. */
+    void releaseHeldVoices (juce::MidiBuffer& midiOut, const StepTiming& timing, int note, bool leadOnly);
+
+    /** Ends the lead notes now (for a replayed step that breaks into a held note). */
+    void cutLeadNotes (juce::MidiBuffer& midiOut, const StepTiming& timing);
+
+    //==============================================================================
+    // Keep-bars memory. Audio thread.
+
+    /** The stored step to replay at stepInBar while the bar's input agrees with a stored bar; null for none. */
+    const GeneratedStep* findStoredStep (int stepInBar);
+
+    /** The slot expected for the next bar from the slot history, -1 for none. */
+    int predictNextSlot() const;
+
+    /** Appends a finished bar's slot id (0 = partly generated, -1 = playback start) to slotHistory. */
+    void appendSlotHistory (int id);
+
+    /** Plays a stored step again in place of a generated one. */
+    void replayStoredStep (const GeneratedStep& stored, const Model& model, bool useKit, int forcedLanes,
+                           const Position& position, juce::MidiBuffer& midiOut, const StepTiming& timing,
+                           double sampleRate);
+
+    //==============================================================================
+    // Scale tracking.
+
+    /** Makes root and mask the current scale and writes them back to the parameters. Message thread. */
+    void setScale (int root, int mask);
+
+    /** Writes the current scale into "scaleroot", "scale" and "scalemode". Message thread. */
+    void pushScaleToParameters();
+
+    /** How well a scale fits the pitch-class weights. Audio thread. */
+    double scoreScale (const double* weights, int root, int mask) const;
+
+    /** Moves the notes of the stored keep-bars steps onto a new scale. Audio thread. */
+    void remapStoredStepsToScale (int oldMask, int newMask, int degreeShift);
+
+    /** Scores the scales against the pitch-class weights; answers true with newRoot and newMask when a
+        clearly better scale than the current one was found. */
+    bool detectScale (const double* weights, int currentRoot, int currentMask, int& newRoot, int& newMask) const;
+
+    /** Records how notes already chosen must follow a scale change, for the next step to apply. Any thread. */
+    void queueScaleChange (int oldRoot, int oldMask, int newRoot, int newMask);
+
+    /** Tells the message thread that the scale changed, so it is written back to the parameters. */
+    void notifyScaleChanged();
+
+    /** Moves the notes already chosen onto the scale after a queued change or transposition. */
+    void applyPendingScaleChange();
+
+    /** Moves the melodic reference onto the root when the last two bars of output centre elsewhere. */
+    void redetectRootFromOutput (std::int64_t step);
+
+    /** Ends held chord voices whose end step has come (all of them when all is true). */
+    void retireEndedHeldVoices (std::int64_t step, bool all);
+
+    /** Feeds one incoming event to the scale learner; answers whether it was consumed as a learn note. */
+    bool learnScaleFromNote (const juce::MidiMessage& message);
+
+    //==============================================================================
+    // Cross-thread requests and flags
+    std::atomic<int> pendingRestoredModelIndex { -1 };
+    int learnAnchorNote = -1;
+    int lastLearnMode = 0;
+    std::atomic<bool> learnFinished { false };
+    std::atomic<bool> newGrooveRequested { false };
+    std::atomic<std::int64_t> grooveSeed { 0 };
+    std::atomic<bool> reseedRequested { false };
+    std::atomic<int> pendingTranspose { 0 };
+    std::atomic<std::int64_t> pendingScaleChange { -1 };
+
+    // Model catalog
+    std::vector<ModelInfo> modelList;
+
+    // Parameters
+    juce::AudioProcessorValueTreeState parameters;
+    CachedParameters cachedParameters;
+
+    // Scale
+    std::atomic<bool> scaleChangedFlag { false };
+    std::atomic<int> currentScaleRoot { 0 };
+    std::atomic<int> currentScaleMask { 4095 };
+    std::atomic<int> scaleChangeCounter { 0 };
+    double pitchClassWeights[12] {};
+    bool pushingScaleToParameters = false; ///< message thread: the listeners see the processor's own write-back
+
+    // Loaded model: written only under modelLock on the message thread; the audio thread only try-locks.
+    std::unique_ptr<Model> currentModel;
+    juce::CriticalSection modelLock;
+    std::atomic<int> modelGeneration { 0 };
+
+    // Drum kits, in "drumkit" choice order; read-only once the constructor has loaded them.
+    std::vector<DrumKit> drumKits;
+    // Candidate working storage, sized by the constructor so that lookups never allocate
+    int historyModelGeneration = -1;
+    std::vector<ContextMatch> modelMatches;
+    std::vector<ContextMatch> kitMatches;
+    CandidateSpan contextDistributions[17] {};
+    int contextDistributionCount = 0;
+    std::vector<TrieEntry> mergeBuffer;
+    TokenSlotIndex mergeIndex;
+    std::uint64_t mergeRanks[17 * TrieNode::maxEntries];
+    mutable float norestSeenValue = std::numeric_limits<float>::quiet_NaN();
+    mutable bool norestSeenOn = false;
+    TrieEntry mixedDistribution[TrieNode::maxEntries] {};
+    TrieEntry lockedDistribution[TrieNode::maxEntries] {};
+    TrieEntry repeatDistribution[TrieNode::maxEntries] {};
+
+    // Step generator: the record of every step of the bar being played
+    GeneratedStep currentBar[16] {};
+
+    // Drum emission: the order in which the steps of a bar thin out, per voice (rows 0..2 bass, melody, fx;
+    // rows 3..13 the drum lanes); filled by the constructor
+    int densityRanks[14][16] {};
+
+    // Block and transport
+    juce::MidiBuffer inputBuffer;
+    bool wasPlaying = false;
+    /** The note-offs that were queued when the host prepared again, by (channel - 1) x 128 + note; the next
+        block sends them. Written by prepareToPlay, read by the blocks, never at the same time. */
+    std::bitset<16 * 128> noteOffsOwed;
+    int barCounter = -1;
+    std::int64_t stepIndex = 0;
+    bool stepActive = false;
+    bool startTokenPending = true;
+    StepInput currentStepInput;
+    StepInput nextStepInput;
+
+    // Token histories and kits
+    std::vector<std::uint32_t> modelHistory;
+    int selectedKitIndex = -1;          ///< "drumkit" choice seen last
+    const TrieNode* kitTrie = nullptr;  ///< trie of the selected kit; null when its file is missing
+    bool kitFoldsVelocity = false;      ///< the selected kit stores hits without velocity levels
+    std::vector<std::uint32_t> kitHistory;
+    std::uint32_t pendingKitToken = 0;  ///< lanes generated at the current step, pushed when it closes
+    bool newGrooveAtNextBar = false;
+    bool kitRestartPending = false;     ///< restart kitHistory at the next bar start
+
+    // Bar signatures
+    int currentBarSignature[16] {};
+    int previousBarSignature[16] {};
+    bool barSignatureStarted = false;
+    int stepFirstNote = -1;
+    bool previousBarSignatureValid = false;
+    bool kitRestartedThisBar = false;
+    std::uint64_t barHash = 0xCBF29CE484222325ull; // FNV-1a 64-bit offset basis
+    int lastBarCode = 0;
+
+    // Recent steps: ring of the tokens chosen for a pitched output, slot = step mod 32
+    RecentStep recentSteps[32] {};
+
+    // Input voice state
+    std::bitset<128> heldInputNotes;
+    int lastInputNote = -1;
+    int lastInputInterval = 0;
+    std::uint64_t openInputNoteIds[128] {}; ///< inputNotes id of the note still sounding on each key, 0 for none
+
+    // Melodic emission state
+    int referenceNote = -1;
+    std::int64_t holdUntilStep = 0;
+    int referenceDegreeShift = 0;
+    int chordRootDegree = -1;
+    int chordRootBar = -1;
+    HeldVoice heldVoices[10] {};
+    int heldVoiceCount = 0;
+    int heldChordRootDegree = -1;
+    int heldChordBaseNote = -1;
+    int heldChordBar = -1;
+    int heldChordVoices = 0;
+    std::int64_t heldChordUntilStep = 0;
+    int heldChordNotes[10] {};
+    int heldChordNoteCount = 0;
+    int heldChordInversion = -1;
+    SoundingNote soundingNotes[10] {};
+    int soundingNoteCount = 0;
+
+    // Bar memory
+    BarMemorySlot barMemory[16] {};
+    std::uint32_t nextSlotId = 1;
+    std::uint32_t barClock = 0;
+    std::uint32_t recordedStepMask = 0;
+    int predictedSlot = -1;
+    int slotHistory[64] {};
+    int slotHistoryCount = 0;
+    int barMemoryModelGeneration = -1; ///< modelGeneration the keep-bars memory belongs to
+
+    // Random streams
+    juce::Random samplerRandom;
+    juce::Random velocityRandom;
+    std::uint64_t stepNoiseSeeds[8] {};
+
+    // Published playback state
+    std::atomic<int> currentStep { -1 };
+    std::atomic<bool> transportPlaying { false };
+    juce::ChangeBroadcaster transportBroadcaster;
+
+    // Note histories: every note sent and every note received, for the live view and the MIDI export
+    NoteHistory generatedNotes;
+    NoteHistory inputNotes;
+    // Control-change map: indexed by controller number, filled in the constructor, then immutable apart from
+    // each entry's lastHigh (audio thread only). Declared before the parameter listeners, so they go first.
+    std::array<MidiCcBinding, numMidiCcNumbers> ccBindings;
+
+    // Listeners on "scaleroot", "scale" and "model", in that order.
+    std::vector<std::unique_ptr<vorn::ParameterListener>> parameterListeners;
+
+private:
+    void bindCc (int controllerNumber, const char* parameterId, int mode);
+    /** Control change 89: asks the next block for a new groove. Audio thread; one atomic exchange. */
+    void regenerateAction();
+
+    void processMidi (juce::MidiBuffer& midiMessages, int numSamples);
+    void takeRequestsFromOtherThreads();
+    void followLearnMode();
+    void processPlayingBlock (juce::MidiBuffer& midiOut, int numSamples, const Position& position, double sampleRate);
+    void processStoppedBlock (juce::MidiBuffer& midiOut);
+    /** Sends, at sample 0, the note-offs prepareToPlay kept from the queue. Audio thread. */
+    void sendNoteOffsOwed (juce::MidiBuffer& midiOut);
+    void lookUpCachedParameters();
+    void createParameterListeners();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OlvantoAudioProcessor)
+    // Last member: cleared first on destruction, so work posted to the message thread sees no processor.
+    JUCE_DECLARE_WEAK_REFERENCEABLE (OlvantoAudioProcessor)
+};

@@ -1,0 +1,226 @@
+// Choosing and emitting the answering voice's step.
+#include "processor/shell/OlvantoAudioProcessor.h"
+
+#include "processor/candidates/Sampling.h"
+#include "processor/scales/Scales.h"
+#include "processor/tokens/StepTokens.h"
+
+#include <optional>
+
+namespace
+{
+// Golden-ratio multiplier that spreads the step seed before the noise hash.
+constexpr std::uint64_t noiseSeedMultiplier = 0x9E3779B97F4A7C15ull;
+
+constexpr int bdLane = 0;
+constexpr int sdLane = 1;
+
+using vorn::tokens::durationCodeOf;
+
+/** The lanes a drum-model token hits: its low four bits are bd, sd, ch and oh, then mt and cy. */
+int drumModelHitMask (std::uint32_t token)
+{
+    int mask = (int) (token & 0xF);
+    if ((token & 0x10) != 0)
+        mask |= 1 << 5;
+    if ((token & 0x20) != 0)
+        mask |= 1 << 10;
+    return mask;
+}
+
+/** Makes content a drum step: one entry holding the lanes hit and the step's velocity. */
+void setDrumStep (StepContent& content, int hitMask, int velocity)
+{
+    content.holdLength = 1;
+    content.noteCount = 1;
+    content.notes[0] = { 0, 1, velocity, hitMask };
+}
+} // namespace
+
+void OlvantoAudioProcessor::generateStep (const Model* model, const Position& position, juce::MidiBuffer& midiOut,
+                                          const StepTiming& timing, double sampleRate)
+{
+    if (model == nullptr)
+        return;
+
+    const auto& c = cachedParameters;
+    const int s = ((timing.stepInBar % 16) + 16) % 16;
+    const int outputVoice = model->info.outputVoice;
+    const bool drumOutput = outputVoice == drumsVoice;
+
+    // Force 4/4: bd on every beat, sd on the backbeats.
+    int forced = 0;
+    if (drumOutput && boolValue (c.fourfloor))
+    {
+        if (s % 4 == 0)
+            forced |= 1 << bdLane;
+        if (s % 8 == 4)
+            forced |= 1 << sdLane;
+    }
+    const auto emitForcedOnly = [&]
+    {
+        if (forced != 0)
+            emitDrumHits (forced, forced, drawVelocity (s, 1), position, midiOut, timing, sampleRate, nullptr);
+    };
+
+    const bool useKit = drumOutput && kitTrie != nullptr;
+
+    auto& record = currentBar[s];
+    record = GeneratedStep();
+
+    if (boolValue (c.keepbars))
+    {
+        recordedStepMask |= 1u << s;
+        if (const auto* stored = findStoredStep (s))
+        {
+            replayStoredStep (*stored, *model, useKit, forced, position, midiOut, timing, sampleRate);
+            return;
+        }
+    }
+
+    // A melodic note is still sounding.
+    if (timing.step < holdUntilStep)
+    {
+        emitForcedOnly();
+        return;
+    }
+
+    const int firstStyle = boolValue (c.acidstyle) ? model->acidStyleIndex : -1;
+    const int secondStyle = boolValue (c.fourstyle) ? model->fourStyleIndex : -1;
+
+    record.hasContent = true;
+
+    CandidateSpan candidates;
+    if (useKit)
+    {
+        candidates = getKitCandidates (s);
+        if (candidates.count > 0)
+            candidates = applyLock (candidates, s, model->info.inputVoice);
+    }
+    else
+    {
+        candidates = getModelCandidates (*model, s, firstStyle, secondStyle);
+    }
+
+    if (candidates.count <= 0)
+    {
+        emitForcedOnly();
+        return;
+    }
+
+    const double temperature = juce::jlimit (0.1f, 2.0f, plainValue (c.temperature));
+    const double topP = juce::jlimit (0.1f, 1.0f, plainValue (c.topp));
+    const float variation = juce::jlimit (0.0f, 1.0f, plainValue (c.variation));
+
+    // Each step position keeps its noise seed into the next bars until a re-roll, with probability V^3.
+    if (variation < 1.0f)
+    {
+        const float u = samplerRandom.nextFloat();
+        if (variation * variation * variation > u)
+            stepNoiseSeeds[s % 8] = (std::uint64_t) samplerRandom.nextInt64();
+    }
+
+    const int root = currentScaleRoot.load();
+    const int mask = currentScaleMask.load();
+    const bool chromatic = mask == chromaticMask;
+
+    // Before any lead note the line starts in the middle of the range, on the root below it.
+    int ref = referenceNote;
+    if (ref < 0)
+    {
+        ref = foldIntoNoteRange (-1);
+        if (! chromatic)
+            ref = foldIntoNoteRange (ref - (((ref - root) % 12) + 12) % 12);
+    }
+
+    if (! drumOutput)
+        candidates = applyRepeat (candidates, timing.step, *model, ref);
+
+    const int degreeRoot = chromatic ? 0 : root;
+    const auto inputDegree = lastInputNote >= 0
+                                 ? std::optional<int> (noteToDegree (snapToScale (lastInputNote, mask), degreeRoot, mask))
+                                 : std::nullopt;
+
+    const auto noteOfToken = [&] (std::uint32_t token)
+    {
+        return foldIntoNoteRange (ref - vorn::tokens::intervalOffset + (int) (token & vorn::tokens::intervalBits));
+    };
+
+    StepContent content;
+
+    const Model* filterModel = useKit ? nullptr : model;
+    const auto accept = [this, filterModel, useKit] (std::uint32_t token)
+    {
+        return acceptCandidate (filterModel, useKit, token);
+    };
+
+    std::uint32_t token = 0;
+    bool chosen = false;
+    if (variation >= 1.0f)
+    {
+        chosen = sampleTopP (candidates, accept, temperature, topP, samplerRandom, token);
+    }
+    else
+    {
+        const std::uint64_t seed = (barHash ^ stepNoiseSeeds[s % 8]) * noiseSeedMultiplier;
+        // At Variation 0 pitched candidates are hashed by their degree relation to the input, so the same
+        // melodic answer comes back in any key.
+        const bool rewriteNotes = variation <= 0.0f && ! drumOutput;
+        const auto degreeOfToken = [&] (std::uint32_t t)
+        {
+            return noteToDegree (quantiseToScaleInRange (noteOfToken (t)), degreeRoot, mask);
+        };
+        const auto keyOfToken = [&] (std::uint32_t t)
+        {
+            return rewriteNoteToken (t, rewriteNotes, degreeOfToken, referenceDegreeShift, inputDegree);
+        };
+        chosen = sampleGumbel (candidates, accept, temperature, topP, seed, keyOfToken, token);
+    }
+
+    if (chosen)
+    {
+        if (useKit)
+        {
+            pendingKitToken = token;
+            int hitMask = 0;
+            for (int lane = 0; lane < numDrumLanes; ++lane)
+            {
+                const int level = (int) ((token >> (2 * lane)) & 3);
+                if (level == 0)
+                    continue;
+                hitMask |= 1 << lane;
+                const auto* levelParameter = level == 1 ? c.velocitylo : level == 2 ? c.velocitymid : c.velocityhi;
+                content.laneVelocity[lane] = intValue (levelParameter);
+            }
+            if (hitMask != 0)
+                setDrumStep (content, hitMask, drawVelocity (s, 1));
+        }
+        else if (drumOutput)
+        {
+            const int hitMask = durationCodeOf (token) != 0 ? drumModelHitMask (token) : 0;
+            if (hitMask != 0)
+                setDrumStep (content, hitMask, drawVelocity (s, 1));
+        }
+        else if (durationCodeOf (token) != 0)
+        {
+            const int minDuration = intValue (c.minduration);
+            const int maxDuration = intValue (c.maxduration);
+            const int duration = juce::jlimit (juce::jmin (minDuration, maxDuration),
+                                               juce::jmax (minDuration, maxDuration), durationCodeOf (token));
+            content.holdLength = duration;
+            content.noteCount = 1;
+            content.notes[0] = { noteOfToken (token), duration, drawVelocity (s, duration), 0 };
+            buildChord (content, *model, midiOut, timing);
+        }
+
+        record.hasToken = true;
+        record.token = token;
+        record.tokenNote = ! drumOutput && durationCodeOf (token) != 0 ? quantiseToScaleInRange (noteOfToken (token))
+                                                                         : -1;
+        if (! drumOutput)
+            recentSteps[(int) (((timing.step % 32) + 32) % 32)] = { timing.step, token, record.tokenNote };
+    }
+
+    record.content = content;
+    emitStepContent (content, outputVoice, forced, position, midiOut, timing, sampleRate);
+}
