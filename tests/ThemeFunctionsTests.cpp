@@ -1,7 +1,7 @@
 // The page's theme functions ("getThemes", "selectTheme", "setDarkMode") called as the web view calls them, and the
 // window sizes a theme annotates. The user's folders live in a scratch home and the installed themes in a scratch
 // folder.
-#include "tests/support/ScratchHome.h"
+#include "tests/support/ThemeFolderFixture.h"
 #include "web/Settings.h"
 #include "web/ThemeFunctions.h"
 #include "web/ThemeWindowSize.h"
@@ -17,23 +17,9 @@ namespace
 constexpr WindowSize compactDefault{832, 520};
 constexpr WindowSize expandedDefault{1240, 785};
 
-class ThemeFunctions : public ::testing::Test
+class ThemeFunctions : public ThemeFolderFixture
 {
 protected:
-    ThemeFunctions() { context.installedThemeFolder = installed.folder.getChildFile ("Vorn Olvanto_Themes"); }
-
-    juce::File makerThemes() const { return home.makerFolder().getChildFile ("Themes"); }
-    juce::File productThemes() const { return home.makerFolder().getChildFile ("Olvanto/Themes"); }
-    juce::File installedThemes() const { return context.installedThemeFolder; }
-
-    static juce::File put (const juce::File& folder, const juce::String& name, const juce::String& text = "body {}")
-    {
-        const auto file = folder.getChildFile (name);
-        EXPECT_TRUE (file.getParentDirectory().createDirectory());
-        EXPECT_TRUE (file.replaceWithText (text));
-        return file;
-    }
-
     /** Calls a theme function as the web view does and answers what it completed with; each answers before it
         returns, exactly once. */
     juce::var call (const char* name, const juce::Array<juce::var>& args = {})
@@ -70,9 +56,6 @@ protected:
         return vorn::web::getThemeWindowSize (context, expanded, expanded ? expandedDefault : compactDefault);
     }
 
-    ScratchHome home;
-    ScratchFolder installed;
-    vorn::web::ThemeContext context{"olvanto", "Olvanto"};
     int changes = 0;
 };
 

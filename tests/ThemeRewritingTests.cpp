@@ -1,7 +1,7 @@
 // The page in the chosen theme: the addresses of a theme and its layout, the rewriting of the served page, and the
 // theme files served below "themes/" (hostile request names refused). The user's folders live in a scratch home and
 // the installed themes in a scratch folder.
-#include "tests/support/ScratchHome.h"
+#include "tests/support/ThemeFolderFixture.h"
 #include "web/PageRewriting.h"
 #include "web/Settings.h"
 #include "web/ThemeAddresses.h"
@@ -16,23 +16,9 @@ using vorn::web::ThemeEntry;
 
 namespace
 {
-class ThemeRewriting : public ::testing::Test
+class ThemeRewriting : public ThemeFolderFixture
 {
 protected:
-    ThemeRewriting() { context.installedThemeFolder = installed.folder.getChildFile ("Vorn Olvanto_Themes"); }
-
-    juce::File makerThemes() const { return home.makerFolder().getChildFile ("Themes"); }
-    juce::File productThemes() const { return home.makerFolder().getChildFile ("Olvanto/Themes"); }
-    juce::File installedThemes() const { return context.installedThemeFolder; }
-
-    static juce::File put (const juce::File& folder, const juce::String& name, const juce::String& text = "body {}")
-    {
-        const auto file = folder.getChildFile (name);
-        EXPECT_TRUE (file.getParentDirectory().createDirectory());
-        EXPECT_TRUE (file.replaceWithText (text));
-        return file;
-    }
-
     void choose (const juce::String& themeFile, const char* mode = "light") const
     {
         ASSERT_TRUE (vorn::web::saveSetting ({}, "themeFile", themeFile));
@@ -48,9 +34,6 @@ protected:
                                        (int)resource->data.size());
     }
 
-    ScratchHome home;
-    ScratchFolder installed;
-    vorn::web::ThemeContext context{"olvanto", "Olvanto"};
 };
 
 // The page's pieces as the compiled-in page carries them.

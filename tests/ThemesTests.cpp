@@ -2,7 +2,7 @@
 // current theme, the theme settings and dark mode. The user's folders live in a scratch home and the installed
 // themes in a scratch folder.
 #include "processor/shell/PluginSiblingFolder.h"
-#include "tests/support/ScratchHome.h"
+#include "tests/support/ThemeFolderFixture.h"
 #include "web/Settings.h"
 #include "web/ThemeFolders.h"
 #include "web/ThemeSettings.h"
@@ -18,24 +18,9 @@ using vorn::web::ThemeEntry;
 
 namespace
 {
-class Themes : public ::testing::Test
+class Themes : public ThemeFolderFixture
 {
 protected:
-    Themes() { context.installedThemeFolder = installed.folder.getChildFile ("Vorn Olvanto_Themes"); }
-
-    juce::File makerThemes() const { return home.makerFolder().getChildFile ("Themes"); }
-    juce::File productThemes() const { return home.makerFolder().getChildFile ("Olvanto/Themes"); }
-    juce::File installedThemes() const { return context.installedThemeFolder; }
-
-    /** Writes a file (and its folders) and answers it. */
-    static juce::File put (const juce::File& folder, const juce::String& name, const juce::String& text = {})
-    {
-        const auto file = folder.getChildFile (name);
-        EXPECT_TRUE (file.getParentDirectory().createDirectory());
-        EXPECT_TRUE (file.replaceWithText (text));
-        return file;
-    }
-
     static juce::String named (const juce::String& name) { return "/*\n * @theme " + name + "\n */\nbody {}\n"; }
 
     juce::StringArray listedFiles() const
@@ -60,9 +45,6 @@ protected:
         ASSERT_TRUE (vorn::web::saveSetting (settingsName, "themeFile", themeFile));
     }
 
-    ScratchHome home;
-    ScratchFolder installed;
-    vorn::web::ThemeContext context { "olvanto", "Olvanto" };
 };
 } // namespace
 

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "tests/support/ScratchHome.h"
+#include "web/Themes.h"
+
+#include <gtest/gtest.h>
+
+namespace olvanto::test
+{
+/** The three theme folders of the product in scratch places: the maker's and the product's below a scratch
+    home, the installed one in a scratch folder. */
+class ThemeFolderFixture : public ::testing::Test
+{
+protected:
+    ThemeFolderFixture() { context.installedThemeFolder = installed.folder.getChildFile ("Vorn Olvanto_Themes"); }
+
+    juce::File makerThemes() const { return home.makerFolder().getChildFile ("Themes"); }
+    juce::File productThemes() const { return home.makerFolder().getChildFile ("Olvanto/Themes"); }
+    juce::File installedThemes() const { return context.installedThemeFolder; }
+
+    /** Writes a file (and its folders) and answers it. */
+    static juce::File put (const juce::File& folder, const juce::String& name, const juce::String& text = "body {}")
+    {
+        const auto file = folder.getChildFile (name);
+        EXPECT_TRUE (file.getParentDirectory().createDirectory());
+        EXPECT_TRUE (file.replaceWithText (text));
+        return file;
+    }
+
+    ScratchHome home;
+    ScratchFolder installed;
+    vorn::web::ThemeContext context { "olvanto", "Olvanto" };
+};
+} // namespace olvanto::test
