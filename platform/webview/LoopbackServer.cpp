@@ -1,6 +1,7 @@
 #include "platform/webview/LoopbackServer.h"
 
 #include "platform/webview/PageBootstrap.h"
+#include "platform/webview/PageJson.h"
 
 #include <httplib.h>
 
@@ -85,35 +86,6 @@ std::string originOf (const std::string& url)
         return url;
     const auto path = url.find ('/', scheme + 3);
     return path == std::string::npos ? url : url.substr (0, path);
-}
-
-/** Whether JSON text nests arrays and objects deeper than `limit`; strings are skipped. The parser is
-    recursive, so a body of a million "[" would otherwise overflow the server thread's stack. */
-bool nestsDeeperThan (const std::string& text, int limit)
-{
-    int depth = 0;
-    bool inString = false;
-    for (std::size_t i = 0; i < text.size(); ++i)
-    {
-        const auto c = text[i];
-        if (inString)
-        {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-        }
-        else if (c == '"')
-            inString = true;
-        else if (c == '[' || c == '{')
-        {
-            if (++depth > limit)
-                return true;
-        }
-        else if (c == ']' || c == '}')
-            --depth;
-    }
-    return false;
 }
 
 /** A page load's name as the page sent it, when it is one (1 to 64 lower-case hex digits), else empty. */
@@ -344,13 +316,7 @@ void LoopbackServer::servePost (const httplib::Request& request, httplib::Respon
     }
 
     // Parsed here, on the server thread; only the dispatch needs the message thread.
-    if (nestsDeeperThan (request.body, maxJsonNesting))
-    {
-        response.status = 400;
-        return;
-    }
-    const auto batch =
-        juce::JSON::parse (juce::String::fromUTF8 (request.body.data(), static_cast<int> (request.body.size())));
+    const auto batch = parsePageJson (request.body, maxJsonNesting);
     if (!batch.isArray())
     {
         response.status = 400;
@@ -362,10 +328,7 @@ void LoopbackServer::servePost (const httplib::Request& request, httplib::Respon
     {
         if (! text.isString())
             continue;
-        const auto json = text.toString();
-        if (nestsDeeperThan (json.toStdString(), maxJsonNesting))
-            continue;
-        if (auto message = juce::JSON::parse (json); message.isObject())
+        if (auto message = parsePageJson (text.toString().toStdString(), maxJsonNesting); message.isObject())
             messages.push_back (std::move (message));
     }
 
