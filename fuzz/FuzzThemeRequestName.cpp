@@ -3,7 +3,7 @@
 // address as the page is given it decodes back to itself.
 #include "web/ThemeAddresses.h"
 #include "web/ThemeRequestName.h"
-#include "web/WellFormedUtf8.h"
+#include "platform/text/WellFormedUtf8.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -23,12 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         return 0;
     // As a request path reaches the provider: text built from the bytes when they are well-formed.
     const auto* bytes = reinterpret_cast<const char*> (data);
-    if (! vorn::web::isWellFormedUtf8 (bytes, size))
+    if (! vorn::isWellFormedUtf8 (bytes, size))
         return 0;
     const auto request = juce::String::fromUTF8 (bytes, (int) size);
 
     const auto name = vorn::web::decodeThemeRequestName (request);
-    require (vorn::web::isWellFormedUtf8 (name.toRawUTF8(), name.getNumBytesAsUTF8()));
+    require (vorn::isWellFormedUtf8 (name.toRawUTF8(), name.getNumBytesAsUTF8()));
     if (! request.containsChar ('%'))
         require (name == request);
     if (name.isNotEmpty())

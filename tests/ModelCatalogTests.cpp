@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 using namespace olvanto::modelwriter;
 using namespace olvanto::test;
 
@@ -207,6 +209,22 @@ TEST (ModelCatalog, FolderListingsIgnoreCaseAndSubfolders)
     EXPECT_EQ (general[0].getFileName(), "KIT_GENERAL.BIN");
     EXPECT_EQ (listFolderFiles (temp.folder, "*.bin").size(), 2);
     EXPECT_TRUE (listFolderFiles (temp.folder.getChildFile ("KIT_GENERAL.BIN"), "*").isEmpty());
+}
+
+TEST (ModelCatalog, FileNamesThatAreNotUtf8ArePassedOver)
+{
+    // The framework's listing would copy the overlong name into a string too short for it.
+    TemporaryFolder temp;
+    temp.write ("drums_bass.bin", writeVersion1 (makeSampleTrie()));
+    for (const char* name : { "drums_bass_\xc1\xbf\xc1\xbf\xc1\xbf\xc1\xbf\xc1\xbf\xc1\xbf\xc1\xbf\xc1\xbf.bin", "kit_caf\xe9.bin" })
+    {
+        const auto path = temp.folder.getFullPathName().toStdString() + "/" + name;
+        auto* file = std::fopen (path.c_str(), "w");
+        ASSERT_NE (file, nullptr) << path;
+        std::fclose (file);
+    }
+    EXPECT_EQ (fileNamesOf (scanModelFolder (temp.folder)).joinIntoString ("|"), "drums_bass.bin");
+    EXPECT_EQ (listFolderFiles (temp.folder, "*").size(), 1);
 }
 
 TEST (PluginSiblingFolder, LiesBesideTheModuleNamedAfterIt)

@@ -7,8 +7,7 @@
 namespace vorn::web
 {
 /** The entries directly inside folder (not in subfolders; hidden ones included; folders, pipes and devices too,
-    for the caller to sort out) whose extension is extension (with its dot) in any case, in the order the file
-    system gives them; none when the folder cannot be listed. Names that are not well-formed UTF-8 are passed
-    over: the framework's own listing copies such a name into a string too short for it. Any thread. */
+    for the caller to sort out) whose extension is extension (with its dot) in any case, as listFolderEntries
+    gives them (names that are not well-formed UTF-8 passed over). Any thread. */
 std::vector<juce::File> listFilesWithExtension (const juce::File& folder, const juce::String& extension);
 } // namespace vorn::web

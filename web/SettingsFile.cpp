@@ -1,7 +1,7 @@
 #include "web/SettingsFile.h"
 
 #include "web/RegularFile.h"
-#include "web/WellFormedUtf8.h"
+#include "platform/text/WellFormedUtf8.h"
 
 #include <algorithm>
 #include <string>

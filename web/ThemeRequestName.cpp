@@ -1,6 +1,6 @@
 #include "web/ThemeRequestName.h"
 
-#include "web/WellFormedUtf8.h"
+#include "platform/text/WellFormedUtf8.h"
 
 #include <vector>
 

@@ -4,6 +4,7 @@
 #include "processor/models/Model.h"
 #include "processor/shell/PluginSiblingFolder.h"
 #include "processor/models/RegularFileInputStream.h"
+#include "platform/files/FolderEntries.h"
 
 #include <algorithm>
 #include <cstring>
@@ -73,8 +74,8 @@ juce::Array<juce::File> listFolderFiles (const juce::File& folder, const juce::S
     // compared without case everywhere, and alike in every host's locale, so the folder is listed whole and
     // filtered here.
     const auto lowerPattern = localeIndependentLowerCase (pattern);
-    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*"))
-        if (localeIndependentLowerCase (file.getFileName()).matchesWildcard (lowerPattern, false))
+    for (const auto& file : vorn::listFolderEntries (folder))
+        if (! file.isDirectory() && localeIndependentLowerCase (file.getFileName()).matchesWildcard (lowerPattern, false))
             matches.add (file);
     return matches;
 }

@@ -1,6 +1,6 @@
-#include "web/WellFormedUtf8.h"
+#include "platform/text/WellFormedUtf8.h"
 
-namespace vorn::web
+namespace vorn
 {
 bool isWellFormedUtf8 (const char* text, std::size_t size) noexcept
 {
@@ -50,4 +50,4 @@ bool isWellFormedUtf8 (const char* text, std::size_t size) noexcept
     }
     return true;
 }
-} // namespace vorn::web
+} // namespace vorn
