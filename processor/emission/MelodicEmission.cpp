@@ -152,11 +152,8 @@ int OlvantoAudioProcessor::chooseChordRootDegree (int degree, int leadNote, cons
 {
     const bool bassOutput = model.info.outputVoice == bassVoice;
 
-    int lowest = -1;
-    if (model.info.inputVoice != drumsVoice)
-    {
-        lowest = input.lowestSoundingNote();
-    }
+    // A model listening to drums hears no input note.
+    const int lowest = model.info.inputVoice != drumsVoice ? input.lowestSoundingNote() : -1;
 
     int upper = degree;
     int lower = absentChordDegree;
@@ -218,9 +215,9 @@ void OlvantoAudioProcessor::buildChord (StepContent& content, const Model& model
     if (countScaleTones (chordMask) == 7 && scaleContains (chordMask, chord.base))
     {
         const int s = mod7 (noteToDegree (chord.base, root, chordMask));
-        const int d = mod7 (s - melodicVoice.getChordRootDegree());
-        if (melodicVoice.getChordRootDegree() < 0 || melodicVoice.getChordRootBar() != barCounter || d % 2 != 0
-            || d > 4)
+        const int rootDegree = melodicVoice.getChordRootDegree();
+        const int d = mod7 (s - rootDegree);
+        if (rootDegree < 0 || melodicVoice.getChordRootBar() != barCounter || d % 2 != 0 || d > 4)
             melodicVoice.setChordRoot (chooseChordRootDegree (s, chord.base, model, root, chordMask), barCounter);
         chord.f = mod7 (s - melodicVoice.getChordRootDegree());
     }
@@ -244,10 +241,10 @@ void OlvantoAudioProcessor::buildChord (StepContent& content, const Model& model
         return;
 
     // Search around the requested inversion for the one that keeps most tones in range, then the smoothest.
-    const auto& voice = melodicVoice;
-    const bool useLeading = voice.getHeldChordNoteCount() > 0 && voice.getHeldChordInversion() == requested;
-    const auto costOf = [&] (int m)
-    { return useLeading ? chord.voiceLeadingCost (m, voice.getHeldChordNotes(), voice.getHeldChordNoteCount()) : 0u; };
+    const int* heldNotes = melodicVoice.getHeldChordNotes();
+    const int heldCount = melodicVoice.getHeldChordNoteCount();
+    const bool useLeading = heldCount > 0 && melodicVoice.getHeldChordInversion() == requested;
+    const auto costOf = [&] (int m) { return useLeading ? chord.voiceLeadingCost (m, heldNotes, heldCount) : 0u; };
 
     int best = chord.countTonesInRange (requested);
     std::uint32_t bestCost = costOf (requested);
