@@ -12,6 +12,10 @@ namespace vorn
     Queue time stamps are absolute sample positions on the host timeline. Without a play-head position the
     block starts at sample 0; without a host tempo the tempo is 120 BPM.
 
+    The queue's entries are its own: emission ends queued notes early through endQueuedNote and
+    endQueuedNotesExcept, and the owner reads the queue only through the operations below, so the queue
+    stays sorted and every note-on keeps a note-off.
+
     Everything here runs on the audio thread; the queue has no lock and no other thread touches it.
 */
 class MidiUtils
