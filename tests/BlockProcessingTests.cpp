@@ -230,7 +230,7 @@ TEST_F (BlockProcessingTest, StepListsKeepEveryNoteEventInArrivalOrder)
 
     // Control changes are no step input; note-offs keep their release velocity; a note-on of velocity 0
     // is a note-off; notes without a drum class still count for the step.
-    const auto& list = processor.currentStepInput;
+    const auto& list = processor.input.getCurrentStepInput();
     ASSERT_EQ (list.count, 4);
     EXPECT_TRUE (list.events[0].noteOn);
     EXPECT_EQ (list.events[0].velocity, 90);
@@ -238,7 +238,7 @@ TEST_F (BlockProcessingTest, StepListsKeepEveryNoteEventInArrivalOrder)
     EXPECT_EQ (list.events[1].velocity, 64);
     EXPECT_EQ (list.events[2].note, 20);
     EXPECT_FALSE (list.events[3].noteOn);
-    EXPECT_EQ (processor.nextStepInput.count, 0);
+    EXPECT_EQ (processor.input.getNextStepInput().count, 0);
 }
 
 TEST_F (BlockProcessingTest, AnEventHalfAStepOrLessBeforeTheBoundaryCountsForTheNewStep)
@@ -247,11 +247,11 @@ TEST_F (BlockProcessingTest, AnEventHalfAStepOrLessBeforeTheBoundaryCountsForThe
     driver.playHead.timeInSamples = 2000;
     driver.process (2000, { on (999, 40), on (1000, 41), off (1999, 40) }); // 2999, 3000 and 3999
 
-    EXPECT_EQ (processor.currentStepInput.count, 1);
-    EXPECT_EQ (processor.currentStepInput.events[0].note, 40);
-    ASSERT_EQ (processor.nextStepInput.count, 2);
-    EXPECT_EQ (processor.nextStepInput.events[0].note, 41);
-    EXPECT_FALSE (processor.nextStepInput.events[1].noteOn);
+    EXPECT_EQ (processor.input.getCurrentStepInput().count, 1);
+    EXPECT_EQ (processor.input.getCurrentStepInput().events[0].note, 40);
+    ASSERT_EQ (processor.input.getNextStepInput().count, 2);
+    EXPECT_EQ (processor.input.getNextStepInput().events[0].note, 41);
+    EXPECT_FALSE (processor.input.getNextStepInput().events[1].noteOn);
 
     const auto notes = inputHistory();
     ASSERT_EQ (notes.size(), 2u);
@@ -280,8 +280,8 @@ TEST_F (BlockProcessingTest, ARepeatedNoteOnClosesTheOpenNoteFirst)
     EXPECT_NEAR (notes[0].length, 300.0 / 6000.0, 1e-12);
     EXPECT_NEAR (notes[1].start, 812.0 / 6000.0, 1e-12);
     EXPECT_NEAR (notes[1].length, 150.0 / 6000.0, 1e-12);
-    EXPECT_EQ (processor.openInputNoteIds[42], 0u);
-    EXPECT_EQ (processor.currentStepInput.count, 3);
+    EXPECT_EQ (processor.input.getOpenNoteId (42), 0u);
+    EXPECT_EQ (processor.input.getCurrentStepInput().count, 3);
 }
 
 TEST_F (BlockProcessingTest, AStepListKeepsThirtyTwoEventsButTheHistoryKeepsEveryNote)
@@ -292,8 +292,8 @@ TEST_F (BlockProcessingTest, AStepListKeepsThirtyTwoEventsButTheHistoryKeepsEver
         input.push_back (on (i, 35 + i));
     driver.process (512, input);
 
-    EXPECT_EQ (processor.currentStepInput.count, StepInput::maxEvents);
-    EXPECT_EQ (processor.currentStepInput.events[31].note, 35 + 31);
+    EXPECT_EQ (processor.input.getCurrentStepInput().count, StepInput::maxEvents);
+    EXPECT_EQ (processor.input.getCurrentStepInput().events[31].note, 35 + 31);
     EXPECT_EQ (inputHistory().size(), 40u);
 }
 
@@ -344,8 +344,8 @@ TEST_F (BlockProcessingTest, LearnChannelNotesAreForTheScaleLearnerOnly)
     playIntoStepZero();
     driver.process (512, { on (0, 36, 100, 2), on (10, 38, 100, 1), off (20, 36, 0, 2) });
 
-    ASSERT_EQ (processor.currentStepInput.count, 1);
-    EXPECT_EQ (processor.currentStepInput.events[0].note, 38);
+    ASSERT_EQ (processor.input.getCurrentStepInput().count, 1);
+    EXPECT_EQ (processor.input.getCurrentStepInput().events[0].note, 38);
     const auto notes = inputHistory();
     ASSERT_EQ (notes.size(), 1u);
     EXPECT_EQ (notes[0].note, 38);
@@ -388,7 +388,7 @@ TEST_F (BlockProcessingTest, ControlChange17WithValue1StartsANewGrooveAtTheNextB
         driver.process (512, { cc (5, 17, c.value, c.channel) });
         EXPECT_EQ (processor.newGrooveAtNextBar, c.expected) << c.playing << " " << c.value << " " << c.channel;
         // Not a note: never in the step lists.
-        EXPECT_EQ (processor.currentStepInput.count + processor.nextStepInput.count, 0);
+        EXPECT_EQ (processor.input.getCurrentStepInput().count + processor.input.getNextStepInput().count, 0);
     }
 }
 
@@ -470,7 +470,7 @@ TEST_F (BlockProcessingTest, StoppingFlushesNoteOffsAndClosesHeldInputNotes)
     // A delayed note-on still queued, with its note-off.
     juce::MidiBuffer direct;
     processor.scheduleNote (10, 42, 100, driver.playHead.getPosition(), direct, 0, 32, 1, 48000.0, 2.0);
-    ASSERT_EQ (processor.pendingEvents.getNumEvents(), 2);
+    ASSERT_EQ (processor.getNumQueuedEvents(), 2);
 
     driver.setPlaying (false);
     const auto out = driver.process (512);
@@ -478,14 +478,14 @@ TEST_F (BlockProcessingTest, StoppingFlushesNoteOffsAndClosesHeldInputNotes)
     EXPECT_EQ (out[0].sample, 0);
     EXPECT_TRUE (out[0].message.isNoteOff());
     EXPECT_EQ (out[0].message.getChannel(), 10);
-    EXPECT_EQ (processor.pendingEvents.getNumEvents(), 0);
+    EXPECT_EQ (processor.getNumQueuedEvents(), 0);
 
     const auto notes = inputHistory();
     ASSERT_EQ (notes.size(), 2u);
     EXPECT_NEAR (notes[0].length, 4.0 - 100.0 / 6000.0, 1e-12); // held: until the end of step 3
     EXPECT_NEAR (notes[1].length, 100.0 / 6000.0, 1e-12);                  // already closed: unchanged
-    for (const auto id : processor.openInputNoteIds)
-        EXPECT_EQ (id, 0u);
+    for (int note = 0; note < InputTracker::numNotes; ++note)
+        EXPECT_EQ (processor.input.getOpenNoteId (note), 0u);
 }
 
 TEST_F (BlockProcessingTest, PlaybackStartResetsThePerformance)
@@ -495,35 +495,41 @@ TEST_F (BlockProcessingTest, PlaybackStartResetsThePerformance)
     processor.stepIndex = 77;
     processor.stepActive = true;
     processor.startTokenPending = false;
-    processor.currentStepInput.add ({ true, 60, 100 });
-    processor.nextStepInput.add ({ true, 61, 100 });
+    // Heard: 55, then 60 held down (an interval of 5), and 61 for the next step.
+    processor.input.addToNextStep ({ true, 55, 100 });
+    processor.input.addToNextStep ({ false, 55, 0 });
+    processor.input.beginStep();
+    processor.input.encodeMelodicStep (0);
+    processor.input.addToNextStep ({ true, 60, 100 });
+    processor.input.beginStep();
+    processor.input.encodeMelodicStep (0);
+    processor.input.addToNextStep ({ true, 61, 100 });
     processor.modelHistory.assign (10, 7u);
     processor.kitHistory.assign (10, 7u);
     processor.pendingKitToken = 9;
     processor.currentBarSignature[3] = 5;
     processor.previousBarSignature[4] = 6;
     processor.barSignatureStarted = true;
-    processor.stepFirstNote = 60;
     processor.previousBarSignatureValid = true;
     processor.kitRestartedThisBar = true;
     processor.barHash = 12345;
     processor.lastBarCode = 3;
     processor.historyModelGeneration = 4;
-    processor.heldInputNotes.set (60);
-    processor.lastInputNote = 60;
-    processor.lastInputInterval = 5;
-    processor.openInputNoteIds[60] = 17;
-    processor.referenceNote = 48;
-    processor.referenceDegreeShift = 2;
-    processor.chordRootDegree = 3;
-    processor.chordRootBar = 1;
-    processor.heldVoiceCount = 2;
-    processor.heldChordRootDegree = processor.heldChordBaseNote = processor.heldChordBar = 2;
-    processor.heldChordVoices = 3;
-    processor.heldChordUntilStep = 40;
-    processor.heldChordNoteCount = 3;
-    processor.heldChordInversion = 1;
-    processor.soundingNoteCount = 2;
+    ASSERT_EQ (processor.input.getStepFirstNote(), 60);
+    ASSERT_TRUE (processor.input.getHeldInputNotes().test (60));
+    ASSERT_EQ (processor.input.getLastInputInterval(), 5);
+    processor.input.setOpenNoteId (60, 17);
+    auto& voice = processor.melodicVoice;
+    voice.moveReference (48, 2);
+    voice.holdUntil (20);
+    voice.setChordRoot (3, 1);
+    voice.addHeldVoice ({ 60, 1, 40, true });
+    voice.addHeldVoice ({ 64, 2, 40, false });
+    voice.holdChord (2, 2, 3, 1, 2, 40);
+    for (const int note : { 60, 64, 67 })
+        voice.addHeldChordNote (note);
+    voice.addSoundingNote ({ 3, 40 });
+    voice.addSoundingNote ({ 4, 40 });
     processor.pendingTranspose = 3;
     processor.pendingScaleChange = 99;
     processor.recentSteps[5] = { 5, 0x123u, 62 };
@@ -532,7 +538,7 @@ TEST_F (BlockProcessingTest, PlaybackStartResetsThePerformance)
     for (int i = 0; i < 64; ++i)
         processor.slotHistory[i] = i + 1;
     processor.slotHistoryCount = 64;
-    processor.pitchClassWeights[4] = 2.5;
+    processor.input.addPitchClassEvidence (4, 2.5); // with the evidence of 55 and 60 heard above
     processor.generatedNotes.addNote ({ 1.0, 1.0, 60, 100, 1, -1 });
     processor.inputNotes.addNote ({ 1.0, 1.0, 60, 100, 1, -1 });
     processor.generatedNotes.lastPosition = 9.0;
@@ -546,13 +552,13 @@ TEST_F (BlockProcessingTest, PlaybackStartResetsThePerformance)
     const auto out = driver.process (512);
     EXPECT_TRUE (out.empty()) << out; // queued events were dropped, not sent
 
-    EXPECT_EQ (processor.pendingEvents.getNumEvents(), 0);
+    EXPECT_EQ (processor.getNumQueuedEvents(), 0);
     EXPECT_EQ (processor.barCounter, -1); // reset; no bar line in this block
     EXPECT_EQ (processor.stepIndex, 0);
     EXPECT_FALSE (processor.stepActive);
     EXPECT_TRUE (processor.startTokenPending);
-    EXPECT_EQ (processor.currentStepInput.count, 0);
-    EXPECT_EQ (processor.nextStepInput.count, 0);
+    EXPECT_EQ (processor.input.getCurrentStepInput().count, 0);
+    EXPECT_EQ (processor.input.getNextStepInput().count, 0);
     EXPECT_TRUE (processor.modelHistory.empty());
     EXPECT_TRUE (processor.kitHistory.empty());
     EXPECT_GE (processor.modelHistory.capacity(), 64u);
@@ -560,30 +566,30 @@ TEST_F (BlockProcessingTest, PlaybackStartResetsThePerformance)
     EXPECT_EQ (processor.currentBarSignature[3], 0);
     EXPECT_EQ (processor.previousBarSignature[4], 0);
     EXPECT_FALSE (processor.barSignatureStarted);
-    EXPECT_EQ (processor.stepFirstNote, -1);
+    EXPECT_EQ (processor.input.getStepFirstNote(), -1);
     EXPECT_FALSE (processor.previousBarSignatureValid);
     EXPECT_FALSE (processor.kitRestartedThisBar);
     EXPECT_EQ (processor.barHash, 0xCBF29CE484222325ull);
     EXPECT_EQ (processor.lastBarCode, 0);
     EXPECT_EQ (processor.historyModelGeneration, -1);
-    EXPECT_TRUE (processor.heldInputNotes.none());
-    EXPECT_EQ (processor.lastInputNote, -1);
-    EXPECT_EQ (processor.lastInputInterval, 0);
-    EXPECT_EQ (processor.openInputNoteIds[60], 0u);
-    EXPECT_EQ (processor.referenceNote, -1);
-    EXPECT_EQ (processor.holdUntilStep, std::numeric_limits<std::int64_t>::min());
-    EXPECT_EQ (processor.referenceDegreeShift, 0);
-    EXPECT_EQ (processor.chordRootDegree, -1);
-    EXPECT_EQ (processor.chordRootBar, -1);
-    EXPECT_EQ (processor.heldVoiceCount, 0);
-    EXPECT_EQ (processor.heldChordRootDegree, -1);
-    EXPECT_EQ (processor.heldChordBaseNote, -1);
-    EXPECT_EQ (processor.heldChordBar, -1);
-    EXPECT_EQ (processor.heldChordVoices, 0);
-    EXPECT_EQ (processor.heldChordUntilStep, 0);
-    EXPECT_EQ (processor.heldChordNoteCount, 0);
-    EXPECT_EQ (processor.heldChordInversion, -1);
-    EXPECT_EQ (processor.soundingNoteCount, 0);
+    EXPECT_TRUE (processor.input.getHeldInputNotes().none());
+    EXPECT_EQ (processor.input.getLastInputNote(), -1);
+    EXPECT_EQ (processor.input.getLastInputInterval(), 0);
+    EXPECT_EQ (processor.input.getOpenNoteId (60), 0u);
+    EXPECT_EQ (processor.melodicVoice.getReferenceNote(), -1);
+    EXPECT_EQ (processor.melodicVoice.getHoldUntilStep(), std::numeric_limits<std::int64_t>::min());
+    EXPECT_EQ (processor.melodicVoice.getReferenceDegreeShift(), 0);
+    EXPECT_EQ (processor.melodicVoice.getChordRootDegree(), -1);
+    EXPECT_EQ (processor.melodicVoice.getChordRootBar(), -1);
+    EXPECT_EQ (processor.melodicVoice.getHeldVoiceCount(), 0);
+    EXPECT_EQ (processor.melodicVoice.getHeldChordRootDegree(), -1);
+    EXPECT_EQ (processor.melodicVoice.getHeldChordBaseNote(), -1);
+    EXPECT_EQ (processor.melodicVoice.getHeldChordBar(), -1);
+    EXPECT_EQ (processor.melodicVoice.getHeldChordVoices(), 0);
+    EXPECT_EQ (processor.melodicVoice.getHeldChordUntilStep(), 0);
+    EXPECT_EQ (processor.melodicVoice.getHeldChordNoteCount(), 0);
+    EXPECT_EQ (processor.melodicVoice.getHeldChordInversion(), -1);
+    EXPECT_EQ (processor.melodicVoice.getSoundingNoteCount(), 0);
     EXPECT_EQ (processor.pendingTranspose.load(), 0);
     EXPECT_EQ (processor.pendingScaleChange.load(), -1);
     for (const auto& r : processor.recentSteps)
@@ -599,7 +605,8 @@ TEST_F (BlockProcessingTest, PlaybackStartResetsThePerformance)
     EXPECT_EQ (processor.slotHistory[0], 33);
     EXPECT_EQ (processor.slotHistory[31], 64);
     EXPECT_EQ (processor.slotHistory[32], -1);
-    EXPECT_EQ (processor.pitchClassWeights[4], 0.0);
+    for (int pitchClass = 0; pitchClass < 12; ++pitchClass)
+        EXPECT_EQ (processor.input.getPitchClassWeights()[pitchClass], 0.0) << pitchClass;
     EXPECT_TRUE (processor.generatedNotes.getNotesInRange (-1.0e9, 1.0e9).empty());
     EXPECT_TRUE (inputHistory().empty());
     EXPECT_EQ (processor.generatedNotes.lastPosition.load(), 0.0);
@@ -684,8 +691,8 @@ TEST (BlockProcessingOddHosts, UnusableRatesTemposAndTimesProcessSafely)
         driver.setPlaying (false);
         for (const auto& e : driver.process (512))
             EXPECT_TRUE (e.message.isNoteOff());
-        for (const auto id : processor.openInputNoteIds)
-            EXPECT_EQ (id, 0u);
+        for (int note = 0; note < InputTracker::numNotes; ++note)
+            EXPECT_EQ (processor.input.getOpenNoteId (note), 0u);
         if (rate > 0.0)
             EXPECT_GT (noteOns, 0) << "the model played at the usable settings";
     }

@@ -12,7 +12,7 @@ TEST (Bypass, PassesTheInputThroughAndEndsTheNotesAlreadyPlayed)
         juce::MidiBuffer played;
         processor.scheduleNote (1, 60, 100, {}, played, 0, 16, 4, 48000.0, 0.0);
         processor.scheduleNote (10, 36, 90, {}, played, 0, 32, 1, 48000.0, 0.0);
-        ASSERT_EQ (processor.pendingEvents.getNumEvents(), 2);
+        ASSERT_EQ (processor.getNumQueuedEvents(), 2);
 
         juce::MidiBuffer midi;
         midi.addEvent (juce::MidiMessage::noteOn (3, 50, (juce::uint8) 90), 10);
@@ -40,6 +40,6 @@ TEST (Bypass, PassesTheInputThroughAndEndsTheNotesAlreadyPlayed)
         }
         EXPECT_EQ (inputs, 1) << events;
         EXPECT_EQ (noteOffs, 2) << events;
-        EXPECT_EQ (processor.pendingEvents.getNumEvents(), 0);
+        EXPECT_EQ (processor.getNumQueuedEvents(), 0);
     }
 }

@@ -540,13 +540,11 @@ TEST (ContractTables, MetricWeightOfANoteOnAtEveryStepOfTheBar)
     OlvantoAudioProcessor processor (std::vector<ModelInfo> {});
     for (int s = 0; s < 16; ++s)
     {
-        std::fill (std::begin (processor.pitchClassWeights), std::end (processor.pitchClassWeights), 0.0);
-        processor.heldInputNotes.reset();
-        processor.currentStepInput = {};
-        processor.currentStepInput.events[0] = { true, 62, 100 };
-        processor.currentStepInput.count = 1;
+        processor.input.reset();
+        processor.input.addToNextStep ({ true, 62, 100 });
+        processor.input.beginStep();
         processor.encodeStepInput (s, false);
-        EXPECT_DOUBLE_EQ (processor.pitchClassWeights[2], expectedMetricWeights[s]) << "step " << s;
+        EXPECT_DOUBLE_EQ (processor.input.getPitchClassWeights()[2], expectedMetricWeights[s]) << "step " << s;
     }
 }
 

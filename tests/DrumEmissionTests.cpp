@@ -74,7 +74,7 @@ protected:
     int survivingLanes (int stepInBar)
     {
         midiOut.clear();
-        processor.pendingEvents.clear();
+        processor.clearQueue();
         processor.generatedNotes.clear();
         emit (allLanes, 0, 100, stepInBar);
         int lanes = 0;
@@ -183,7 +183,7 @@ TEST_F (DrumEmissionTest, HitsGoOutOnChannelTenAtTheStepOffsetAndEndAThirtySecon
     for (const juce::int64 blockStart : { juce::int64 { 0 }, juce::int64 { 96000 } })
     {
         midiOut.clear();
-        processor.pendingEvents.clear();
+        processor.clearQueue();
         emit (bd | ch, 0, 100, 16, 123, nullptr, at (blockStart));
 
         const auto sent = hits();
@@ -193,8 +193,8 @@ TEST_F (DrumEmissionTest, HitsGoOutOnChannelTenAtTheStepOffsetAndEndAThirtySecon
             EXPECT_EQ (hit.sample, 123);
             EXPECT_EQ (hit.channel, 10);
         }
-        ASSERT_EQ (processor.pendingEvents.getNumEvents(), 2) << blockStart;
-        for (const auto* holder : processor.pendingEvents)
+        ASSERT_EQ (processor.getNumQueuedEvents(), 2) << blockStart;
+        for (const auto* holder : processor.getQueuedEvents())
         {
             EXPECT_TRUE (holder->message.isNoteOff());
             EXPECT_EQ (holder->message.getChannel(), 10);
@@ -234,7 +234,7 @@ TEST_F (DrumEmissionTest, NoHitsSendAndRecordNothing)
     const int versionBefore = processor.generatedNotes.version.load();
     emit (0, 0, 100, 0);
     EXPECT_TRUE (midiOut.isEmpty());
-    EXPECT_EQ (processor.pendingEvents.getNumEvents(), 0);
+    EXPECT_EQ (processor.getNumQueuedEvents(), 0);
     EXPECT_EQ (processor.generatedNotes.version.load(), versionBefore);
 }
 

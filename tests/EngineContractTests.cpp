@@ -71,9 +71,8 @@ protected:
     /** Runs the step driver for an absolute step; the events count for the step that begins there. */
     void step (std::int64_t absoluteStep, std::vector<StepInput::Event> events = {}, const Model* model = nullptr)
     {
-        processor.nextStepInput.clear();
         for (const auto& e : events)
-            processor.nextStepInput.add (e);
+            processor.input.addToNextStep (e);
         const StepTiming timing { 0, absoluteStep, (int) (((absoluteStep % 16) + 16) % 16) };
         processor.processStep (model, position, midi, timing, 48000.0);
     }
@@ -202,7 +201,11 @@ TEST_F (EngineContract, VariationZeroHashesPitchedTokensByTheirDegreeFromTheInpu
 
     // Measured from the last input note 64 (degrees -4, -2, 0, 1) the noise picks 64.
     processor.resetForPlaybackStart();
-    processor.lastInputNote = 64;
+    processor.input.addToNextStep ({ true, 64, 100 });
+    processor.input.addToNextStep ({ false, 64, 0 });
+    processor.input.beginStep();
+    processor.input.encodeMelodicStep (0);
+    processor.input.beginStep(); // the generated step itself hears nothing
     generate (0);
     EXPECT_EQ (processor.currentBar[0].token, 0x110u);
 }
@@ -220,7 +223,7 @@ TEST_F (EngineContract, NoiseSeedOfAStepPositionIsRerolledWithProbabilityVariati
         {
             const auto before = processor.stepNoiseSeeds[0];
             generate (16 * i);
-            processor.holdUntilStep = 0;
+            processor.melodicVoice.holdUntil (0);
             count += processor.stepNoiseSeeds[0] != before ? 1 : 0;
         }
         return (double) count / trials;
@@ -263,18 +266,18 @@ TEST_F (EngineContract, OutputCentreMovesTheReferenceWhenItOutweighsTheRootByAQu
     processor.recentSteps[24] = { 24, 0x100, 67 };
     processor.recentSteps[20] = { 20, 0x100, 60 };
     processor.recentSteps[28] = { 28, 0x100, 60 };
-    processor.referenceNote = 67;
+    processor.melodicVoice.setReferenceNote (67);
     processor.redetectRootFromOutput (40);
-    EXPECT_EQ (processor.referenceNote, 72);
+    EXPECT_EQ (processor.melodicVoice.getReferenceNote(), 72);
 
     // A C at step 28 held four steps weighs 2.5 + 1.5 more: 7 against 6.5 x 1.25 keeps the reference.
     processor.recentSteps[16] = { 16, 0x100, 67 };
     processor.recentSteps[24] = { 24, 0x100, 67 };
     processor.recentSteps[20] = { 20, 0x100, 60 };
     processor.recentSteps[28] = { 28, 0x400, 60 };
-    processor.referenceNote = 67;
+    processor.melodicVoice.setReferenceNote (67);
     processor.redetectRootFromOutput (40);
-    EXPECT_EQ (processor.referenceNote, 67);
+    EXPECT_EQ (processor.melodicVoice.getReferenceNote(), 67);
 
     // One G on the downbeat (4) against three one-step Cs on weak steps (3 x 1): G still leads the root
     // by more than a quarter, since a one-step note adds nothing for its length.
@@ -284,9 +287,9 @@ TEST_F (EngineContract, OutputCentreMovesTheReferenceWhenItOutweighsTheRootByAQu
     processor.recentSteps[17] = { 17, 0x100, 60 };
     processor.recentSteps[19] = { 19, 0x100, 60 };
     processor.recentSteps[21] = { 21, 0x100, 60 };
-    processor.referenceNote = 67;
+    processor.melodicVoice.setReferenceNote (67);
     processor.redetectRootFromOutput (40);
-    EXPECT_EQ (processor.referenceNote, 72);
+    EXPECT_EQ (processor.melodicVoice.getReferenceNote(), 72);
 }
 
 TEST_F (EngineContract, NextBarIsPredictedFromCommonEndingsOfAtMostEightBars)
@@ -355,12 +358,12 @@ TEST_F (EngineContract, ScaleDetectionAtTheBarLineSeesTheWeightsBeforeTheyDecay)
     // C, E and G weigh 9 in all: enough for a finding; after the decay (6.75) it would be too little.
     auto model = test::startOnlyModel (melodyVoice, bassVoice);
     set ("scalemode", 2.0f);
-    processor.pitchClassWeights[0] = 4;
-    processor.pitchClassWeights[4] = 3;
-    processor.pitchClassWeights[7] = 2;
+    processor.input.addPitchClassEvidence (0, 4);
+    processor.input.addPitchClassEvidence (4, 3);
+    processor.input.addPitchClassEvidence (7, 2);
     step (0, {}, model.get());
     EXPECT_NE (processor.currentScaleMask.load(), 4095);
-    EXPECT_DOUBLE_EQ (processor.pitchClassWeights[0], 3.0);
+    EXPECT_DOUBLE_EQ (processor.input.getPitchClassWeights()[0], 3.0);
 }
 
 //==============================================================================
@@ -378,7 +381,7 @@ TEST_F (EngineContract, KeptBarIsReplayedEvenWhileANoteIsHeld)
     slot.steps[0].content.noteCount = 1;
     slot.steps[0].content.notes[0] = { 67, 2, 90, 0 };
 
-    processor.holdUntilStep = 3; // a note chosen earlier still sounds
+    processor.melodicVoice.holdUntil (3); // a note chosen earlier still sounds
     generate (0);
 
     bool replayed = false;
@@ -405,10 +408,10 @@ TEST_F (EngineContract, StepWithoutCandidatesDrawsNothingFromTheSamplerStream)
 TEST_F (EngineContract, PrepareToPlayForgetsThePlayingStateAndTheQueue)
 {
     processor.wasPlaying = true;
-    processor.pendingEvents.addEvent (juce::MidiMessage::noteOff (1, 60), 9000.0);
+    processor.queueEvent (juce::MidiMessage::noteOff (1, 60), 9000.0);
     processor.prepareToPlay (48000.0, 512);
     EXPECT_FALSE (processor.wasPlaying);
-    EXPECT_EQ (processor.pendingEvents.getNumEvents(), 0);
+    EXPECT_EQ (processor.getNumQueuedEvents(), 0);
 }
 
 TEST_F (EngineContract, LeadNoteOnTheSeventhOfTheChordChoosesANewRoot)
@@ -427,7 +430,7 @@ TEST_F (EngineContract, LeadNoteOnTheSeventhOfTheChordChoosesANewRoot)
         content.noteCount = 1;
         content.notes[0] = { leadNote, 1, 100, 0 };
         processor.buildChord (content, *model, midi, timing);
-        return processor.chordRootDegree;
+        return processor.melodicVoice.getChordRootDegree();
     };
 
     // C alone (row upper 0, lower absent): root 0 scores 0.5193.

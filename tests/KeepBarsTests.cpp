@@ -373,8 +373,8 @@ TEST_F (KeepBarsTest, AReplayCarriesOnTheGeneratorState)
     chordStep.content.chordRootDegree = 4;
     const StepTiming timing { 0, 37, 5 };
     processor.replayStoredStep (chordStep, *melodic, false, 0, {}, midiOut, timing, 48000.0);
-    EXPECT_EQ (processor.chordRootDegree, 4);
-    EXPECT_EQ (processor.chordRootBar, 7);
+    EXPECT_EQ (processor.melodicVoice.getChordRootDegree(), 4);
+    EXPECT_EQ (processor.melodicVoice.getChordRootBar(), 7);
     const auto& recent = processor.recentSteps[37 % 32];
     EXPECT_EQ (recent.step, 37);
     EXPECT_EQ (recent.token, 0x40Eu);

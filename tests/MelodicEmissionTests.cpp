@@ -76,7 +76,7 @@ std::vector<int> noteOffsOf (const juce::MidiBuffer& buffer)
 std::vector<int> queuedNoteOffs (const OlvantoAudioProcessor& processor)
 {
     std::vector<int> notes;
-    for (const auto* holder : processor.pendingEvents)
+    for (const auto* holder : processor.getQueuedEvents())
         if (holder->message.isNoteOff (true) && holder->message.getChannel() == 1)
             notes.push_back (holder->message.getNoteNumber());
     return notes;
@@ -201,9 +201,21 @@ protected:
     std::vector<int> heldNotes() const
     {
         std::vector<int> notes;
-        for (int i = 0; i < processor.heldVoiceCount; ++i)
-            notes.push_back (processor.heldVoices[i].note);
+        for (int i = 0; i < processor.melodicVoice.getHeldVoiceCount(); ++i)
+            notes.push_back (processor.melodicVoice.getHeldVoice (i).note);
         return notes;
+    }
+
+    /** Changes held voice index through change, keeping the voices in their order. */
+    template <typename Change>
+    void changeHeldVoice (int index, Change&& change)
+    {
+        std::vector<HeldVoice> voices;
+        processor.melodicVoice.removeHeldVoices ([] (const HeldVoice&) { return true; },
+                                                 [&] (const HeldVoice& voice) { voices.push_back (voice); });
+        change (voices[(size_t) index]);
+        for (const auto& voice : voices)
+            processor.melodicVoice.addHeldVoice (voice);
     }
 };
 } // namespace
@@ -320,12 +332,15 @@ TEST_F (MelodicEmissionTest, ChordRootsFollowTheTableForTheLeadAndTheLowestInput
     {
         model.info.inputVoice = c.inputVoice;
         model.info.outputVoice = c.outputVoice;
-        processor.heldInputNotes.reset();
+        // The held notes are those heard in the step before; the step's own input comes on top.
+        processor.input.reset();
         for (const int n : c.heldInput)
-            processor.heldInputNotes.set ((size_t) n);
-        processor.currentStepInput.clear();
+            processor.input.addToNextStep ({ true, n, 100 });
+        processor.input.beginStep();
+        processor.input.encodeMelodicStep (0);
         for (const auto& e : c.stepInput)
-            processor.currentStepInput.add (e);
+            processor.input.addToNextStep (e);
+        processor.input.beginStep();
 
         const int degree = ((noteToDegree (c.lead, 0, cMajor) % 7) + 7) % 7;
         EXPECT_EQ (processor.chooseChordRootDegree (degree, c.lead, model, 0, cMajor), c.expected) << c.what;
@@ -353,8 +368,8 @@ TEST_F (MelodicEmissionTest, AnEOverCMajorInTwoRanges)
         EXPECT_EQ (notesOf (content), c.notes) << c.minNote << ".." << c.maxNote;
         EXPECT_TRUE (content.hasChord);
         EXPECT_EQ (content.chordRootDegree, 0);
-        EXPECT_EQ (processor.chordRootDegree, 0);
-        EXPECT_EQ (processor.chordRootBar, 0);
+        EXPECT_EQ (processor.melodicVoice.getChordRootDegree(), 0);
+        EXPECT_EQ (processor.melodicVoice.getChordRootBar(), 0);
         EXPECT_EQ (content.chordBaseNote, 64);
         EXPECT_EQ (content.voices, 3);
         EXPECT_EQ (content.inversion, 0); // the requested inversion, not the one chosen
@@ -436,7 +451,7 @@ TEST_F (MelodicEmissionTest, ChromaticAndOtherSizedScalesBuildChordsInTheirOwnSt
         const auto content = chordFor (c.lead, 1);
         EXPECT_EQ (notesOf (content), c.notes) << c.what;
         EXPECT_EQ (content.chordRootDegree, c.rootDegree) << c.what;
-        EXPECT_EQ (processor.chordRootDegree, c.rootDegree) << c.what;
+        EXPECT_EQ (processor.melodicVoice.getChordRootDegree(), c.rootDegree) << c.what;
         EXPECT_EQ (content.chordBaseNote, c.lead) << c.what;
     }
 }
@@ -445,16 +460,16 @@ TEST_F (MelodicEmissionTest, TheChordRootStaysThroughTheBarWhileTheLeadIsRootThi
 {
     model.info.outputVoice = bassVoice; // without input a bass lead is its own root
     play (0, 64, 1);                     // E: root E
-    EXPECT_EQ (processor.chordRootDegree, 2);
+    EXPECT_EQ (processor.melodicVoice.getChordRootDegree(), 2);
     play (1, 71, 1);                     // B: the fifth of E, kept
-    EXPECT_EQ (processor.chordRootDegree, 2);
+    EXPECT_EQ (processor.melodicVoice.getChordRootDegree(), 2);
     play (2, 67, 1);                     // G: the third, kept
-    EXPECT_EQ (processor.chordRootDegree, 2);
+    EXPECT_EQ (processor.melodicVoice.getChordRootDegree(), 2);
     play (3, 65, 1);                     // F: not in the chord, chosen anew
-    EXPECT_EQ (processor.chordRootDegree, 3);
+    EXPECT_EQ (processor.melodicVoice.getChordRootDegree(), 3);
     play (16, 69, 1);                    // next bar: chosen anew, although A is the third of F
-    EXPECT_EQ (processor.chordRootDegree, 5);
-    EXPECT_EQ (processor.chordRootBar, 1);
+    EXPECT_EQ (processor.melodicVoice.getChordRootDegree(), 5);
+    EXPECT_EQ (processor.melodicVoice.getChordRootBar(), 1);
 }
 
 TEST_F (MelodicEmissionTest, VoiceLeadingBreaksTiesBetweenInversions)
@@ -464,7 +479,7 @@ TEST_F (MelodicEmissionTest, VoiceLeadingBreaksTiesBetweenInversions)
     EXPECT_EQ (heldNotes(), (std::vector<int> { 60, 64, 67 }));
     enterStep (8);
     const auto content = chordFor (65, 1, 8);
-    EXPECT_EQ (processor.chordRootDegree, 3);
+    EXPECT_EQ (processor.melodicVoice.getChordRootDegree(), 3);
     EXPECT_EQ (notesOf (content), (std::vector<int> { 65, 69, 60 }));
     EXPECT_EQ (content.inversion, 0);
 
@@ -478,7 +493,7 @@ TEST_F (MelodicEmissionTest, VoiceLeadingBreaksTiesBetweenInversions)
 TEST_F (MelodicEmissionTest, WithOneVoiceEveryLeadReleasesTheHeldChordAndStaysSingle)
 {
     play (4, 64, 2);
-    ASSERT_EQ (processor.heldVoiceCount, 3);
+    ASSERT_EQ (processor.melodicVoice.getHeldVoiceCount(), 3);
     midiOut.clear();
 
     set (ParameterIds::maxpoly, 1);
@@ -486,15 +501,15 @@ TEST_F (MelodicEmissionTest, WithOneVoiceEveryLeadReleasesTheHeldChordAndStaysSi
     const auto content = chordFor (67, 2, 6);
     EXPECT_EQ (notesOf (content), (std::vector<int> { 67 }));
     EXPECT_FALSE (content.hasChord);
-    EXPECT_EQ (processor.heldVoiceCount, 0);
-    EXPECT_EQ (processor.heldChordBar, -1);
+    EXPECT_EQ (processor.melodicVoice.getHeldVoiceCount(), 0);
+    EXPECT_EQ (processor.melodicVoice.getHeldChordBar(), -1);
     EXPECT_EQ (noteOffsOf (midiOut), (std::vector<int> { 64, 60, 67 }));
     EXPECT_TRUE (queuedNoteOffs (processor).empty());
 
     emit (content, 6);
     EXPECT_EQ (noteOnsOf (midiOut), (std::vector<int> { 67 }));
-    EXPECT_EQ (processor.heldVoiceCount, 0);
-    EXPECT_EQ (processor.soundingNoteCount, 1);
+    EXPECT_EQ (processor.melodicVoice.getHeldVoiceCount(), 0);
+    EXPECT_EQ (processor.melodicVoice.getSoundingNoteCount(), 1);
     for (const auto& n : history())
         EXPECT_EQ (n.length, 2.0); // the chord from step 4 to 6, the new note its own length
 }
@@ -504,13 +519,13 @@ TEST_F (MelodicEmissionTest, HoldKeepsTheChordToTheBarEndUnderNewLeadNotes)
     play (4, 64, 2);
     EXPECT_EQ (noteOnsOf (midiOut), (std::vector<int> { 64, 60, 67 }));
     EXPECT_EQ (heldNotes(), (std::vector<int> { 64, 60, 67 }));
-    EXPECT_EQ (processor.holdUntilStep, 6);
-    EXPECT_EQ (processor.heldChordUntilStep, 16);
-    EXPECT_EQ (processor.referenceNote, 64);
+    EXPECT_EQ (processor.melodicVoice.getHoldUntilStep(), 6);
+    EXPECT_EQ (processor.melodicVoice.getHeldChordUntilStep(), 16);
+    EXPECT_EQ (processor.melodicVoice.getReferenceNote(), 64);
     for (const auto& n : history())
         EXPECT_EQ (n.length, -1.0);
     // Note-offs queued five samples before the bar end.
-    for (const auto* holder : processor.pendingEvents)
+    for (const auto* holder : processor.getQueuedEvents())
         EXPECT_EQ (holder->message.getTimeStamp(), 16.0 * samplesPerStep - 5.0);
 
     // A lead on a chord tone that rings long enough is not sent again.
@@ -531,10 +546,10 @@ TEST_F (MelodicEmissionTest, HoldKeepsTheChordToTheBarEndUnderNewLeadNotes)
     EXPECT_TRUE (events[1].message.isNoteOn());
     EXPECT_EQ (events[1].message.getNoteNumber(), 72);
     EXPECT_EQ (heldNotes(), (std::vector<int> { 60, 67, 72 }));
-    EXPECT_EQ (processor.heldVoices[2].endStep, 16);
-    EXPECT_TRUE (processor.heldVoices[2].lead);
+    EXPECT_EQ (processor.melodicVoice.getHeldVoice (2).endStep, 16);
+    EXPECT_TRUE (processor.melodicVoice.getHeldVoice (2).lead);
     EXPECT_EQ (queuedNoteOffs (processor), (std::vector<int> { 60, 67, 72 }));
-    EXPECT_EQ (processor.holdUntilStep, 10); // the generator waits for the decoded length only
+    EXPECT_EQ (processor.melodicVoice.getHoldUntilStep(), 10); // the generator waits for the decoded length only
 
     const auto lead = history();
     ASSERT_EQ (lead.size(), 4u);
@@ -543,7 +558,7 @@ TEST_F (MelodicEmissionTest, HoldKeepsTheChordToTheBarEndUnderNewLeadNotes)
 
     // The next bar: the step driver retires them all; nothing is held.
     enterStep (16);
-    EXPECT_EQ (processor.heldVoiceCount, 0);
+    EXPECT_EQ (processor.melodicVoice.getHeldVoiceCount(), 0);
     const auto closed = history();
     EXPECT_EQ (closed[1].length, 12.0);
     EXPECT_EQ (closed[2].length, 12.0);
@@ -565,7 +580,7 @@ TEST_F (MelodicEmissionTest, ANewChordInTheBarReleasesTheHeldOne)
     EXPECT_EQ (noteOffsOf (midiOut), (std::vector<int> { 64, 60, 67 }));
     EXPECT_EQ (noteOnsOf (midiOut), notesOf (content));
     EXPECT_EQ (heldNotes(), notesOf (content));
-    EXPECT_EQ (processor.heldChordNoteCount, 3);
+    EXPECT_EQ (processor.melodicVoice.getHeldChordNoteCount(), 3);
     EXPECT_EQ (queuedNoteOffs (processor), notesOf (content));
 }
 
@@ -576,8 +591,8 @@ TEST_F (MelodicEmissionTest, WithoutHoldChordsAreOrdinaryNotes)
     EXPECT_EQ (notesOf (content), (std::vector<int> { 64, 60, 67 }));
     for (int i = 0; i < content.noteCount; ++i)
         EXPECT_EQ (content.notes[i].duration, 2);
-    EXPECT_EQ (processor.heldVoiceCount, 0);
-    EXPECT_EQ (processor.soundingNoteCount, 3);
+    EXPECT_EQ (processor.melodicVoice.getHeldVoiceCount(), 0);
+    EXPECT_EQ (processor.melodicVoice.getSoundingNoteCount(), 3);
     for (const auto& n : history())
         EXPECT_EQ (n.length, 2.0);
 
@@ -593,8 +608,8 @@ TEST_F (MelodicEmissionTest, TenVoicesAtMost)
     const auto content = play (0, 60, 1);
     EXPECT_EQ (content.noteCount, 10);
     EXPECT_EQ (notesOf (content), (std::vector<int> { 60, 64, 67, 71, 74, 77, 81, 84, 88, 91 }));
-    EXPECT_EQ (processor.heldVoiceCount, 10);
-    EXPECT_EQ (processor.heldChordNoteCount, 10);
+    EXPECT_EQ (processor.melodicVoice.getHeldVoiceCount(), 10);
+    EXPECT_EQ (processor.melodicVoice.getHeldChordNoteCount(), 10);
 
     // A content holding more entries than the voices asked for sends only the first ones, lead first.
     set (ParameterIds::maxpoly, 4);
@@ -604,7 +619,7 @@ TEST_F (MelodicEmissionTest, TenVoicesAtMost)
     midiOut.clear();
     emit (content, 4);
     EXPECT_EQ (noteOnsOf (midiOut), (std::vector<int> { 60, 64, 67, 71 }));
-    EXPECT_EQ (processor.heldVoiceCount, 4);
+    EXPECT_EQ (processor.melodicVoice.getHeldVoiceCount(), 4);
 }
 
 TEST_F (MelodicEmissionTest, EntriesThatLandOnOnePitchAreSentOnce)
@@ -651,8 +666,8 @@ TEST_F (MelodicEmissionTest, DensityDropsAStepButItStillHoldsAndMovesTheReferenc
         emit (content, c.stepInBar, c.voice);
         EXPECT_EQ (! midiOut.isEmpty(), c.sounds) << "voice " << c.voice << " step " << c.stepInBar;
         EXPECT_EQ (history().size(), c.sounds ? 1u : 0u);
-        EXPECT_EQ (processor.holdUntilStep, c.stepInBar + 3);
-        EXPECT_EQ (processor.referenceNote, 64);
+        EXPECT_EQ (processor.melodicVoice.getHoldUntilStep(), c.stepInBar + 3);
+        EXPECT_EQ (processor.melodicVoice.getReferenceNote(), 64);
     }
 }
 
@@ -665,9 +680,9 @@ TEST_F (MelodicEmissionTest, ADroppedChordStillReleasesTheHeldOne)
     EXPECT_TRUE (content.hasChord);
     EXPECT_EQ (noteOffsOf (midiOut), (std::vector<int> { 64, 60, 67 }));
     EXPECT_TRUE (noteOnsOf (midiOut).empty());
-    EXPECT_EQ (processor.heldVoiceCount, 0);
-    EXPECT_EQ (processor.heldChordBar, -1);
-    EXPECT_EQ (processor.referenceNote, 65);
+    EXPECT_EQ (processor.melodicVoice.getHeldVoiceCount(), 0);
+    EXPECT_EQ (processor.melodicVoice.getHeldChordBar(), -1);
+    EXPECT_EQ (processor.melodicVoice.getReferenceNote(), 65);
 }
 
 TEST_F (MelodicEmissionTest, EmptyAndRestStepsDoNothing)
@@ -677,8 +692,8 @@ TEST_F (MelodicEmissionTest, EmptyAndRestStepsDoNothing)
     auto zeroLength = leadNote (64, 0);
     emit (zeroLength, 0);
     EXPECT_TRUE (midiOut.isEmpty());
-    EXPECT_EQ (processor.referenceNote, -1);
-    EXPECT_EQ (processor.holdUntilStep, std::numeric_limits<std::int64_t>::min());
+    EXPECT_EQ (processor.melodicVoice.getReferenceNote(), -1);
+    EXPECT_EQ (processor.melodicVoice.getHoldUntilStep(), std::numeric_limits<std::int64_t>::min());
 }
 
 TEST_F (MelodicEmissionTest, DrumStepsHoldTheGeneratorOneStepOnlyWhenTheyHit)
@@ -688,12 +703,12 @@ TEST_F (MelodicEmissionTest, DrumStepsHoldTheGeneratorOneStepOnlyWhenTheyHit)
     hits.noteCount = 1;
     hits.notes[0] = { 0, 1, 100, 0x3 };
     processor.emitStepContent (hits, drumsVoice, 0, playingAtStep (5), midiOut, timingAt (5), sampleRate);
-    EXPECT_EQ (processor.holdUntilStep, 6);
-    EXPECT_EQ (processor.referenceNote, -1); // drums leave the melodic state alone
+    EXPECT_EQ (processor.melodicVoice.getHoldUntilStep(), 6);
+    EXPECT_EQ (processor.melodicVoice.getReferenceNote(), -1); // drums leave the melodic state alone
 
     StepContent forcedOnly;
     processor.emitStepContent (forcedOnly, drumsVoice, 0x1, playingAtStep (8), midiOut, timingAt (8), sampleRate);
-    EXPECT_EQ (processor.holdUntilStep, 6);
+    EXPECT_EQ (processor.melodicVoice.getHoldUntilStep(), 6);
     EXPECT_TRUE (queuedNoteOffs (processor).empty()); // nothing on the melodic channel
 }
 
@@ -701,7 +716,7 @@ TEST_F (MelodicEmissionTest, DrumStepsHoldTheGeneratorOneStepOnlyWhenTheyHit)
 TEST_F (MelodicEmissionTest, ReleasingFindsTheQueuedNoteOffOrOnlyClosesTheRecord)
 {
     play (0, 64, 2);
-    processor.heldVoices[2].lead = true; // so that leadOnly selects two voices: 64 and 67
+    changeHeldVoice (2, [] (HeldVoice& v) { v.lead = true; }); // so that leadOnly selects two voices: 64 and 67
 
     midiOut.clear();
     processor.releaseHeldVoices (midiOut, timingAt (3, 250), -1, true);
@@ -715,21 +730,21 @@ TEST_F (MelodicEmissionTest, ReleasingFindsTheQueuedNoteOffOrOnlyClosesTheRecord
     }
     EXPECT_EQ (noteOffsOf (midiOut), (std::vector<int> { 64, 67 }));
     EXPECT_EQ (heldNotes(), (std::vector<int> { 60 }));
-    EXPECT_EQ (processor.heldChordBar, 0); // a partial release keeps the chord
+    EXPECT_EQ (processor.melodicVoice.getHeldChordBar(), 0); // a partial release keeps the chord
     EXPECT_EQ (queuedNoteOffs (processor), (std::vector<int> { 60 }));
 
     // Nothing queued any more: the record still closes, nothing is sent.
-    processor.pendingEvents.clear();
+    processor.clearQueue();
     midiOut.clear();
     processor.releaseHeldVoices (midiOut, timingAt (5), 60, false);
     EXPECT_TRUE (midiOut.isEmpty());
-    EXPECT_EQ (processor.heldVoiceCount, 0);
-    EXPECT_EQ (processor.heldChordBar, 0);
+    EXPECT_EQ (processor.melodicVoice.getHeldVoiceCount(), 0);
+    EXPECT_EQ (processor.melodicVoice.getHeldChordBar(), 0);
     for (const auto& n : history())
         EXPECT_EQ (n.length, n.note == 60 ? 5.0 : 3.0);
 
     processor.releaseHeldVoices (midiOut, timingAt (5), -1, false);
-    EXPECT_EQ (processor.heldChordBar, -1);
+    EXPECT_EQ (processor.melodicVoice.getHeldChordBar(), -1);
 }
 
 TEST_F (MelodicEmissionTest, AReleaseTakesOnlyAChannelOneNoteOffOfItsNote)
@@ -737,7 +752,7 @@ TEST_F (MelodicEmissionTest, AReleaseTakesOnlyAChannelOneNoteOffOfItsNote)
     play (0, 64, 2);
     juce::MidiBuffer other;
     processor.scheduleNote (10, 60, 100, playingAtStep (0), other, 0, 32, 1, sampleRate, 0.0); // drums
-    processor.pendingEvents.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 0), 100.0);
+    processor.queueEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 0), 100.0);
 
     midiOut.clear();
     processor.releaseHeldVoices (midiOut, timingAt (1), 60, false);
@@ -745,7 +760,7 @@ TEST_F (MelodicEmissionTest, AReleaseTakesOnlyAChannelOneNoteOffOfItsNote)
     // The velocity-0 note-on came first in the queue and was taken; the chord's own note-off and the
     // drum note-off stay.
     int drumNoteOffs = 0;
-    for (const auto* holder : processor.pendingEvents)
+    for (const auto* holder : processor.getQueuedEvents())
         drumNoteOffs += holder->message.getChannel() == 10 ? 1 : 0;
     EXPECT_EQ (drumNoteOffs, 1);
     EXPECT_EQ (queuedNoteOffs (processor), (std::vector<int> { 64, 60, 67 }));
@@ -762,7 +777,7 @@ TEST_F (MelodicEmissionTest, CuttingLeadNotesEndsThemNowAndKeepsTheChordTones)
     EXPECT_EQ (noteOffsOf (midiOut), (std::vector<int> { 72 }));
     EXPECT_EQ (heldNotes(), (std::vector<int> { 60, 67 }));
     EXPECT_EQ (queuedNoteOffs (processor), (std::vector<int> { 60, 67 }));
-    EXPECT_EQ (processor.holdUntilStep, 10);
+    EXPECT_EQ (processor.melodicVoice.getHoldUntilStep(), 10);
     EXPECT_EQ (history().back().length, 2.0);
 }
 
@@ -771,15 +786,15 @@ TEST_F (MelodicEmissionTest, CuttingLeadNotesEndsSoundingNotes)
     set (ParameterIds::maxpoly, 1);
     play (0, 64, 4);
     play (4, 67, 6);
-    ASSERT_EQ (processor.soundingNoteCount, 1);
+    ASSERT_EQ (processor.melodicVoice.getSoundingNoteCount(), 1);
 
     midiOut.clear();
     processor.cutLeadNotes (midiOut, timingAt (6, 10));
     // Sent in reverse queue order: the note-off of 64 is still queued here, since no block emitted it.
     EXPECT_EQ (noteOffsOf (midiOut), (std::vector<int> { 67, 64 }));
     EXPECT_TRUE (queuedNoteOffs (processor).empty());
-    EXPECT_EQ (processor.soundingNoteCount, 0);
-    EXPECT_EQ (processor.holdUntilStep, 6);
+    EXPECT_EQ (processor.melodicVoice.getSoundingNoteCount(), 0);
+    EXPECT_EQ (processor.melodicVoice.getHoldUntilStep(), 6);
     const auto notes = history();
     EXPECT_EQ (notes[0].length, 4.0); // ended before step 6: unchanged
     EXPECT_EQ (notes[1].length, 2.0);
@@ -788,8 +803,8 @@ TEST_F (MelodicEmissionTest, CuttingLeadNotesEndsSoundingNotes)
 TEST_F (MelodicEmissionTest, RetiringDropsEndedVoicesInOrderAndClosesTheirRecords)
 {
     play (4, 64, 2);
-    processor.heldVoices[0].endStep = 7;
-    processor.heldVoices[2].endStep = 9;
+    changeHeldVoice (0, [] (HeldVoice& v) { v.endStep = 7; });
+    changeHeldVoice (2, [] (HeldVoice& v) { v.endStep = 9; });
 
     processor.retireEndedHeldVoices (8, false);
     EXPECT_EQ (heldNotes(), (std::vector<int> { 60, 67 }));
@@ -800,7 +815,7 @@ TEST_F (MelodicEmissionTest, RetiringDropsEndedVoicesInOrderAndClosesTheirRecord
     EXPECT_EQ (heldNotes(), (std::vector<int> { 60 }));
 
     processor.retireEndedHeldVoices (11, true); // all, at its end step or now, whichever is first
-    EXPECT_EQ (processor.heldVoiceCount, 0);
+    EXPECT_EQ (processor.melodicVoice.getHeldVoiceCount(), 0);
     const auto notes = history();
     EXPECT_EQ (notes[1].length, 7.0);
     EXPECT_EQ (notes[2].length, 5.0);
@@ -852,13 +867,13 @@ TEST_P (MelodicRunTest, NoNoteIsLeftSounding)
         if (action == 0 && stored.noteCount > 0)
         {
             // A replayed step, as the keep-bars memory plays it.
-            if (step < processor.holdUntilStep)
+            if (step < processor.melodicVoice.getHoldUntilStep())
                 processor.cutLeadNotes (midiOut, timing);
             if (voices < 2 || ! hold)
                 processor.releaseHeldVoices (midiOut, timing, -1, false);
             emit (stored, step);
         }
-        else if (step >= processor.holdUntilStep && action < 8)
+        else if (step >= processor.melodicVoice.getHoldUntilStep() && action < 8)
         {
             if (random.nextInt (6) == 0)
                 setScale (random.nextInt (12), random.nextBool() ? chromaticMask : rotateMask (1453, 3));
@@ -868,7 +883,7 @@ TEST_P (MelodicRunTest, NoNoteIsLeftSounding)
         }
         processor.emitDueEvents (samplesPerStep, playingAtStep (step), midiOut);
         ledger.add (midiOut);
-        EXPECT_LE (processor.heldVoiceCount, 10);
+        EXPECT_LE (processor.melodicVoice.getHeldVoiceCount(), 10);
         EXPECT_EQ (ledger.strayNoteOffs, 0) << "step " << step;
     }
 
@@ -880,7 +895,7 @@ TEST_P (MelodicRunTest, NoNoteIsLeftSounding)
     EXPECT_GT (ledger.noteOns, 20);
     EXPECT_EQ (ledger.stuck(), 0);
     EXPECT_EQ (ledger.strayNoteOffs, 0);
-    EXPECT_EQ (processor.heldVoiceCount, 0);
+    EXPECT_EQ (processor.melodicVoice.getHeldVoiceCount(), 0);
     for (const auto& n : history())
     {
         EXPECT_GE (n.length, 0.0) << "note " << n.note << " at " << n.start;
@@ -920,8 +935,8 @@ TEST (MelodicEmissionTransport, StoppingEndsHeldVoicesAtTheStepAfterTheCurrentOn
     processor.emitStepContent (content, melodyVoice, 0, blockPosition, stepOut, timing, sampleRate);
     ledger.add (stepOut);
     ASSERT_EQ (ledger.noteOns, 3);
-    ASSERT_EQ (processor.heldVoiceCount, 3);
-    EXPECT_EQ (processor.heldVoices[0].endStep, 48);
+    ASSERT_EQ (processor.melodicVoice.getHeldVoiceCount(), 3);
+    EXPECT_EQ (processor.melodicVoice.getHeldVoice (0).endStep, 48);
 
     // Play on into step 37, then stop.
     while (processor.stepIndex < 37)
@@ -934,7 +949,7 @@ TEST (MelodicEmissionTransport, StoppingEndsHeldVoicesAtTheStepAfterTheCurrentOn
 
     EXPECT_EQ (ledger.stuck(), 0);
     EXPECT_EQ (ledger.strayNoteOffs, 0);
-    EXPECT_EQ (processor.heldVoiceCount, 0);
+    EXPECT_EQ (processor.melodicVoice.getHeldVoiceCount(), 0);
     const auto notes = processor.generatedNotes.getNotesInRange (-1.0e9, 1.0e9);
     ASSERT_EQ (notes.size(), 3u);
     for (const auto& n : notes)

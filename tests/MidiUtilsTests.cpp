@@ -32,7 +32,7 @@ Position withoutTime (double bpm = 120.0)
 std::vector<double> queuedTimes (const vorn::MidiUtils& utils)
 {
     std::vector<double> times;
-    for (const auto* holder : utils.pendingEvents)
+    for (const auto* holder : utils.getQueuedEvents())
         times.push_back (holder->message.getTimeStamp());
     return times;
 }
@@ -137,11 +137,11 @@ TEST (MidiUtilsQueue, ScheduledNotesEndFiveSamplesBeforeTheirLastUnit)
         {
             EXPECT_TRUE (sent.empty()) << c.what;
             ASSERT_EQ (queued.size(), 2u) << c.what;
-            EXPECT_TRUE (utils.pendingEvents.getEventPointer (0)->message.isNoteOn()) << c.what;
+            EXPECT_TRUE (utils.getQueuedEvents().getEventPointer (0)->message.isNoteOn()) << c.what;
             EXPECT_DOUBLE_EQ (queued[0], c.queuedOnAt) << c.what;
             EXPECT_DOUBLE_EQ (queued[1], c.noteOffAt) << c.what;
         }
-        EXPECT_TRUE (utils.pendingEvents.getEventPointer ((int) queued.size() - 1)->message.isNoteOff (false))
+        EXPECT_TRUE (utils.getQueuedEvents().getEventPointer ((int) queued.size() - 1)->message.isNoteOff (false))
             << c.what;
     }
 }
@@ -170,7 +170,7 @@ TEST (MidiUtilsQueue, MessageBytesAreClampedIntoMidi)
         EXPECT_EQ (on[1], c.noteByte) << c.channel << "/" << c.note << "/" << c.velocity;
         EXPECT_EQ (on[2], c.velocityByte) << c.channel << "/" << c.note << "/" << c.velocity;
 
-        const auto* off = utils.pendingEvents.getEventPointer (0)->message.getRawData();
+        const auto* off = utils.getQueuedEvents().getEventPointer (0)->message.getRawData();
         EXPECT_EQ (off[0], 0x80 | (c.status & 0x0F));
         EXPECT_EQ (off[1], c.noteByte);
         EXPECT_EQ (off[2], 0);
@@ -181,7 +181,7 @@ TEST (MidiUtilsQueue, DueEventsLeaveInQueueOrderAtTheirNearestSample)
 {
     vorn::MidiUtils utils;
     auto queue = [&utils] (int note, double time)
-    { utils.pendingEvents.addEvent (juce::MidiMessage::noteOff (1, note), time); };
+    { utils.queueEvent (juce::MidiMessage::noteOff (1, note), time); };
     queue (1, 1100.4);  // offset 100
     queue (2, 1100.5);  // halves away from zero: 101
     queue (3, 1000.0);  // first sample
@@ -202,15 +202,15 @@ TEST (MidiUtilsQueue, DueEventsLeaveInQueueOrderAtTheirNearestSample)
         EXPECT_EQ (sent[i].sample, expected[i].first) << sent;
         EXPECT_EQ (sent[i].message.getNoteNumber(), expected[i].second) << sent;
     }
-    ASSERT_EQ (utils.pendingEvents.getNumEvents(), 1);
-    EXPECT_EQ (utils.pendingEvents.getEventPointer (0)->message.getNoteNumber(), 6);
+    ASSERT_EQ (utils.getNumQueuedEvents(), 1);
+    EXPECT_EQ (utils.getQueuedEvents().getEventPointer (0)->message.getNoteNumber(), 6);
 
     juce::MidiBuffer next;
     utils.emitDueEvents (512, at (1512), next);
     const auto nextSent = eventsOf (next);
     ASSERT_EQ (nextSent.size(), 1u);
     EXPECT_EQ (nextSent[0].sample, 0);
-    EXPECT_EQ (utils.pendingEvents.getNumEvents(), 0);
+    EXPECT_EQ (utils.getNumQueuedEvents(), 0);
 }
 
 TEST (MidiUtilsQueue, LateBlocksSendEverythingOverdueAtSampleZero)
@@ -259,7 +259,7 @@ TEST (MidiUtilsQueue, FlushSendsOnlyNoteOffsAndEmptiesTheQueue)
     juce::MidiBuffer out;
     utils.scheduleNote (1, 60, 100, at (0), out, 0, 16, 4, rate, 0.0);  // note-on out now, off queued
     utils.scheduleNote (10, 38, 100, at (0), out, 0, 32, 1, rate, 1.0); // delayed: on and off queued
-    utils.pendingEvents.addEvent (juce::MidiMessage::noteOn (2, 70, (juce::uint8) 0), 100.0); // off by velocity
+    utils.queueEvent (juce::MidiMessage::noteOn (2, 70, (juce::uint8) 0), 100.0); // off by velocity
     out.clear();
 
     utils.flushNoteOffs (out);
@@ -270,7 +270,7 @@ TEST (MidiUtilsQueue, FlushSendsOnlyNoteOffsAndEmptiesTheQueue)
         EXPECT_EQ (e.sample, 0);
         EXPECT_TRUE (e.message.isNoteOff (true)) << e.message.getDescription();
     }
-    EXPECT_EQ (utils.pendingEvents.getNumEvents(), 0);
+    EXPECT_EQ (utils.getNumQueuedEvents(), 0);
 }
 
 TEST (MidiUtilsQueue, EmittingAndFlushingAllocateNothingWhenTheOutputHasRoom)
@@ -295,4 +295,90 @@ TEST (MidiUtilsQueue, EmittingAndFlushingAllocateNothingWhenTheOutputHasRoom)
         EXPECT_EQ (allocations.count(), 0);
     }
     EXPECT_EQ (out.getNumEvents(), 100);
+}
+
+//==============================================================================
+namespace
+{
+/** A queue holding, in this order: a note-on of 60 and note-offs of 60 (channel 1), 60 (channel 10), 62 as a
+    velocity-0 note-on, 60 again and 64, all on channel 1 unless said. */
+void fillMixedQueue (vorn::MidiUtils& utils)
+{
+    utils.queueEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90), 100.0);
+    utils.queueEvent (juce::MidiMessage::noteOff (1, 60), 200.0);
+    utils.queueEvent (juce::MidiMessage::noteOff (10, 60), 300.0);
+    utils.queueEvent (juce::MidiMessage::noteOn (1, 62, (juce::uint8) 0), 400.0);
+    utils.queueEvent (juce::MidiMessage::noteOff (1, 60), 500.0);
+    utils.queueEvent (juce::MidiMessage::noteOff (1, 64), 600.0);
+}
+} // namespace
+
+TEST (MidiUtilsQueue, EndingAQueuedNoteTakesItsFirstNoteOffAndSendsAPlainNoteOffNow)
+{
+    const struct
+    {
+        const char* what;
+        int channel, note;
+        bool found;
+        std::vector<double> left;
+    } cases[] = {
+        { "the first note-off of the key, never its note-on", 1, 60, true, { 100, 300, 400, 500, 600 } },
+        { "another channel's note-off of the key", 10, 60, true, { 100, 200, 400, 500, 600 } },
+        { "a velocity-0 note-on counts as a note-off", 1, 62, true, { 100, 200, 300, 500, 600 } },
+        { "nothing queued for the key", 1, 61, false, { 100, 200, 300, 400, 500, 600 } },
+        { "nothing queued on the channel", 2, 64, false, { 100, 200, 300, 400, 500, 600 } },
+    };
+    for (const auto& c : cases)
+    {
+        vorn::MidiUtils utils;
+        fillMixedQueue (utils);
+        juce::MidiBuffer out;
+        EXPECT_EQ (utils.endQueuedNote (c.channel, c.note, out, 250), c.found) << c.what;
+        EXPECT_EQ (queuedTimes (utils), c.left) << c.what;
+
+        const auto sent = eventsOf (out);
+        ASSERT_EQ (sent.size(), c.found ? 1u : 0u) << c.what << sent;
+        if (c.found)
+        {
+            EXPECT_EQ (sent[0].sample, 250);
+            const auto* raw = sent[0].message.getRawData();
+            EXPECT_EQ (raw[0], 0x80 | (c.channel - 1)) << c.what;
+            EXPECT_EQ (raw[1], c.note);
+            EXPECT_EQ (raw[2], 0);
+        }
+    }
+}
+
+TEST (MidiUtilsQueue, EndingQueuedNotesOfAChannelGoesFromTheQueueEndAndSparesTheKeptKeys)
+{
+    vorn::MidiUtils utils;
+    fillMixedQueue (utils);
+    juce::MidiBuffer out;
+    utils.endQueuedNotesExcept (1, out, 40, [] (int note) { return note == 64; });
+
+    // The channel-1 note-on and the drum channel's note-off stay, as does the kept key.
+    EXPECT_EQ (queuedTimes (utils), (std::vector<double> { 100, 300, 600 }));
+    const auto sent = eventsOf (out);
+    ASSERT_EQ (sent.size(), 3u) << sent;
+    const int order[] = { 60, 62, 60 };
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ (sent[i].sample, 40);
+        EXPECT_EQ (sent[i].message.getRawData()[0], 0x80);
+        EXPECT_EQ (sent[i].message.getNoteNumber(), order[i]);
+        EXPECT_EQ (sent[i].message.getVelocity(), 0);
+    }
+}
+
+TEST (MidiUtilsQueue, QueuedNoteOffsAreListedInQueueOrderWithoutTouchingTheQueue)
+{
+    vorn::MidiUtils utils;
+    fillMixedQueue (utils);
+    std::vector<std::pair<int, int>> seen;
+    utils.forEachQueuedNoteOff ([&seen] (int channel, int note) { seen.emplace_back (channel, note); });
+    EXPECT_EQ (seen, (std::vector<std::pair<int, int>> { { 1, 60 }, { 10, 60 }, { 1, 62 }, { 1, 60 }, { 1, 64 } }));
+    EXPECT_EQ (utils.getNumQueuedEvents(), 6);
+
+    utils.clearQueue();
+    EXPECT_EQ (utils.getNumQueuedEvents(), 0);
 }

@@ -525,7 +525,7 @@ protected:
         processor.resetForPlaybackStart();
         runStep (5); // the first step takes the kit over, which empties the keep-bars memory
         startFrom (0, cMajor);
-        processor.referenceNote = 64;
+        processor.melodicVoice.setReferenceNote (64);
         processor.recentSteps[3] = { 3, 0x100, 71 };
         processor.recentSteps[4] = { 4, 0x100, 64 };
 
@@ -561,11 +561,11 @@ protected:
 TEST_F (ScaleChangeTest, MajorToMinorMovesEveryNoteByDegree)
 {
     set (ParameterIds::scale, (float) aeolianIndex);
-    EXPECT_EQ (processor.referenceNote, 64) << "nothing moves before the next step";
+    EXPECT_EQ (processor.melodicVoice.getReferenceNote(), 64) << "nothing moves before the next step";
 
     runStep (6);
-    EXPECT_EQ (processor.referenceNote, 63) << "E becomes E flat";
-    EXPECT_EQ (processor.referenceDegreeShift, 0) << "the same degree";
+    EXPECT_EQ (processor.melodicVoice.getReferenceNote(), 63) << "E becomes E flat";
+    EXPECT_EQ (processor.melodicVoice.getReferenceDegreeShift(), 0) << "the same degree";
     EXPECT_EQ (processor.recentSteps[3].note, 70) << "B becomes B flat";
     EXPECT_EQ (processor.recentSteps[4].note, 63);
     EXPECT_EQ (kept().content.notes[0].note, 63);
@@ -582,8 +582,8 @@ TEST_F (ScaleChangeTest, ARootChangeTransposesTheLine)
 {
     set (ParameterIds::scaleroot, 7.0f); // G major: down a fourth
     runStep (6);
-    EXPECT_EQ (processor.referenceNote, 59);
-    EXPECT_EQ (processor.referenceDegreeShift, 0) << "B is in G major: no snapping";
+    EXPECT_EQ (processor.melodicVoice.getReferenceNote(), 59);
+    EXPECT_EQ (processor.melodicVoice.getReferenceDegreeShift(), 0) << "B is in G major: no snapping";
     EXPECT_EQ (processor.recentSteps[3].note, 66);
     EXPECT_EQ (processor.recentSteps[4].note, 59);
     EXPECT_EQ (kept().content.notes[0].note, 59);
@@ -598,18 +598,18 @@ TEST_F (ScaleChangeTest, NothingIsCarriedToAnotherToneCountOrBeforeTheFirstNote)
 {
     processor.setScale (0, cPentatonic);
     runStep (6);
-    EXPECT_EQ (processor.referenceNote, 64);
+    EXPECT_EQ (processor.melodicVoice.getReferenceNote(), 64);
     EXPECT_EQ (processor.recentSteps[3].note, 71);
     EXPECT_EQ (kept().content.notes[1].note, 71);
 
     startFrom (0, cMajor);
-    processor.referenceNote = -1;
+    processor.melodicVoice.setReferenceNote (-1);
     set (ParameterIds::scale, (float) aeolianIndex);
     set (ParameterIds::scaleroot, 2.0f);
     runStep (7);
     EXPECT_EQ (processor.pendingScaleChange.load(), -1) << "dropped";
     EXPECT_EQ (processor.pendingTranspose.load(), 0) << "dropped";
-    EXPECT_EQ (processor.referenceNote, -1);
+    EXPECT_EQ (processor.melodicVoice.getReferenceNote(), -1);
     EXPECT_EQ (kept().content.notes[1].note, 71);
 }
 
@@ -621,26 +621,26 @@ TEST_F (ScaleChangeTest, TheOutputsOwnCentreMovesTheReferenceTowardTheRoot)
     for (int s : { 16, 20, 24, 28 })
         processor.recentSteps[s % 32] = { s, 0x100, 67 };
     processor.recentSteps[(40 - 33) % 32] = { 7, 0x100, 60 }; // outside the last two bars
-    processor.referenceNote = 67;
+    processor.melodicVoice.setReferenceNote (67);
 
     processor.redetectRootFromOutput (40);
-    EXPECT_EQ (processor.referenceNote, 72);
-    EXPECT_EQ (processor.referenceDegreeShift, 3);
+    EXPECT_EQ (processor.melodicVoice.getReferenceNote(), 72);
+    EXPECT_EQ (processor.melodicVoice.getReferenceDegreeShift(), 3);
     EXPECT_EQ (processor.recentSteps[16].note, 72);
     EXPECT_EQ (processor.recentSteps[7].note, 65) << "every remembered note moves by the same steps";
 
     // With the root as strong as the rest, or fewer than four notes, nothing moves.
-    processor.referenceNote = 67;
+    processor.melodicVoice.setReferenceNote (67);
     processor.recentSteps[16].note = 60;
     processor.recentSteps[20].note = 60;
     processor.recentSteps[24].note = 67;
     processor.recentSteps[28].note = 67;
     processor.redetectRootFromOutput (40);
-    EXPECT_EQ (processor.referenceNote, 67);
+    EXPECT_EQ (processor.melodicVoice.getReferenceNote(), 67);
 
     processor.recentSteps[16] = {};
     processor.recentSteps[20].note = 67;
     processor.redetectRootFromOutput (40);
-    EXPECT_EQ (processor.referenceNote, 67) << "three notes";
+    EXPECT_EQ (processor.melodicVoice.getReferenceNote(), 67) << "three notes";
 }
 } // namespace

@@ -32,7 +32,7 @@ protected:
     void runStep (juce::int64 step, std::initializer_list<StepInput::Event> input = {}, const Model* m = nullptr)
     {
         for (const auto& event : input)
-            processor.nextStepInput.add (event);
+            processor.input.addToNextStep (event);
         if (step % 16 == 0)
             ++processor.barCounter;
         const StepTiming timing { 0, step, (int) (((step % 16) + 16) % 16) };
@@ -47,9 +47,9 @@ protected:
     /** Melodic input: one encodeStepInput over the given events. */
     int encode (std::initializer_list<StepInput::Event> events, int stepInBar = 1)
     {
-        processor.currentStepInput.clear();
         for (const auto& event : events)
-            processor.currentStepInput.add (event);
+            processor.input.addToNextStep (event);
+        processor.input.beginStep();
         return processor.encodeStepInput (stepInBar, false);
     }
 };
@@ -81,39 +81,40 @@ TEST_F (StepDriverTest, MelodicIntervalsAreFoldedIntoAnOctaveEitherWay)
     };
     for (const auto& c : cases)
     {
-        processor.heldInputNotes.reset();
-        processor.lastInputNote = c.last;
+        processor.input.reset();
+        if (c.last >= 0)
+            encode ({ on (c.last), off (c.last) }); // heard and let go: the last note, nothing held
         EXPECT_EQ (encode ({ on (c.note) }), c.interval + 13) << c.last << " to " << c.note;
-        EXPECT_EQ (processor.lastInputInterval, c.interval);
-        EXPECT_EQ (processor.lastInputNote, c.note);
-        EXPECT_EQ (processor.stepFirstNote, c.note);
+        EXPECT_EQ (processor.input.getLastInputInterval(), c.interval);
+        EXPECT_EQ (processor.input.getLastInputNote(), c.note);
+        EXPECT_EQ (processor.input.getStepFirstNote(), c.note);
     }
 }
 
 TEST_F (StepDriverTest, HeldNotesRepeatTheIntervalAndReleasingEveryNoteIsSilence)
 {
-    processor.lastInputNote = 47;
+    encode ({ on (47), off (47) });
     EXPECT_EQ (encode ({ on (60) }), 14);
     EXPECT_EQ (encode ({}), 14) << "only the held note";
-    EXPECT_EQ (processor.stepFirstNote, -1);
+    EXPECT_EQ (processor.input.getStepFirstNote(), -1);
 
     EXPECT_EQ (encode ({ on (64), off (64) }), 17) << "a note-on counts even when released in the same step";
     EXPECT_EQ (encode ({ off (64) }), 17) << "60 is still held";
     EXPECT_EQ (encode ({ off (60) }), 0) << "every sounding note released";
     EXPECT_EQ (encode ({}), 0) << "nothing sounds";
-    EXPECT_EQ (processor.lastInputNote, 64);
-    EXPECT_TRUE (processor.heldInputNotes.none());
+    EXPECT_EQ (processor.input.getLastInputNote(), 64);
+    EXPECT_TRUE (processor.input.getHeldInputNotes().none());
 }
 
 TEST_F (StepDriverTest, PitchClassEvidenceComesFromNoteOnsByMetreAndFromHeldNotes)
 {
     encode ({ on (62), on (74) }, 0);
-    EXPECT_DOUBLE_EQ (processor.pitchClassWeights[2], 8.0);
+    EXPECT_DOUBLE_EQ (processor.input.getPitchClassWeights()[2], 8.0);
     encode ({}, 5);
-    EXPECT_DOUBLE_EQ (processor.pitchClassWeights[2], 9.0) << "two held notes of the class, half each";
+    EXPECT_DOUBLE_EQ (processor.input.getPitchClassWeights()[2], 9.0) << "two held notes of the class, half each";
     encode ({ off (62), on (67) }, 8);
-    EXPECT_DOUBLE_EQ (processor.pitchClassWeights[2], 9.5);
-    EXPECT_DOUBLE_EQ (processor.pitchClassWeights[7], 3.0);
+    EXPECT_DOUBLE_EQ (processor.input.getPitchClassWeights()[2], 9.5);
+    EXPECT_DOUBLE_EQ (processor.input.getPitchClassWeights()[7], 3.0);
 }
 
 TEST_F (StepDriverTest, DrumClassesAndTheirThresholds)
@@ -135,9 +136,9 @@ TEST_F (StepDriverTest, DrumClassesAndTheirThresholds)
     EXPECT_EQ (processor.drumClassBit (41, 41), 1 << 4);
     EXPECT_EQ (processor.drumClassBit (36, 0), 0) << "a threshold of 0 still needs a velocity";
 
-    processor.currentStepInput.clear();
     for (const auto& event : { on (34), on (36), off (38), on (41, 30), on (49), on (42) })
-        processor.currentStepInput.add (event);
+        processor.input.addToNextStep (event);
+    processor.input.beginStep();
     EXPECT_EQ (processor.encodeStepInput (0, true), (1 << 0) | (1 << 5) | (1 << 2));
 }
 
@@ -220,14 +221,14 @@ TEST_F (StepDriverTest, TheBarLineTurnsSignaturesHashAndEvidenceOver)
         for (juce::int64 step = 0; step < 16; ++step)
             runStep (step, step == 15 ? std::initializer_list<StepInput::Event> { on (38) }
                                       : std::initializer_list<StepInput::Event> {});
-        processor.pitchClassWeights[3] = 4.0;
+        processor.input.addPitchClassEvidence (3, 4.0);
         runStep (16);
         EXPECT_EQ (processor.previousBarSignature[15], 0x102) << barBoundary;
         EXPECT_TRUE (processor.previousBarSignatureValid);
         EXPECT_EQ (processor.currentBarSignature[15], 0);
         EXPECT_EQ (processor.lastBarCode, 0x102);
         EXPECT_EQ (processor.barHash, barBoundary ? basis : ((0x102 + 1) ^ basis) * prime) << barBoundary;
-        EXPECT_DOUBLE_EQ (processor.pitchClassWeights[3], 3.0);
+        EXPECT_DOUBLE_EQ (processor.input.getPitchClassWeights()[3], 3.0);
     }
 }
 

@@ -339,7 +339,7 @@ TEST_F (StepGeneratorTest, PitchedTokensDecodeAgainstTheReferenceNote)
     // Token 0x40E: interval code 14, duration code 4: two semitones above the reference, four steps.
     useModel (positionTrie ({ { 0, { { 1.0f, 0x40E } } } }), melodyVoice, bassVoice);
     startJustBeforeSecondBar();
-    processor.referenceNote = 60;
+    processor.melodicVoice.setReferenceNote (60);
     playThroughStep (16);
 
     const auto& record = processor.currentBar[0];
@@ -371,7 +371,7 @@ TEST_F (StepGeneratorTest, DurationsAreClampedIntoTheRangeEvenWhenItsEndsAreSwap
         driver.process (blockSize);
         useModel (positionTrie ({ { 0, { { 1.0f, c.token } } } }), bassVoice, bassVoice);
         startJustBeforeSecondBar();
-        processor.referenceNote = 60;
+        processor.melodicVoice.setReferenceNote (60);
         playThroughStep (16);
         EXPECT_EQ (processor.currentBar[0].content.notes[0].duration, c.duration) << std::hex << c.token;
         EXPECT_EQ (processor.currentBar[0].content.holdLength, c.duration) << std::hex << c.token;
@@ -383,7 +383,7 @@ TEST_F (StepGeneratorTest, APitchedRestIsRecordedForTheRepeatShaping)
 {
     useModel (positionTrie ({ { 0, { { 1.0f, 0x00E } } } }), melodyVoice, bassVoice);
     startJustBeforeSecondBar();
-    processor.referenceNote = 60;
+    processor.melodicVoice.setReferenceNote (60);
     EXPECT_TRUE (playThroughStep (16).empty());
 
     const auto& record = processor.currentBar[0];
@@ -404,7 +404,7 @@ TEST_F (StepGeneratorTest, AHeldNoteKeepsTheGeneratorQuietButNotTheForcedBeat)
         useModel (everyStep (voice == drumsVoice ? (hit | 0x04) : 0x10C), voice);
         set (ParameterIds::fourfloor, 1.0f);
         startJustBeforeSecondBar();
-        processor.holdUntilStep = 20;
+        processor.melodicVoice.holdUntil (20);
         const auto notes = playThroughStep (20);
 
         for (int s = 0; s < 4; ++s)

@@ -13,7 +13,7 @@ namespace
 {
 constexpr int melodicChannel = 1;
 constexpr int stepsPerBar = 16;
-constexpr int maxVoices = 10;
+constexpr int maxVoices = MelodicVoice::maxVoices;
 // Chords over a chromatic scale are built in the major scale on the current root.
 constexpr int majorScaleMask = 2741;
 
@@ -152,24 +152,8 @@ int OlvantoAudioProcessor::chooseChordRootDegree (int degree, int leadNote, cons
 {
     const bool bassOutput = model.info.outputVoice == bassVoice;
 
-    int lowest = -1;
-    if (model.info.inputVoice != drumsVoice)
-    {
-        for (int n = 0; n < (int) heldInputNotes.size(); ++n)
-        {
-            if (heldInputNotes.test ((size_t) n))
-            {
-                lowest = n;
-                break;
-            }
-        }
-        for (int i = 0; i < currentStepInput.count; ++i)
-        {
-            const auto& event = currentStepInput.events[i];
-            if (event.noteOn && (lowest < 0 || event.note < lowest))
-                lowest = event.note;
-        }
-    }
+    // A model listening to drums hears no input note.
+    const int lowest = model.info.inputVoice != drumsVoice ? input.lowestSoundingNote() : -1;
 
     int upper = degree;
     int lower = absentChordDegree;
@@ -231,17 +215,15 @@ void OlvantoAudioProcessor::buildChord (StepContent& content, const Model& model
     if (countScaleTones (chordMask) == 7 && scaleContains (chordMask, chord.base))
     {
         const int s = mod7 (noteToDegree (chord.base, root, chordMask));
-        const int d = mod7 (s - chordRootDegree);
-        if (chordRootDegree < 0 || chordRootBar != barCounter || d % 2 != 0 || d > 4)
-        {
-            chordRootDegree = chooseChordRootDegree (s, chord.base, model, root, chordMask);
-            chordRootBar = barCounter;
-        }
-        chord.f = mod7 (s - chordRootDegree);
+        const int rootDegree = melodicVoice.getChordRootDegree();
+        const int d = mod7 (s - rootDegree);
+        if (rootDegree < 0 || melodicVoice.getChordRootBar() != barCounter || d % 2 != 0 || d > 4)
+            melodicVoice.setChordRoot (chooseChordRootDegree (s, chord.base, model, root, chordMask), barCounter);
+        chord.f = mod7 (s - melodicVoice.getChordRootDegree());
     }
     else
     {
-        chordRootDegree = -1;
+        melodicVoice.clearChordRootDegree();
         chord.f = 0;
     }
 
@@ -255,15 +237,14 @@ void OlvantoAudioProcessor::buildChord (StepContent& content, const Model& model
     const int requested = juce::jlimit (0, voices - 1, intValue (cachedParameters.inversion));
 
     // The chord held in this bar still stands: the lead note plays over it alone.
-    if (hold && heldChordBar == barCounter && heldChordRootDegree == chordRootDegree
-        && (chordRootDegree >= 0 || heldChordBaseNote == chord.base) && heldChordVoices == voices
-        && heldChordInversion == requested)
+    if (hold && melodicVoice.isChordHeld (barCounter, chord.base, voices, requested))
         return;
 
     // Search around the requested inversion for the one that keeps most tones in range, then the smoothest.
-    const bool useLeading = heldChordNoteCount > 0 && heldChordInversion == requested;
-    const auto costOf = [&] (int m)
-    { return useLeading ? chord.voiceLeadingCost (m, heldChordNotes, heldChordNoteCount) : 0u; };
+    const int* heldNotes = melodicVoice.getHeldChordNotes();
+    const int heldCount = melodicVoice.getHeldChordNoteCount();
+    const bool useLeading = heldCount > 0 && melodicVoice.getHeldChordInversion() == requested;
+    const auto costOf = [&] (int m) { return useLeading ? chord.voiceLeadingCost (m, heldNotes, heldCount) : 0u; };
 
     int best = chord.countTonesInRange (requested);
     std::uint32_t bestCost = costOf (requested);
@@ -300,7 +281,7 @@ void OlvantoAudioProcessor::buildChord (StepContent& content, const Model& model
         content.notes[content.noteCount++] = { p, lead.duration, lead.velocity, 0 };
     }
 
-    content.chordRootDegree = chordRootDegree;
+    content.chordRootDegree = melodicVoice.getChordRootDegree();
     content.chordBaseNote = chord.base;
     content.voices = voices;
     content.inversion = requested;
@@ -323,15 +304,15 @@ void OlvantoAudioProcessor::emitStepContent (const StepContent& content, int out
             emitDrumHits (hits | forcedLanes, forcedLanes, velocity, position, midiOut, timing, sampleRate,
                           content.laneVelocity);
         if (hits != 0)
-            holdUntilStep = step + 1;
+            melodicVoice.holdUntil (step + 1);
         return;
     }
 
     if (content.noteCount <= 0 || content.holdLength < 1)
         return;
 
-    holdUntilStep = step + content.holdLength;
-    referenceNote = quantiseToScaleInRange (foldIntoNoteRange (content.notes[0].note));
+    melodicVoice.holdUntil (step + content.holdLength);
+    melodicVoice.setReferenceNote (quantiseToScaleInRange (foldIntoNoteRange (content.notes[0].note)));
 
     if (content.hasChord)
         releaseHeldVoices (midiOut, timing, -1, false);
@@ -345,21 +326,13 @@ void OlvantoAudioProcessor::emitStepContent (const StepContent& content, int out
 
     const int voices = juce::jlimit (1, maxVoices, intValue (cachedParameters.maxpoly));
     const int n = juce::jmin (voices, content.noteCount, StepContent::maxNotes);
-    soundingNoteCount = 0;
+    melodicVoice.clearSoundingNotes();
 
     if (content.hasChord)
-    {
-        heldChordRootDegree = content.chordRootDegree;
-        heldChordBaseNote = content.chordBaseNote;
-        heldChordVoices = content.voices;
-        heldChordInversion = content.inversion;
-        heldChordBar = barCounter;
-        heldChordUntilStep = step + content.notes[0].duration;
-        heldChordNoteCount = 0;
-    }
+        melodicVoice.holdChord (content.chordRootDegree, content.chordBaseNote, content.voices, content.inversion,
+                                barCounter, step + content.notes[0].duration);
 
-    const bool holding = boolValue (cachedParameters.chordhold) && heldChordBar == barCounter
-                         && step < heldChordUntilStep;
+    const bool holding = boolValue (cachedParameters.chordhold) && melodicVoice.isHoldingChord (barCounter, step);
 
     int sent[StepContent::maxNotes] {};
     int sentCount = 0;
@@ -377,10 +350,7 @@ void OlvantoAudioProcessor::emitStepContent (const StepContent& content, int out
         // A new lead note over the held chord.
         if (holding && i == 0 && ! content.hasChord)
         {
-            const HeldVoice* same = nullptr;
-            for (int v = 0; v < heldVoiceCount && same == nullptr; ++v)
-                if (heldVoices[v].note == p)
-                    same = &heldVoices[v];
+            const HeldVoice* same = melodicVoice.findHeldVoice (p);
 
             if (same != nullptr && same->endStep >= step + m)
                 continue; // it keeps ringing
@@ -389,24 +359,24 @@ void OlvantoAudioProcessor::emitStepContent (const StepContent& content, int out
                 releaseHeldVoices (midiOut, timing, p, false);
             else
                 releaseHeldVoices (midiOut, timing, -1, true); // the chord tones ring on
-            m = (int) juce::jmax<std::int64_t> (m, heldChordUntilStep - step);
+            m = (int) juce::jmax<std::int64_t> (m, melodicVoice.getHeldChordUntilStep() - step);
         }
 
         // A voice that finds no free held slot is played as an ordinary note, so its record still closes.
-        const bool asHeld = holding && heldVoiceCount < maxVoices;
+        const bool asHeld = holding && melodicVoice.hasFreeHeldVoice();
 
         scheduleNote (melodicChannel, p, entry.velocity, position, midiOut, timing.sampleOffset, stepsPerBar, m,
                       sampleRate, 0.0);
         const auto id = generatedNotes.addNote ({ (double) step, asHeld ? -1.0 : (double) m, p, entry.velocity,
                                                   melodicChannel, -1 });
 
-        if (content.hasChord && heldChordNoteCount < maxVoices)
-            heldChordNotes[heldChordNoteCount++] = p;
+        if (content.hasChord)
+            melodicVoice.addHeldChordNote (p);
 
         if (asHeld)
-            heldVoices[heldVoiceCount++] = { p, id, step + m, i == 0 };
-        else if (soundingNoteCount < maxVoices)
-            soundingNotes[soundingNoteCount++] = { id, step + m };
+            melodicVoice.addHeldVoice ({ p, id, step + m, i == 0 });
+        else
+            melodicVoice.addSoundingNote ({ id, step + m });
     }
 }
 
@@ -414,78 +384,43 @@ void OlvantoAudioProcessor::emitStepContent (const StepContent& content, int out
 void OlvantoAudioProcessor::releaseHeldVoices (juce::MidiBuffer& midiOut, const StepTiming& timing, int note,
                                                bool leadOnly)
 {
-    int kept = 0;
-    for (int v = 0; v < heldVoiceCount; ++v)
-    {
-        const auto voice = heldVoices[v];
-        const bool release = (note < 0 || voice.note == note) && (! leadOnly || voice.lead);
-        if (! release)
+    melodicVoice.removeHeldVoices (
+        [note, leadOnly] (const HeldVoice& voice)
+        { return (note < 0 || voice.note == note) && (! leadOnly || voice.lead); },
+        [&] (const HeldVoice& voice)
         {
-            heldVoices[kept++] = voice;
-            continue;
-        }
-
-        // Bring the voice's queued note-off forward to now; none queued means it has already ended.
-        for (int e = 0; e < pendingEvents.getNumEvents(); ++e)
-        {
-            const auto& message = pendingEvents.getEventPointer (e)->message;
-            if (message.isNoteOff (true) && message.getChannel() == melodicChannel
-                && message.getNoteNumber() == voice.note)
-            {
-                pendingEvents.deleteEvent (e, false);
-                midiOut.addEvent (juce::MidiMessage (0x80 | (melodicChannel - 1), voice.note & 0x7F, 0),
-                                  timing.sampleOffset);
-                break;
-            }
-        }
-        generatedNotes.finishNote (voice.historyId, (double) juce::jmin (timing.step, voice.endStep));
-    }
-    heldVoiceCount = kept;
+            // Bring the voice's queued note-off forward to now; none queued means it has already ended.
+            endQueuedNote (melodicChannel, voice.note, midiOut, timing.sampleOffset);
+            generatedNotes.finishNote (voice.historyId, (double) juce::jmin (timing.step, voice.endStep));
+        });
 
     if (note < 0 && ! leadOnly)
-        heldChordBar = -1;
+        melodicVoice.releaseHeldChord();
 }
 
 void OlvantoAudioProcessor::cutLeadNotes (juce::MidiBuffer& midiOut, const StepTiming& timing)
 {
     releaseHeldVoices (midiOut, timing, -1, true);
 
-    for (int e = pendingEvents.getNumEvents(); --e >= 0;)
+    endQueuedNotesExcept (melodicChannel, midiOut, timing.sampleOffset,
+                          [this] (int note) { return melodicVoice.findHeldVoice (note) != nullptr; });
+
+    for (int i = 0; i < melodicVoice.getSoundingNoteCount(); ++i)
     {
-        const auto& message = pendingEvents.getEventPointer (e)->message;
-        if (! message.isNoteOff (true) || message.getChannel() != melodicChannel)
-            continue;
-
-        const int note = message.getNoteNumber();
-        bool held = false;
-        for (int v = 0; v < heldVoiceCount && ! held; ++v)
-            held = heldVoices[v].note == note;
-        if (held)
-            continue;
-
-        pendingEvents.deleteEvent (e, false);
-        midiOut.addEvent (juce::MidiMessage (0x80 | (melodicChannel - 1), note, 0), timing.sampleOffset);
+        const auto& sounding = melodicVoice.getSoundingNote (i);
+        if (sounding.endStep > timing.step)
+            generatedNotes.finishNote (sounding.historyId, (double) timing.step);
     }
+    melodicVoice.clearSoundingNotes();
 
-    for (int i = 0; i < soundingNoteCount; ++i)
-        if (soundingNotes[i].endStep > timing.step)
-            generatedNotes.finishNote (soundingNotes[i].historyId, (double) timing.step);
-    soundingNoteCount = 0;
-
-    holdUntilStep = timing.step;
+    melodicVoice.holdUntil (timing.step);
 }
 
 void OlvantoAudioProcessor::retireEndedHeldVoices (std::int64_t step, bool all)
 {
     // Their note-offs are already queued (or flushed at a stop); only the history records close here.
-    int kept = 0;
-    for (int v = 0; v < heldVoiceCount; ++v)
-    {
-        const auto& voice = heldVoices[v];
-        if (all || voice.endStep <= step)
-            generatedNotes.finishNote (voice.historyId, (double) juce::jmin (step, voice.endStep));
-        else
-            heldVoices[kept++] = voice;
-    }
-    heldVoiceCount = kept;
+    melodicVoice.removeHeldVoices (
+        [step, all] (const HeldVoice& voice) { return all || voice.endStep <= step; },
+        [this, step] (const HeldVoice& voice)
+        { generatedNotes.finishNote (voice.historyId, (double) juce::jmin (step, voice.endStep)); });
 }

@@ -88,4 +88,29 @@ void MidiUtils::flushNoteOffs (juce::MidiBuffer& midiOut)
     pendingEvents.clear();
 }
 
+void MidiUtils::queueEvent (const juce::MidiMessage& message, double sampleTime)
+{
+    pendingEvents.addEvent (message, sampleTime);
+}
+
+void MidiUtils::clearQueue()
+{
+    pendingEvents.clear();
+}
+
+bool MidiUtils::endQueuedNote (int channel, int note, juce::MidiBuffer& midiOut, int sampleOffset)
+{
+    for (int e = 0; e < pendingEvents.getNumEvents(); ++e)
+    {
+        const auto& message = pendingEvents.getEventPointer (e)->message;
+        if (message.isNoteOff (true) && message.getChannel() == channel && message.getNoteNumber() == note)
+        {
+            pendingEvents.deleteEvent (e, false);
+            midiOut.addEvent (juce::MidiMessage (0x80 | (channel - 1), note & 0x7F, 0), sampleOffset);
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace vorn

@@ -12,6 +12,10 @@ namespace vorn
     Queue time stamps are absolute sample positions on the host timeline. Without a play-head position the
     block starts at sample 0; without a host tempo the tempo is 120 BPM.
 
+    The queue's entries are its own: emission ends queued notes early through endQueuedNote and
+    endQueuedNotesExcept, and the owner reads the queue only through the operations below, so the queue
+    stays sorted and every note-on keeps a note-off.
+
     Everything here runs on the audio thread; the queue has no lock and no other thread touches it.
 */
 class MidiUtils
@@ -52,6 +56,56 @@ public:
         dropping queued note-ons. Audio thread. */
     void flushNoteOffs (juce::MidiBuffer& midiOut);
 
+    /** Queues message at an absolute sample time, after queued events of the same time. Allocates one queue
+        entry. Audio thread. */
+    void queueEvent (const juce::MidiMessage& message, double sampleTime);
+
+    /** Empties the queue without sending anything. Audio thread. */
+    void clearQueue();
+
+    /** Takes the first queued note-off (or note-on of velocity 0) of channel and note out of the queue and
+        sends a note-off for it now, at sampleOffset of midiOut; answers false, sending nothing, when none is
+        queued. Audio thread. */
+    bool endQueuedNote (int channel, int note, juce::MidiBuffer& midiOut, int sampleOffset);
+
+    /** Sends now, at sampleOffset of midiOut, a note-off for every queued note-off of channel whose note
+        keep (int note) does not claim, taking them out of the queue; walks the queue from its end, so they
+        are sent in reverse queue order. Audio thread. */
+    template <typename Keep>
+    void endQueuedNotesExcept (int channel, juce::MidiBuffer& midiOut, int sampleOffset, Keep&& keep)
+    {
+        for (int e = pendingEvents.getNumEvents(); --e >= 0;)
+        {
+            const auto& message = pendingEvents.getEventPointer (e)->message;
+            if (! message.isNoteOff (true) || message.getChannel() != channel)
+                continue;
+
+            const int note = message.getNoteNumber();
+            if (keep (note))
+                continue;
+
+            pendingEvents.deleteEvent (e, false);
+            midiOut.addEvent (juce::MidiMessage (0x80 | (channel - 1), note, 0), sampleOffset);
+        }
+    }
+
+    /** Calls fn (int channel, int note) for every queued note-off (including note-ons of velocity 0), in
+        queue order. Audio thread. */
+    template <typename Fn>
+    void forEachQueuedNoteOff (Fn&& fn) const
+    {
+        for (const auto* holder : pendingEvents)
+            if (holder->message.isNoteOff (true))
+                fn (holder->message.getChannel(), holder->message.getNoteNumber());
+    }
+
+    /** The number of queued events. Audio thread. */
+    int getNumQueuedEvents() const noexcept { return pendingEvents.getNumEvents(); }
+
+    /** The queued events, in queue order, to read. Audio thread. */
+    const juce::MidiMessageSequence& getQueuedEvents() const noexcept { return pendingEvents; }
+
+private:
     /** Queued output events, sorted by absolute sample time; an event goes after queued events of the same
         time. Audio thread only. */
     juce::MidiMessageSequence pendingEvents;

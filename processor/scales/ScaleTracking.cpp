@@ -201,7 +201,7 @@ void OlvantoAudioProcessor::applyPendingScaleChange()
     const int semitones = pendingTranspose.exchange (0);
 
     // Nothing generated yet: nothing to carry.
-    if (referenceNote < 0)
+    if (melodicVoice.getReferenceNote() < 0)
         return;
 
     if (packed >= 0)
@@ -210,12 +210,11 @@ void OlvantoAudioProcessor::applyPendingScaleChange()
         if (change.oldMask != change.newMask && countScaleTones (change.oldMask) == countScaleTones (change.newMask))
         {
             const int shift = bestDegreeShift (change.oldMask, change.newMask);
-            const int from = snapToScale (referenceNote, change.oldMask);
+            const int from = snapToScale (melodicVoice.getReferenceNote(), change.oldMask);
             const int mapped = degreeToNote (noteToDegree (from, 0, change.oldMask) + shift, change.newMask);
             const int placed = quantiseToScaleInRange (foldIntoNoteRange (mapped));
-            referenceNote = placed;
-            referenceDegreeShift += noteToDegree (placed, change.newRoot, change.newMask)
-                                    - noteToDegree (from, change.oldRoot, change.oldMask);
+            melodicVoice.moveReference (placed, noteToDegree (placed, change.newRoot, change.newMask)
+                                                    - noteToDegree (from, change.oldRoot, change.oldMask));
 
             // The recent notes follow by degree and keep their distance to the reference.
             for (auto& recent : recentSteps)
@@ -231,11 +230,10 @@ void OlvantoAudioProcessor::applyPendingScaleChange()
     {
         const int mask = currentScaleMask.load();
         const int root = mask == chromaticMask ? 0 : currentScaleRoot.load();
-        const int before = referenceNote;
+        const int before = melodicVoice.getReferenceNote();
         const int target = before + semitones;
         const int placed = quantiseToScaleInRange (foldIntoNoteRange (target));
-        referenceNote = placed;
-        referenceDegreeShift += noteToDegree (placed, root, mask) - noteToDegree (target, root, mask);
+        melodicVoice.moveReference (placed, noteToDegree (placed, root, mask) - noteToDegree (target, root, mask));
 
         for (auto& recent : recentSteps)
             if (recent.note >= 0)
@@ -434,7 +432,7 @@ void OlvantoAudioProcessor::redetectRootFromOutput (std::int64_t step)
 {
     const int mask = currentScaleMask.load();
     const int root = currentScaleRoot.load();
-    if (mask == chromaticMask || (mask & bitOf (root)) == 0 || referenceNote < 0)
+    if (mask == chromaticMask || (mask & bitOf (root)) == 0 || melodicVoice.getReferenceNote() < 0)
         return;
 
     double weights[12] {};
@@ -461,10 +459,9 @@ void OlvantoAudioProcessor::redetectRootFromOutput (std::int64_t step)
     if (steps == 0)
         return;
 
-    const int moved = moveByScaleSteps (snapToScale (referenceNote, mask), steps, mask);
+    const int moved = moveByScaleSteps (snapToScale (melodicVoice.getReferenceNote(), mask), steps, mask);
     const int placed = quantiseToScaleInRange (foldIntoNoteRange (moved));
-    referenceNote = placed;
-    referenceDegreeShift += steps + noteToDegree (placed, root, mask) - noteToDegree (moved, root, mask);
+    melodicVoice.moveReference (placed, steps + noteToDegree (placed, root, mask) - noteToDegree (moved, root, mask));
 
     for (auto& recent : recentSteps)
         if (recent.note >= 0)

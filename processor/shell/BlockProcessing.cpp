@@ -172,12 +172,7 @@ void OlvantoAudioProcessor::processStoppedBlock (juce::MidiBuffer& midiOut)
     flushNoteOffs (midiOut);
 
     const double endStep = (double) (stepIndex + 1);
-    for (auto& id : openInputNoteIds)
-    {
-        if (id != 0)
-            inputNotes.finishNote (id, endStep);
-        id = 0;
-    }
+    input.closeOpenNotes ([this, endStep] (std::uint64_t id) { inputNotes.finishNote (id, endStep); });
 
     retireEndedHeldVoices (stepIndex + 1, true);
 
@@ -209,15 +204,13 @@ void OlvantoAudioProcessor::recordInputEvent (const Model* model, const juce::Mi
 
     // An event more than half a step before the next boundary still belongs to the step being played.
     const auto nearestStep = vorn::timeline::toStep (std::round (position));
-    auto& list = stepActive && nearestStep <= stepIndex ? currentStepInput : nextStepInput;
-    list.add ({ isNoteOn, note, (int) message.getVelocity() });
+    if (stepActive && nearestStep <= stepIndex)
+        input.addToCurrentStep ({ isNoteOn, note, (int) message.getVelocity() });
+    else
+        input.addToNextStep ({ isNoteOn, note, (int) message.getVelocity() });
 
-    auto& openId = openInputNoteIds[note];
-    if (openId != 0)
-    {
+    if (const auto openId = input.takeOpenNoteId (note); openId != 0)
         inputNotes.finishNote (openId, position);
-        openId = 0;
-    }
 
     if (! isNoteOn)
         return;
@@ -230,21 +223,19 @@ void OlvantoAudioProcessor::recordInputEvent (const Model* model, const juce::Mi
         if (lane < 0)
             return;
     }
-    openId = inputNotes.addNote ({ position, -1.0, note, (int) message.getVelocity(), message.getChannel(), lane });
+    input.setOpenNoteId (note, inputNotes.addNote ({ position, -1.0, note, (int) message.getVelocity(),
+                                                     message.getChannel(), lane }));
 }
 
 void OlvantoAudioProcessor::resetForPlaybackStart()
 {
     deriveRandomStreams();
-    pendingEvents.clear();
+    clearQueue();
 
     barCounter = -1;
     stepIndex = 0;
     stepActive = false;
     startTokenPending = true;
-
-    currentStepInput.clear();
-    nextStepInput.clear();
 
     modelHistory.clear();
     kitHistory.clear();
@@ -253,7 +244,6 @@ void OlvantoAudioProcessor::resetForPlaybackStart()
     std::fill (std::begin (currentBarSignature), std::end (currentBarSignature), 0);
     std::fill (std::begin (previousBarSignature), std::end (previousBarSignature), 0);
     barSignatureStarted = false;
-    stepFirstNote = -1;
     previousBarSignatureValid = false;
     kitRestartedThisBar = false;
     barHash = barHashBasis;
@@ -261,25 +251,9 @@ void OlvantoAudioProcessor::resetForPlaybackStart()
 
     historyModelGeneration = -1;
 
-    heldInputNotes.reset();
-    lastInputNote = -1;
-    lastInputInterval = 0;
-    std::fill (std::begin (openInputNoteIds), std::end (openInputNoteIds), 0);
+    input.reset();
 
-    referenceNote = -1;
-    holdUntilStep = std::numeric_limits<std::int64_t>::min();
-    referenceDegreeShift = 0;
-    chordRootDegree = -1;
-    chordRootBar = -1;
-    heldVoiceCount = 0;
-    heldChordRootDegree = -1;
-    heldChordBaseNote = -1;
-    heldChordBar = -1;
-    heldChordVoices = 0;
-    heldChordUntilStep = 0;
-    heldChordNoteCount = 0;
-    heldChordInversion = -1;
-    soundingNoteCount = 0;
+    melodicVoice.reset();
 
     pendingTranspose.exchange (0);
     pendingScaleChange.exchange (-1);
@@ -290,8 +264,6 @@ void OlvantoAudioProcessor::resetForPlaybackStart()
     predictedSlot = -1;
     // The separator keeps bar predictions from reaching across the start.
     appendSlotHistory (-1);
-
-    std::fill (std::begin (pitchClassWeights), std::end (pitchClassWeights), 0.0);
 
     generatedNotes.clear();
     inputNotes.clear();

@@ -145,10 +145,8 @@ void OlvantoAudioProcessor::prepareToPlay (double /*sampleRate*/, int maximumExp
     wasPlaying = false;
     // A host may prepare again while notes sound. Emptied without more, the queue would lose their note-offs
     // and leave them hanging in the host's instrument: they are kept aside for the next block to send.
-    for (const auto* holder : pendingEvents)
-        if (holder->message.isNoteOff (true))
-            noteOffsOwed.set ((size_t) ((holder->message.getChannel() - 1) * 128 + holder->message.getNoteNumber()));
-    pendingEvents.clear();
+    forEachQueuedNoteOff ([this] (int channel, int note) { noteOffsOwed.set ((size_t) ((channel - 1) * 128 + note)); });
+    clearQueue();
 }
 
 void OlvantoAudioProcessor::releaseResources()

@@ -4,7 +4,8 @@
 #include "processor/parameters/CachedParameters.h"
 #include "processor/candidates/ContextMatch.h"
 #include "processor/models/DrumKit.h"
-#include "processor/emission/HeldVoice.h"
+#include "processor/steps/InputTracker.h"
+#include "processor/emission/MelodicVoice.h"
 #include "processor/emission/MidiUtils.h"
 #include "processor/parameters/MidiCcMap.h"
 #include "processor/models/Model.h"
@@ -13,7 +14,6 @@
 #include "processor/parameters/ParameterListener.h"
 #include "processor/tokens/RecentStep.h"
 #include "processor/tokens/StepContent.h"
-#include "processor/steps/StepInput.h"
 #include "processor/timing/StepTiming.h"
 #include "processor/candidates/TokenSlotIndex.h"
 
@@ -147,8 +147,8 @@ public:
         threshold, else 0. */
     int drumClassBit (int note, int velocity) const;
 
-    /** The 6-bit input code of currentStepInput for the step at stepInBar. Melodic input also updates
-        heldInputNotes, stepFirstNote, lastInputNote, lastInputInterval and pitchClassWeights. */
+    /** The 6-bit input code of the current step's input for the step at stepInBar. Melodic input also
+        updates the input tracker's held notes, first note, last note and interval and pitch-class evidence. */
     int encodeStepInput (int stepInBar, bool drumInput);
 
     /** The kit history token of a step's drum lanes (two bits per lane), folded to plain hits when the
@@ -320,7 +320,6 @@ public:
     std::atomic<int> currentScaleRoot { 0 };
     std::atomic<int> currentScaleMask { 4095 };
     std::atomic<int> scaleChangeCounter { 0 };
-    double pitchClassWeights[12] {};
     bool pushingScaleToParameters = false; ///< message thread: the listeners see the processor's own write-back
 
     // Loaded model: written only under modelLock on the message thread; the audio thread only try-locks.
@@ -362,8 +361,6 @@ public:
     std::int64_t stepIndex = 0;
     bool stepActive = false;
     bool startTokenPending = true;
-    StepInput currentStepInput;
-    StepInput nextStepInput;
 
     // Token histories and kits
     std::vector<std::uint32_t> modelHistory;
@@ -379,7 +376,6 @@ public:
     int currentBarSignature[16] {};
     int previousBarSignature[16] {};
     bool barSignatureStarted = false;
-    int stepFirstNote = -1;
     bool previousBarSignatureValid = false;
     bool kitRestartedThisBar = false;
     std::uint64_t barHash = 0xCBF29CE484222325ull; // FNV-1a 64-bit offset basis
@@ -388,30 +384,11 @@ public:
     // Recent steps: ring of the tokens chosen for a pitched output, slot = step mod 32
     RecentStep recentSteps[32] {};
 
-    // Input voice state
-    std::bitset<128> heldInputNotes;
-    int lastInputNote = -1;
-    int lastInputInterval = 0;
-    std::uint64_t openInputNoteIds[128] {}; ///< inputNotes id of the note still sounding on each key, 0 for none
+    // The incoming performance: step inputs, held notes, open input-history records, pitch-class evidence
+    InputTracker input;
 
-    // Melodic emission state
-    int referenceNote = -1;
-    std::int64_t holdUntilStep = 0;
-    int referenceDegreeShift = 0;
-    int chordRootDegree = -1;
-    int chordRootBar = -1;
-    HeldVoice heldVoices[10] {};
-    int heldVoiceCount = 0;
-    int heldChordRootDegree = -1;
-    int heldChordBaseNote = -1;
-    int heldChordBar = -1;
-    int heldChordVoices = 0;
-    std::int64_t heldChordUntilStep = 0;
-    int heldChordNotes[10] {};
-    int heldChordNoteCount = 0;
-    int heldChordInversion = -1;
-    SoundingNote soundingNotes[10] {};
-    int soundingNoteCount = 0;
+    // The melodic output: reference note, hold, chord root, held chord and voices, sounding notes
+    MelodicVoice melodicVoice;
 
     // Bar memory
     BarMemorySlot barMemory[16] {};

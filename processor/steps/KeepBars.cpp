@@ -204,16 +204,13 @@ void OlvantoAudioProcessor::replayStoredStep (const GeneratedStep& stored, const
     if (outputVoice != drumsVoice)
     {
         // A replayed step breaks into whatever the generator was still holding.
-        if (timing.step < holdUntilStep)
+        if (melodicVoice.isHolding (timing.step))
             cutLeadNotes (midiOut, timing);
         if (content.noteCount > 0
             && (intValue (cachedParameters.maxpoly) < 2 || ! boolValue (cachedParameters.chordhold)))
             releaseHeldVoices (midiOut, timing, -1, false);
         if (content.hasChord)
-        {
-            chordRootDegree = content.chordRootDegree;
-            chordRootBar = barCounter;
-        }
+            melodicVoice.setChordRoot (content.chordRootDegree, barCounter);
         if (stored.hasToken)
             recentSteps[(int) (((timing.step % 32) + 32) % 32)] = { timing.step, stored.token, stored.tokenNote };
     }

@@ -1,7 +1,6 @@
 // The per-step bookkeeping of the engine, the groove seed and the random streams derived from it.
 #include "processor/shell/OlvantoAudioProcessor.h"
 
-#include "processor/steps/MetricWeights.h"
 #include "processor/tokens/StepTokens.h"
 
 #include <algorithm>
@@ -24,8 +23,6 @@ constexpr std::size_t historyTrim = 32;
 constexpr int autoScaleMode = 2;
 // How much of the pitch-class evidence survives each bar line.
 constexpr double pitchClassDecay = 0.75;
-// Evidence a note gets for sounding through a whole step.
-constexpr double heldNoteWeight = 0.5;
 
 constexpr int signatureMarker = 0x100;
 } // namespace
@@ -70,10 +67,10 @@ void OlvantoAudioProcessor::processStep (const Model* model, const Position& pos
             signatureEntry = code == 0 ? 0 : (code | signatureMarker);
             hashCode = signatureEntry;
         }
-        else if (stepFirstNote >= 0)
+        else if (input.getStepFirstNote() >= 0)
         {
-            signatureEntry = stepFirstNote + 2;
-            hashCode = stepFirstNote % 12 + 2;
+            signatureEntry = input.getStepFirstNote() + 2;
+            hashCode = input.getStepFirstNote() % 12 + 2;
         }
         else
         {
@@ -156,8 +153,7 @@ void OlvantoAudioProcessor::processStep (const Model* model, const Position& pos
     // 7. Open the new step and publish it.
     stepIndex = timing.step;
     stepActive = true;
-    currentStepInput = nextStepInput;
-    nextStepInput.clear();
+    input.beginStep();
     currentStep.exchange ((int) timing.step);
     generatedNotes.lastPosition.exchange ((double) timing.step);
     inputNotes.lastPosition.exchange ((double) timing.step);
@@ -173,7 +169,7 @@ void OlvantoAudioProcessor::processStep (const Model* model, const Position& pos
             const int oldMask = currentScaleMask.load();
             int newRoot = oldRoot;
             int newMask = oldMask;
-            if (detectScale (pitchClassWeights, oldRoot, oldMask, newRoot, newMask))
+            if (detectScale (input.getPitchClassWeights(), oldRoot, oldMask, newRoot, newMask))
             {
                 queueScaleChange (oldRoot, oldMask, newRoot, newMask);
                 currentScaleRoot.exchange (newRoot);
@@ -182,8 +178,7 @@ void OlvantoAudioProcessor::processStep (const Model* model, const Position& pos
                 notifyScaleChanged();
             }
         }
-        for (auto& weight : pitchClassWeights)
-            weight *= pitchClassDecay;
+        input.decayPitchClassWeights (pitchClassDecay);
     }
 
     // 9.
@@ -213,30 +208,17 @@ int OlvantoAudioProcessor::encodeStepInput (int stepInBar, bool drumInput)
     if (drumInput)
     {
         int code = 0;
-        for (int i = 0; i < currentStepInput.count; ++i)
+        const auto& events = input.getCurrentStepInput();
+        for (int i = 0; i < events.count; ++i)
         {
-            const auto& event = currentStepInput.events[i];
+            const auto& event = events.events[i];
             if (event.noteOn)
                 code |= drumClassBit (event.note, event.velocity);
         }
         return code;
     }
 
-    const auto heldBefore = heldInputNotes;
-    const int code = vorn::tokens::encodeMelodicStep (currentStepInput, heldInputNotes, lastInputNote,
-                                                      lastInputInterval, stepFirstNote);
-
-    const auto heldThrough = heldBefore & heldInputNotes;
-    for (std::size_t n = 0; n < heldThrough.size(); ++n)
-        if (heldThrough.test (n))
-            pitchClassWeights[n % 12] += heldNoteWeight;
-    for (int i = 0; i < currentStepInput.count; ++i)
-    {
-        const auto& event = currentStepInput.events[i];
-        if (event.noteOn && event.note >= 0 && event.note <= 127)
-            pitchClassWeights[event.note % 12] += metricWeights[stepInBar & 15];
-    }
-    return code;
+    return input.encodeMelodicStep (stepInBar);
 }
 
 int OlvantoAudioProcessor::drumClassBit (int note, int velocity) const

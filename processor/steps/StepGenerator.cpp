@@ -79,7 +79,7 @@ void OlvantoAudioProcessor::generateStep (const Model* model, const Position& po
     }
 
     // A melodic note is still sounding.
-    if (timing.step < holdUntilStep)
+    if (melodicVoice.isHolding (timing.step))
     {
         emitForcedOnly();
         return;
@@ -125,7 +125,7 @@ void OlvantoAudioProcessor::generateStep (const Model* model, const Position& po
     const bool chromatic = mask == chromaticMask;
 
     // Before any lead note the line starts in the middle of the range, on the root below it.
-    int ref = referenceNote;
+    int ref = melodicVoice.getReferenceNote();
     if (ref < 0)
     {
         ref = foldIntoNoteRange (-1);
@@ -137,6 +137,7 @@ void OlvantoAudioProcessor::generateStep (const Model* model, const Position& po
         candidates = applyRepeat (candidates, timing.step, *model, ref);
 
     const int degreeRoot = chromatic ? 0 : root;
+    const int lastInputNote = input.getLastInputNote();
     const auto inputDegree = lastInputNote >= 0
                                  ? std::optional<int> (noteToDegree (snapToScale (lastInputNote, mask), degreeRoot, mask))
                                  : std::nullopt;
@@ -172,7 +173,8 @@ void OlvantoAudioProcessor::generateStep (const Model* model, const Position& po
         };
         const auto keyOfToken = [&] (std::uint32_t t)
         {
-            return rewriteNoteToken (t, rewriteNotes, degreeOfToken, referenceDegreeShift, inputDegree);
+            return rewriteNoteToken (t, rewriteNotes, degreeOfToken, melodicVoice.getReferenceDegreeShift(),
+                                     inputDegree);
         };
         chosen = sampleGumbel (candidates, accept, temperature, topP, seed, keyOfToken, token);
     }
