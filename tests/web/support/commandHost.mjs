@@ -27,9 +27,10 @@ export const missingBuild = [hostProgram, ...pluginFormats.map(([, file]) => fil
 const startTimeoutMs = 60000;
 const answerTimeoutMs = 20000;
 
-/** Starts the host on `plugin` (on `display`, when given); answers { command(line), exited, close }. Each
-    command's answer is the host's next line; `exited` settles with the exit code and signal. */
-export async function startCommandHost(plugin, { display } = {}) {
+/** Starts the host on `plugin` (on `display`, when given), the transport standing, or playing the MIDI file
+    `input` in a loop; answers { command(line), exited, close }. Each command's answer is the host's next
+    line; `exited` settles with the exit code and signal. */
+export async function startCommandHost(plugin, { display, input } = {}) {
     const scratch = await mkdtemp(path.join(os.tmpdir(), 'olvanto-commands-'));
     const env = {
         ...process.env, HOME: scratch, XDG_CONFIG_HOME: path.join(scratch, '.config'), TMPDIR: scratch,
@@ -37,7 +38,8 @@ export async function startCommandHost(plugin, { display } = {}) {
     };
     if (display) env.DISPLAY = display;
     else delete env.DISPLAY;
-    const child = spawn(hostProgram, ['editor', plugin, '--stopped', '--commands'], { stdio: ['pipe', 'pipe', 'inherit'], env });
+    const args = input ? ['editor', plugin, input, '--commands'] : ['editor', plugin, '--stopped', '--commands'];
+    const child = spawn(hostProgram, args, { stdio: ['pipe', 'pipe', 'inherit'], env });
     const exited = once(child, 'exit').then(([code, signal]) => ({ code, signal }));
     const lines = [];
     const waiters = [];
