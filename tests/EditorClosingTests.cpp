@@ -36,10 +36,15 @@ std::string invokeMessage (const std::string& name, int resultId)
            + std::to_string (resultId) + "}}";
 }
 
-/** A relay's event, as the page's control state sends it. */
-std::string relayMessage (const std::string& relay, const std::string& payload)
+/** A relay's event, as the page's control state sends it: one of its own, or a new value (JSON text). */
+std::string relayEvent (const std::string& relay, const std::string& eventType)
 {
-    return R"({"eventId":")" + relay + R"(","payload":)" + payload + "}";
+    return R"({"eventId":")" + relay + R"(","payload":{"eventType":")" + eventType + R"("}})";
+}
+
+std::string relayValue (const std::string& relay, const std::string& value)
+{
+    return R"({"eventId":")" + relay + R"(","payload":{"eventType":"valueChanged","value":)" + value + "}}";
 }
 
 /** One thread of the page's (or the host's) side: does `work` over and over until told to stop, each turn
@@ -149,7 +154,8 @@ TEST_F (EditorClosingTest, ClosingWhilePageCallsRequestsAndRelayEventsAreInFligh
         talkers.push_back (std::make_unique<Talker> (
             root, [] (LoopbackClient& client, int turn)
             {
-                client.postMessages ({ invokeMessage ("getLiveView", turn * 3), invokeMessage ("initModels", turn * 3 + 1),
+                client.postMessages ({ invokeMessage ("getLiveView", turn * 3),
+                                       invokeMessage ("initModels", turn * 3 + 1),
                                        invokeMessage ("loadSetting", turn * 3 + 2) });
             }));
         // Resource requests: the page itself (rewritten for the theme) and its script.
@@ -160,12 +166,11 @@ TEST_F (EditorClosingTest, ClosingWhilePageCallsRequestsAndRelayEventsAreInFligh
             root, [] (LoopbackClient& client, int turn)
             {
                 const auto value = std::to_string ((turn % 10) / 10.0);
-                client.postMessages ({ relayMessage ("__juce__sliderdensity", R"({"eventType":"sliderDragStarted"})"),
-                                       relayMessage ("__juce__sliderdensity", R"({"eventType":"valueChanged","value":)" + value + "}"),
-                                       relayMessage ("__juce__sliderdensity", R"({"eventType":"sliderDragEnded"})"),
-                                       relayMessage ("__juce__togglenorest", R"({"eventType":"valueChanged","value":)"
-                                                                                 + std::string (turn % 2 == 0 ? "true" : "false") + "}"),
-                                       relayMessage ("__juce__comboBoxexportbars", R"({"eventType":"valueChanged","value":)" + value + "}") });
+                client.postMessages ({ relayEvent ("__juce__sliderdensity", "sliderDragStarted"),
+                                       relayValue ("__juce__sliderdensity", value),
+                                       relayEvent ("__juce__sliderdensity", "sliderDragEnded"),
+                                       relayValue ("__juce__togglenorest", turn % 2 == 0 ? "true" : "false"),
+                                       relayValue ("__juce__comboBoxexportbars", value) });
             }));
 
         // The host's automation thread, moving every parameter the relays follow.

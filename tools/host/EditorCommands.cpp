@@ -112,7 +112,8 @@ private:
         if (hasScreen)
             window = std::make_unique<CommandWindow> (*editor);
 
-        auto root = juce::File::isAbsolutePath (rootFile) ? juce::File (rootFile).loadFileAsString().trim() : juce::String();
+        const auto root = juce::File::isAbsolutePath (rootFile) ? juce::File (rootFile).loadFileAsString().trim()
+                                                                : juce::String();
         say ("opened " + juce::String (editor->getWidth()) + " " + juce::String (editor->getHeight()) + " "
              + (root.isEmpty() ? juce::String ("-") : root));
     }
@@ -169,9 +170,14 @@ private:
 int runEditorCommands (const EditorRequest& request, std::istream& in, std::ostream& out)
 {
     juce::String error;
+    const auto fail = [&out, &error]
+    {
+        out << "error " << error << std::endl;
+        return 1;
+    };
     juce::MidiFile inputFile;
     if (request.input && ! readMidiFile (*request.input, inputFile, error))
-        return out << "error " << error << std::endl, 1;
+        return fail();
 
     RenderTiming timing;
     timing.sampleRate = request.sampleRate;
@@ -183,10 +189,10 @@ int runEditorCommands (const EditorRequest& request, std::istream& in, std::ostr
 
     auto plugin = loadPlugin (request.plugin, timing.sampleRate, timing.blockSize, error);
     if (plugin == nullptr)
-        return out << "error " << error << std::endl, 1;
+        return fail();
     deliverPendingMessages();
     if (! applyPluginSettings (*plugin, request.model, request.parameters, request.seed, timing, error))
-        return out << "error " << error << std::endl, 1;
+        return fail();
 
     auto session = std::make_unique<CommandSession> (std::move (plugin), std::move (input), timing, request.play, out);
     out << "ready" << std::endl;
