@@ -2,7 +2,9 @@
 // real processor and editor with the web view headless; other threads play the page (native calls, resource
 // requests, relay moves, an open event stream) and the host's automation while the message thread closes the
 // window. Under the sanitizers (scripts/sanitizers.sh) these are also the use-after-free checks of a close
-// in mid-conversation and of every listener the editor put on the processor.
+// in mid-conversation and of every listener the editor put on the processor. Like the other tests that talk
+// to a web view's server they stay out of the ThreadSanitizer set: the server's HTTP library is a system
+// library built without the sanitizer, whose own locking it cannot see.
 #include "editor/OlvantoAudioProcessorEditor.h"
 #include "platform/webview/WebBrowserComponent.h"
 #include "processor/shell/OlvantoAudioProcessor.h"
