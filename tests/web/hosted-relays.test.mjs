@@ -3,7 +3,8 @@
 // open in a window and its page loaded by Chromium from the editor's own web view. Host automation of a
 // slider, a toggle and a combo box reaches the page's relay states; the page moving each relay moves the
 // parameter as the host reads it through the plug-in's host interface, and the plug-in tells the host of
-// the edit inside a gesture, as a host recording automation needs.
+// the edit inside a gesture, as a host recording automation needs, while it never echoes the host's own
+// changes back as edits.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { launchBrowser } from './support/browser.mjs';
@@ -81,11 +82,14 @@ describe('host automation and the page meet in the parameters', { skip }, () => 
 
             for (const row of rows) {
                 await t.test(row.id, async () => {
+                    const untouched = await hostHeard(host, row.id);
                     assert.equal(await host.command(`set ${row.id} ${row.host}`), 'ok');
                     await eventually(async () => near(await relayValue(page, row), row.host, row.tolerance),
                         async () => `the page's ${row.id} relay holds ${await relayValue(page, row)}, not ${row.host}`);
-
+                    // The host's own change is not echoed back to it as an edit.
                     const before = await hostHeard(host, row.id);
+                    assert.deepEqual(before, untouched);
+
                     await moveRelay(page, row);
                     await eventually(async () => near(await hostValue(host, row.id), row.taken, row.tolerance),
                         async () => `the host reads ${row.id} = ${await hostValue(host, row.id)}, not ${row.taken}`);
