@@ -1,14 +1,13 @@
 #include "tools/host/EditorSession.h"
 
 #include "tools/host/PluginHost.h"
+#include "tools/host/RealTimePlayer.h"
 #include "tools/host/Render.h"
-#include "tools/host/RenderPlayHead.h"
 #include "tools/host/StandardMidiFile.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <cmath>
 
@@ -18,98 +17,12 @@ namespace olvanto::host
 {
 namespace
 {
-constexpr int beatsPerBar = 4;
-
 EditorOutcome failure (juce::String error)
 {
     EditorOutcome outcome;
     outcome.error = std::move (error);
     return outcome;
 }
-
-/** Plays the plug-in block by block at the pace of the clock, the input looped over its whole bars. */
-class RealTimePlayer : private juce::Thread
-{
-public:
-    RealTimePlayer (juce::AudioPluginInstance& pluginToPlay, juce::MidiMessageSequence inputToLoop,
-                    const RenderTiming& timingToUse, bool playing)
-        : juce::Thread ("olvanto-host audio"), plugin (pluginToPlay), input (std::move (inputToLoop)),
-          timing (timingToUse), playHead (timing.sampleRate, timing.bpm)
-    {
-        playHead.playing = playing;
-        const auto quarters = lengthInQuarters (input, timing.bpm, timing.sampleRate);
-        const auto bars = juce::jmax (1.0, std::ceil (quarters / beatsPerBar));
-        loopSamples = (juce::int64) std::llround (bars * beatsPerBar * timing.sampleRate * 60.0 / timing.bpm);
-        plugin.setPlayHead (&playHead);
-        startThread (juce::Thread::Priority::high);
-    }
-
-    ~RealTimePlayer() override
-    {
-        stopThread (2000);
-        plugin.setPlayHead (nullptr);
-    }
-
-    int getBlocks() const noexcept { return blocks.load(); }
-    int getNoteOns() const noexcept { return noteOns.load(); }
-
-private:
-    void run() override
-    {
-        const int channels = juce::jmax (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels());
-        juce::AudioBuffer<float> audio (channels, timing.blockSize);
-        juce::MidiBuffer midi;
-        const double blockMs = 1000.0 * timing.blockSize / timing.sampleRate;
-        const auto start = juce::Time::getMillisecondCounterHiRes();
-
-        for (juce::int64 block = 0; ! threadShouldExit(); ++block)
-        {
-            const auto due = start + (double) block * blockMs;
-            const auto now = juce::Time::getMillisecondCounterHiRes();
-            if (due > now)
-                wait ((int) std::ceil (due - now));
-            if (threadShouldExit())
-                break;
-
-            midi.clear();
-            addInputFor (midi);
-            audio.clear();
-            plugin.processBlock (audio, midi);
-            for (const auto metadata : midi)
-                if (metadata.getMessage().isNoteOn())
-                    ++noteOns;
-            ++blocks;
-            if (playHead.playing)
-                playHead.timeInSamples += timing.blockSize;
-        }
-    }
-
-    void addInputFor (juce::MidiBuffer& midi) const
-    {
-        if (! playHead.playing || input.getNumEvents() == 0 || loopSamples <= 0)
-            return;
-        const auto blockStart = playHead.timeInSamples;
-        const auto loopStart = blockStart - blockStart % loopSamples;
-        for (const auto* holder : input)
-        {
-            // The loop's next turn may begin inside this block.
-            for (const auto offset : { loopStart, loopStart + loopSamples })
-            {
-                const auto time = offset + (juce::int64) holder->message.getTimeStamp();
-                if (time >= blockStart && time < blockStart + timing.blockSize)
-                    midi.addEvent (holder->message, (int) (time - blockStart));
-            }
-        }
-    }
-
-    juce::AudioPluginInstance& plugin;
-    const juce::MidiMessageSequence input;
-    const RenderTiming timing;
-    RenderPlayHead playHead;
-    juce::int64 loopSamples = 0;
-    std::atomic<int> blocks { 0 };
-    std::atomic<int> noteOns { 0 };
-};
 
 /** A plain top-level window around the plug-in's editor, sized by the editor. */
 class EditorWindow : public juce::DocumentWindow

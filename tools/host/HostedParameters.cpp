@@ -257,4 +257,31 @@ bool setPlainParameter (juce::AudioPluginInstance& plugin, const juce::String& i
     parameter->setValue ((float) normalised);
     return true;
 }
+
+int knownParameterIndex (const juce::String& id)
+{
+    return findKnownParameter (id);
+}
+
+bool getPlainParameter (juce::AudioPluginInstance& plugin, const juce::String& id, double& plainValue,
+                        juce::String& error)
+{
+    const int index = findKnownParameter (id);
+    if (index < 0)
+    {
+        error = "unknown parameter \"" + id + "\"";
+        return false;
+    }
+    if (! hasKnownParameterLayout (plugin, error))
+        return false;
+
+    const auto& known = knownParameters[index];
+    const double end = index == modelIndex ? juce::jmax (0.0, (double) shownModelChoices (plugin).size() - 1.0)
+                                           : known.end;
+    plainValue = known.start + (double) plugin.getParameters()[index]->getValue() * (end - known.start);
+    // A stepped value travels as a fraction of its range: the nearest step is the one the plug-in holds.
+    if (known.stepped)
+        plainValue = std::round (plainValue);
+    return true;
+}
 } // namespace olvanto::host

@@ -19,6 +19,14 @@ juce::StringArray modelChoicesOf (juce::AudioPluginInstance& plugin);
 bool setPlainParameter (juce::AudioPluginInstance& plugin, const juce::String& id, double plainValue,
                         juce::String& error);
 
+/** The place in the plug-in's parameter list of the parameter this host knows by that ID, or -1. */
+int knownParameterIndex (const juce::String& id);
+
+/** Reads the parameter with the given ID as the host sees it, as a plain value (the inverse of
+    setPlainParameter). Sets error and answers false for an unknown ID. Message thread. */
+bool getPlainParameter (juce::AudioPluginInstance& plugin, const juce::String& id, double& plainValue,
+                        juce::String& error);
+
 /** Checks that the plug-in has the parameters, in the order and with the names, this host addresses by
     ID. Sets error and answers false otherwise. */
 bool hasKnownParameterLayout (juce::AudioPluginInstance& plugin, juce::String& error);

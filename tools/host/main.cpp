@@ -6,8 +6,10 @@
 //   olvanto-host stress <plug-in> [--blocks N] [--seed N]
 //                                      plays the plug-in as a busy host would and checks what it sends
 //   olvanto-host editor <plug-in> [<input.mid>] [options]
-//                                      opens the plug-in's editor in a window while it plays in real time
+//                                      opens the plug-in's editor in a window while it plays in real time;
+//                                      with --commands, on commands read from standard input
 
+#include "tools/host/EditorCommands.h"
 #include "tools/host/EditorSession.h"
 #include "tools/host/PluginHost.h"
 #include "tools/host/Render.h"
@@ -38,7 +40,7 @@ int usage()
                  "       olvanto-host stress <plugin.vst3 | plugin.so> [--blocks N] [--seed N]\n"
                  "       olvanto-host editor <plugin.vst3 | plugin.so> [<input.mid>] [--seconds S] [--stopped]\n"
                  "                    [--cycles N] [--tempo BPM] [--model NAME] [--param ID=VALUE ...] [--seed N]\n"
-                 "                    [--picture FILE.png]\n";
+                 "                    [--picture FILE.png] [--commands]\n";
     return 2;
 }
 
@@ -221,6 +223,7 @@ int editor (const juce::StringArray& args)
 {
     olvanto::host::EditorRequest request;
     juce::StringArray positional;
+    bool commands = false;
     for (int i = 1; i < args.size(); ++i)
     {
         const auto& arg = args[i];
@@ -232,6 +235,11 @@ int editor (const juce::StringArray& args)
         if (arg == "--stopped")
         {
             request.play = false;
+            continue;
+        }
+        if (arg == "--commands")
+        {
+            commands = true;
             continue;
         }
         if (i + 1 >= args.size())
@@ -281,6 +289,8 @@ int editor (const juce::StringArray& args)
     request.plugin = fileArgument (positional[0]);
     if (positional.size() == 2)
         request.input = fileArgument (positional[1]);
+    if (commands)
+        return olvanto::host::runEditorCommands (request, std::cin, std::cout);
 
     const auto outcome = olvanto::host::runEditorSession (request);
     if (! outcome.succeeded)
