@@ -500,14 +500,12 @@ TEST_F (BlockProcessingTest, PlaybackStartResetsThePerformance)
     processor.modelHistory.assign (10, 7u);
     processor.kitHistory.assign (10, 7u);
     processor.pendingKitToken = 9;
-    processor.currentBarSignature[3] = 5;
-    processor.previousBarSignature[4] = 6;
-    processor.barSignatureStarted = true;
+    processor.barSignature.closeStep (4, true, 6, -1);
+    processor.barSignature.turnBarOver (false);
+    processor.barSignature.closeStep (3, true, 5, -1);
     processor.stepFirstNote = 60;
-    processor.previousBarSignatureValid = true;
-    processor.kitRestartedThisBar = true;
-    processor.barHash = 12345;
-    processor.lastBarCode = 3;
+    ASSERT_TRUE (processor.barSignature.restartsKitPhraseAt (3));
+    ASSERT_NE (processor.barSignature.hash(), BarSignature::hashBasis);
     processor.historyModelGeneration = 4;
     processor.heldInputNotes.set (60);
     processor.lastInputNote = 60;
@@ -527,11 +525,14 @@ TEST_F (BlockProcessingTest, PlaybackStartResetsThePerformance)
     processor.pendingTranspose = 3;
     processor.pendingScaleChange = 99;
     processor.recentSteps[5] = { 5, 0x123u, 62 };
-    processor.recordedStepMask = 0xFF;
-    processor.predictedSlot = 2;
-    for (int i = 0; i < 64; ++i)
-        processor.slotHistory[i] = i + 1;
-    processor.slotHistoryCount = 64;
+    for (int s = 0; s < 16; ++s)
+        processor.keepBars.markStepRecorded (s);
+    processor.keepBars.storeFinishedBar (true, processor.barSignature); // slot id 1, expected to repeat
+    ASSERT_EQ (processor.keepBars.predictedSlot(), 0);
+    for (int i = 1; i < 64; ++i)
+        processor.keepBars.appendSlotHistory (i + 1);
+    for (int s = 0; s < 8; ++s)
+        processor.keepBars.markStepRecorded (s);
     processor.pitchClassWeights[4] = 2.5;
     processor.generatedNotes.addNote ({ 1.0, 1.0, 60, 100, 1, -1 });
     processor.inputNotes.addNote ({ 1.0, 1.0, 60, 100, 1, -1 });
@@ -557,14 +558,14 @@ TEST_F (BlockProcessingTest, PlaybackStartResetsThePerformance)
     EXPECT_TRUE (processor.kitHistory.empty());
     EXPECT_GE (processor.modelHistory.capacity(), 64u);
     EXPECT_EQ (processor.pendingKitToken, 0u);
-    EXPECT_EQ (processor.currentBarSignature[3], 0);
-    EXPECT_EQ (processor.previousBarSignature[4], 0);
-    EXPECT_FALSE (processor.barSignatureStarted);
+    EXPECT_EQ (processor.barSignature.current (3), 0);
+    EXPECT_EQ (processor.barSignature.previous (4), 0);
+    EXPECT_FALSE (processor.barSignature.started());
     EXPECT_EQ (processor.stepFirstNote, -1);
-    EXPECT_FALSE (processor.previousBarSignatureValid);
-    EXPECT_FALSE (processor.kitRestartedThisBar);
-    EXPECT_EQ (processor.barHash, 0xCBF29CE484222325ull);
-    EXPECT_EQ (processor.lastBarCode, 0);
+    EXPECT_FALSE (processor.barSignature.previousValid());
+    EXPECT_FALSE (processor.barSignature.kitRestartedThisBar());
+    EXPECT_EQ (processor.barSignature.hash(), BarSignature::hashBasis);
+    EXPECT_EQ (processor.barSignature.lastBarCode(), 0);
     EXPECT_EQ (processor.historyModelGeneration, -1);
     EXPECT_TRUE (processor.heldInputNotes.none());
     EXPECT_EQ (processor.lastInputNote, -1);
@@ -592,13 +593,13 @@ TEST_F (BlockProcessingTest, PlaybackStartResetsThePerformance)
         EXPECT_EQ (r.token, 0u);
         EXPECT_EQ (r.note, -1);
     }
-    EXPECT_EQ (processor.recordedStepMask, 0u);
-    EXPECT_EQ (processor.predictedSlot, -1);
+    EXPECT_EQ (processor.keepBars.recordedSteps(), 0u);
+    EXPECT_EQ (processor.keepBars.predictedSlot(), -1);
     // A full slot history keeps its newest half, then a separator.
-    ASSERT_EQ (processor.slotHistoryCount, 33);
-    EXPECT_EQ (processor.slotHistory[0], 33);
-    EXPECT_EQ (processor.slotHistory[31], 64);
-    EXPECT_EQ (processor.slotHistory[32], -1);
+    ASSERT_EQ (processor.keepBars.slotHistorySize(), 33);
+    EXPECT_EQ (processor.keepBars.slotHistoryEntry (0), 33);
+    EXPECT_EQ (processor.keepBars.slotHistoryEntry (31), 64);
+    EXPECT_EQ (processor.keepBars.slotHistoryEntry (32), -1);
     EXPECT_EQ (processor.pitchClassWeights[4], 0.0);
     EXPECT_TRUE (processor.generatedNotes.getNotesInRange (-1.0e9, 1.0e9).empty());
     EXPECT_TRUE (inputHistory().empty());
@@ -611,8 +612,8 @@ TEST_F (BlockProcessingTest, PlaybackStartResetsThePerformance)
     driver.process (512);
     playFrom (95000);
     driver.process (512);
-    EXPECT_EQ (processor.slotHistoryCount, 34);
-    EXPECT_EQ (processor.slotHistory[33], -1);
+    EXPECT_EQ (processor.keepBars.slotHistorySize(), 34);
+    EXPECT_EQ (processor.keepBars.slotHistoryEntry (33), -1);
 }
 
 TEST_F (BlockProcessingTest, BlocksThatScheduleNothingAllocateNothing)

@@ -14,8 +14,6 @@ namespace
 constexpr int learnScaleMode = 3;
 // The control change that, with value 1, asks for a new groove at the next bar line.
 constexpr int newGrooveAtBarController = 17;
-// FNV-1a 64-bit offset basis: the bar hash before any step of the bar.
-constexpr std::uint64_t barHashBasis = 0xCBF29CE484222325ull;
 } // namespace
 
 void OlvantoAudioProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midiMessages)
@@ -250,14 +248,8 @@ void OlvantoAudioProcessor::resetForPlaybackStart()
     kitHistory.clear();
     pendingKitToken = 0;
 
-    std::fill (std::begin (currentBarSignature), std::end (currentBarSignature), 0);
-    std::fill (std::begin (previousBarSignature), std::end (previousBarSignature), 0);
-    barSignatureStarted = false;
+    barSignature.reset();
     stepFirstNote = -1;
-    previousBarSignatureValid = false;
-    kitRestartedThisBar = false;
-    barHash = barHashBasis;
-    lastBarCode = 0;
 
     historyModelGeneration = -1;
 
@@ -286,10 +278,7 @@ void OlvantoAudioProcessor::resetForPlaybackStart()
 
     std::fill (std::begin (recentSteps), std::end (recentSteps), RecentStep {});
 
-    recordedStepMask = 0;
-    predictedSlot = -1;
-    // The separator keeps bar predictions from reaching across the start.
-    appendSlotHistory (-1);
+    keepBars.reset();
 
     std::fill (std::begin (pitchClassWeights), std::end (pitchClassWeights), 0.0);
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "processor/steps/BarMemorySlot.h"
 #include "processor/parameters/CachedParameters.h"
 #include "processor/candidates/ContextMatch.h"
 #include "processor/models/DrumKit.h"
@@ -11,6 +10,8 @@
 #include "processor/models/ModelInfo.h"
 #include "processor/history/NoteHistory.h"
 #include "processor/parameters/ParameterListener.h"
+#include "processor/steps/BarSignature.h"
+#include "processor/steps/KeepBarsMemory.h"
 #include "processor/tokens/RecentStep.h"
 #include "processor/tokens/StepContent.h"
 #include "processor/steps/StepInput.h"
@@ -166,12 +167,6 @@ public:
         before the first bar line. */
     bool barGateIsOpen() const;
 
-    /** Empties the keep-bars memory (model swap, kit change, new groove). */
-    void resetBarMemory();
-
-    /** Files the bar that just ended into the keep-bars memory (bar start). */
-    void storeFinishedBar();
-
     /** Generates and emits the step that starts at timing. */
     void generateStep (const Model* model, const Position& position, juce::MidiBuffer& midiOut,
                        const StepTiming& timing, double sampleRate);
@@ -244,15 +239,6 @@ public:
 
     //==============================================================================
     // Keep-bars memory. Audio thread.
-
-    /** The stored step to replay at stepInBar while the bar's input agrees with a stored bar; null for none. */
-    const GeneratedStep* findStoredStep (int stepInBar);
-
-    /** The slot expected for the next bar from the slot history, -1 for none. */
-    int predictNextSlot() const;
-
-    /** Appends a finished bar's slot id (0 = partly generated, -1 = playback start) to slotHistory. */
-    void appendSlotHistory (int id);
 
     /** Plays a stored step again in place of a generated one. */
     void replayStoredStep (const GeneratedStep& stored, const Model& model, bool useKit, int forcedLanes,
@@ -345,8 +331,8 @@ public:
     TrieEntry lockedDistribution[TrieNode::maxEntries] {};
     TrieEntry repeatDistribution[TrieNode::maxEntries] {};
 
-    // Step generator: the record of every step of the bar being played
-    GeneratedStep currentBar[16] {};
+    // Keep-bars memory: the stored bars, their history and prediction, the record of the bar being played
+    KeepBarsMemory keepBars;
 
     // Drum emission: the order in which the steps of a bar thin out, per voice (rows 0..2 bass, melody, fx;
     // rows 3..13 the drum lanes); filled by the constructor
@@ -375,15 +361,9 @@ public:
     bool newGrooveAtNextBar = false;
     bool kitRestartPending = false;     ///< restart kitHistory at the next bar start
 
-    // Bar signatures
-    int currentBarSignature[16] {};
-    int previousBarSignature[16] {};
-    bool barSignatureStarted = false;
+    // Bar signatures: the input of this bar and the bar before, the bar hash
+    BarSignature barSignature;
     int stepFirstNote = -1;
-    bool previousBarSignatureValid = false;
-    bool kitRestartedThisBar = false;
-    std::uint64_t barHash = 0xCBF29CE484222325ull; // FNV-1a 64-bit offset basis
-    int lastBarCode = 0;
 
     // Recent steps: ring of the tokens chosen for a pitched output, slot = step mod 32
     RecentStep recentSteps[32] {};
@@ -412,16 +392,6 @@ public:
     int heldChordInversion = -1;
     SoundingNote soundingNotes[10] {};
     int soundingNoteCount = 0;
-
-    // Bar memory
-    BarMemorySlot barMemory[16] {};
-    std::uint32_t nextSlotId = 1;
-    std::uint32_t barClock = 0;
-    std::uint32_t recordedStepMask = 0;
-    int predictedSlot = -1;
-    int slotHistory[64] {};
-    int slotHistoryCount = 0;
-    int barMemoryModelGeneration = -1; ///< modelGeneration the keep-bars memory belongs to
 
     // Random streams
     juce::Random samplerRandom;

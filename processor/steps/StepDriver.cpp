@@ -9,10 +9,6 @@
 
 namespace
 {
-// FNV-1a 64-bit offset basis and prime; the bar hash applies the prime to whole step codes, not to bytes.
-constexpr std::uint64_t barHashBasis = 0xCBF29CE484222325ull;
-constexpr std::uint64_t barHashPrime = 0x100000001B3ull;
-
 // The first token of a history that begins with the performance (model) or with a bar or phrase (kit).
 constexpr std::uint32_t startToken = Model::startToken;
 
@@ -26,8 +22,6 @@ constexpr int autoScaleMode = 2;
 constexpr double pitchClassDecay = 0.75;
 // Evidence a note gets for sounding through a whole step.
 constexpr double heldNoteWeight = 0.5;
-
-constexpr int signatureMarker = 0x100;
 } // namespace
 
 void OlvantoAudioProcessor::processStep (const Model* model, const Position& position, juce::MidiBuffer& midiOut,
@@ -48,11 +42,7 @@ void OlvantoAudioProcessor::processStep (const Model* model, const Position& pos
             if (startTokenPending && ! model->isRaw)
                 pushHistoryToken (modelHistory, startToken);
         }
-        if (generation != barMemoryModelGeneration)
-        {
-            barMemoryModelGeneration = generation;
-            resetBarMemory();
-        }
+        keepBars.followModelGeneration (generation);
     }
 
     // 2. Close the step that just ended.
@@ -63,29 +53,7 @@ void OlvantoAudioProcessor::processStep (const Model* model, const Position& pos
 
         const int code = encodeStepInput (s, drumInput);
 
-        int signatureEntry = 0;
-        int hashCode = 0;
-        if (drumInput)
-        {
-            signatureEntry = code == 0 ? 0 : (code | signatureMarker);
-            hashCode = signatureEntry;
-        }
-        else if (stepFirstNote >= 0)
-        {
-            signatureEntry = stepFirstNote + 2;
-            hashCode = stepFirstNote % 12 + 2;
-        }
-        else
-        {
-            signatureEntry = code != 0 ? 1 : 0;
-            hashCode = signatureEntry;
-        }
-
-        currentBarSignature[s] = signatureEntry;
-        barSignatureStarted = true;
-
-        lastBarCode = hashCode;
-        barHash = (barHash ^ (std::uint64_t) (hashCode + 1)) * barHashPrime;
+        barSignature.closeStep (s, drumInput, code, stepFirstNote);
 
         if (model != nullptr)
         {
@@ -97,10 +65,8 @@ void OlvantoAudioProcessor::processStep (const Model* model, const Position& pos
 
         // Without bar boundaries the kit phrase starts where the input first departs from the bar before,
         // keeping what this bar already played behind the start token.
-        if (! barBoundary && previousBarSignatureValid && ! kitRestartedThisBar
-            && currentBarSignature[s] != previousBarSignature[s])
+        if (! barBoundary && barSignature.restartsKitPhraseAt (s))
         {
-            kitRestartedThisBar = true;
             const auto keep = std::min ((std::size_t) s + 1, kitHistory.size());
             kitHistory.erase (kitHistory.begin(), kitHistory.end() - (std::ptrdiff_t) keep);
             kitHistory.insert (kitHistory.begin(), startToken);
@@ -117,15 +83,8 @@ void OlvantoAudioProcessor::processStep (const Model* model, const Position& pos
     // 4. Turn the bar over.
     if (barStart)
     {
-        std::copy (std::begin (currentBarSignature), std::end (currentBarSignature), std::begin (previousBarSignature));
-        previousBarSignatureValid = barSignatureStarted;
-        kitRestartedThisBar = false;
-        std::fill (std::begin (currentBarSignature), std::end (currentBarSignature), 0);
-        barHash = barHashBasis;
-        // Without bar boundaries a bar is heard as following on from the last step before it.
-        if (! barBoundary)
-            barHash = ((std::uint64_t) (lastBarCode + 1) ^ barHashBasis) * barHashPrime;
-        storeFinishedBar();
+        barSignature.turnBarOver (barBoundary);
+        keepBars.storeFinishedBar (boolValue (cachedParameters.keepbars), barSignature);
     }
 
     // 5. Kit selection.
@@ -142,7 +101,7 @@ void OlvantoAudioProcessor::processStep (const Model* model, const Position& pos
             kitFoldsVelocity = kit.foldsVelocity;
         }
         kitHistory.clear();
-        resetBarMemory();
+        keepBars.clear();
     }
 
     // 6. Kit history restart.
@@ -190,7 +149,7 @@ void OlvantoAudioProcessor::processStep (const Model* model, const Position& pos
     applyPendingScaleChange();
 
     // 10. A bar that will not replay a kept one may move the melody's root.
-    if (barStart && model != nullptr && model->info.outputVoice != drumsVoice && predictedSlot < 0)
+    if (barStart && model != nullptr && model->info.outputVoice != drumsVoice && keepBars.predictedSlot() < 0)
         redetectRootFromOutput (timing.step);
 
     // 11. The bar gate.
@@ -274,7 +233,7 @@ void OlvantoAudioProcessor::startNewGroove()
     grooveSeed.exchange (seedSource.nextInt64());
     deriveRandomStreams();
     kitRestartPending = true;
-    resetBarMemory();
+    keepBars.clear();
 }
 
 void OlvantoAudioProcessor::deriveRandomStreams()

@@ -65,13 +65,13 @@ void OlvantoAudioProcessor::generateStep (const Model* model, const Position& po
 
     const bool useKit = drumOutput && kitTrie != nullptr;
 
-    auto& record = currentBar[s];
+    auto& record = keepBars.barStep (s);
     record = GeneratedStep();
 
     if (boolValue (c.keepbars))
     {
-        recordedStepMask |= 1u << s;
-        if (const auto* stored = findStoredStep (s))
+        keepBars.markStepRecorded (s);
+        if (const auto* stored = keepBars.findStoredStep (s, barSignature))
         {
             replayStoredStep (*stored, *model, useKit, forced, position, midiOut, timing, sampleRate);
             return;
@@ -162,7 +162,7 @@ void OlvantoAudioProcessor::generateStep (const Model* model, const Position& po
     }
     else
     {
-        const std::uint64_t seed = (barHash ^ stepNoiseSeeds[s % 8]) * noiseSeedMultiplier;
+        const std::uint64_t seed = (barSignature.hash() ^ stepNoiseSeeds[s % 8]) * noiseSeedMultiplier;
         // At Variation 0 pitched candidates are hashed by their degree relation to the input, so the same
         // melodic answer comes back in any key.
         const bool rewriteNotes = variation <= 0.0f && ! drumOutput;
