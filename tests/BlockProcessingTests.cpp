@@ -131,8 +131,8 @@ protected:
     {
         playFrom (0);
         driver.process (512);
-        processor.stepActive = true;
-        processor.stepIndex = 0;
+        ASSERT_TRUE (processor.isStepActive());
+        ASSERT_EQ (processor.getStepIndex(), 0);
     }
 
     std::vector<NoteHistory::Note> inputHistory() const
@@ -156,7 +156,7 @@ TEST_F (BlockProcessingTest, TransportStartAndStopEachSendOneChangeMessage)
     driver.process (512);
     EXPECT_EQ (changeMessages(), 1);
     EXPECT_TRUE (processor.transportPlaying.load());
-    EXPECT_TRUE (processor.wasPlaying);
+    EXPECT_TRUE (processor.wasPlayingLastBlock());
 
     processor.currentStep = 7; // as the step driver publishes it
     driver.setPlaying (false);
@@ -178,23 +178,23 @@ TEST_F (BlockProcessingTest, TransportStartAndStopEachSendOneChangeMessage)
     driver.playHead.hasPosition = false;
     driver.process (512);
     EXPECT_EQ (changeMessages(), 4);
-    EXPECT_FALSE (processor.wasPlaying);
+    EXPECT_FALSE (processor.wasPlayingLastBlock());
 }
 
 TEST_F (BlockProcessingTest, TheBarCounterCountsBarLinesFromTheTimelineStart)
 {
     playFrom (0);
     driver.process (512);
-    EXPECT_EQ (processor.barCounter, 0); // time 0 starts a bar
+    EXPECT_EQ (processor.getBarCounter(), 0); // time 0 starts a bar
 
     // 512-sample blocks: the bar line at 96000 lies in the block that starts at 95744.
     for (juce::int64 start = 512; start < 95744; start += 512)
         driver.process (512);
-    EXPECT_EQ (processor.barCounter, 0);
+    EXPECT_EQ (processor.getBarCounter(), 0);
     driver.process (512);
-    EXPECT_EQ (processor.barCounter, 1);
+    EXPECT_EQ (processor.getBarCounter(), 1);
     driver.process (512);
-    EXPECT_EQ (processor.barCounter, 1);
+    EXPECT_EQ (processor.getBarCounter(), 1);
 }
 
 TEST_F (BlockProcessingTest, WithoutAHostTimeEveryBlockCountsABar)
@@ -203,7 +203,7 @@ TEST_F (BlockProcessingTest, WithoutAHostTimeEveryBlockCountsABar)
     driver.setPlaying (true);
     for (int i = 0; i < 3; ++i)
         driver.process (512);
-    EXPECT_EQ (processor.barCounter, 2);
+    EXPECT_EQ (processor.getBarCounter(), 2);
 }
 
 TEST_F (BlockProcessingTest, InputNotesArePlacedOnTheStepGridAndTakenForDrumsWithoutAModel)
@@ -465,7 +465,8 @@ TEST_F (BlockProcessingTest, StoppingFlushesNoteOffsAndClosesHeldInputNotes)
 {
     playFrom (0);
     driver.process (512, { on (100, 36), on (200, 38), off (300, 38) });
-    processor.stepIndex = 3; // the step being played, as the step driver sets it
+    juce::MidiBuffer stepOut;
+    processor.processStep (nullptr, {}, stepOut, { 0, 3, 3 }, 48000.0); // step 3 begins
 
     // A delayed note-on still queued, with its note-off.
     juce::MidiBuffer direct;
@@ -491,9 +492,11 @@ TEST_F (BlockProcessingTest, StoppingFlushesNoteOffsAndClosesHeldInputNotes)
 TEST_F (BlockProcessingTest, PlaybackStartResetsThePerformance)
 {
     // Leave traces of an earlier performance everywhere the reset reaches.
-    processor.barCounter = 5;
-    processor.stepIndex = 77;
-    processor.stepActive = true;
+    juce::MidiBuffer stepOut;
+    processor.processStep (nullptr, {}, stepOut, { 0, 77, 13 }, 48000.0); // step 77 begins
+    for (int bar = 0; bar <= 5; ++bar)
+        processor.countBarLine();
+    ASSERT_EQ (processor.getBarCounter(), 5);
     processor.startTokenPending = false;
     processor.currentStepInput.add ({ true, 60, 100 });
     processor.nextStepInput.add ({ true, 61, 100 });
@@ -548,9 +551,9 @@ TEST_F (BlockProcessingTest, PlaybackStartResetsThePerformance)
     EXPECT_TRUE (out.empty()) << out; // queued events were dropped, not sent
 
     EXPECT_EQ (processor.pendingEvents.getNumEvents(), 0);
-    EXPECT_EQ (processor.barCounter, -1); // reset; no bar line in this block
-    EXPECT_EQ (processor.stepIndex, 0);
-    EXPECT_FALSE (processor.stepActive);
+    EXPECT_EQ (processor.getBarCounter(), -1); // reset; no bar line in this block
+    EXPECT_EQ (processor.getStepIndex(), 0);
+    EXPECT_FALSE (processor.isStepActive());
     EXPECT_TRUE (processor.startTokenPending);
     EXPECT_EQ (processor.currentStepInput.count, 0);
     EXPECT_EQ (processor.nextStepInput.count, 0);

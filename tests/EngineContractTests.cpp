@@ -8,6 +8,7 @@
 #include "processor/candidates/Sampling.h"
 #include "processor/scales/Scales.h"
 
+#include "support/BlockDriver.h"
 #include "support/ModelFixtures.h"
 #include "support/ModelTestTries.h"
 
@@ -408,10 +409,13 @@ TEST_F (EngineContract, StepWithoutCandidatesDrawsNothingFromTheSamplerStream)
 
 TEST_F (EngineContract, PrepareToPlayForgetsThePlayingStateAndTheQueue)
 {
-    processor.wasPlaying = true;
+    test::BlockDriver driver { processor, 48000.0, 512 };
+    driver.setPlaying (true);
+    driver.process (512);
+    ASSERT_TRUE (processor.wasPlayingLastBlock());
     processor.pendingEvents.addEvent (juce::MidiMessage::noteOff (1, 60), 9000.0);
     processor.prepareToPlay (48000.0, 512);
-    EXPECT_FALSE (processor.wasPlaying);
+    EXPECT_FALSE (processor.wasPlayingLastBlock());
     EXPECT_EQ (processor.pendingEvents.getNumEvents(), 0);
 }
 
@@ -421,7 +425,7 @@ TEST_F (EngineContract, LeadNoteOnTheSeventhOfTheChordChoosesANewRoot)
     processor.setScale (0, cMajor);
     set ("maxpoly", 3.0f);
     set ("chordhold", 0.0f);
-    processor.barCounter = 0;
+    processor.countBarLine(); // bar 0
     const StepTiming timing { 0, 0, 0 };
 
     const auto chordRootFor = [&] (int leadNote)

@@ -449,7 +449,8 @@ TEST_F (KeepBarsTest, AReplayCarriesOnTheGeneratorState)
 {
     auto melodic = test::startOnlyModel (drumsVoice, melodyVoice);
     auto drums = test::startOnlyModel (drumsVoice, drumsVoice);
-    processor.barCounter = 7;
+    for (int bar = 0; bar <= 7; ++bar)
+        processor.countBarLine();
 
     auto chordStep = stepWithToken (0x40E);
     chordStep.content.hasChord = true;

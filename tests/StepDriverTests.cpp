@@ -34,7 +34,7 @@ protected:
         for (const auto& event : input)
             processor.nextStepInput.add (event);
         if (step % 16 == 0)
-            ++processor.barCounter;
+            processor.countBarLine();
         const StepTiming timing { 0, step, (int) (((step % 16) + 16) % 16) };
         processor.processStep (m, {}, midiOut, timing, 48000.0);
     }
@@ -191,7 +191,7 @@ TEST_F (StepDriverTest, ClosedStepsFillTheSignatureAndTheBarHash)
     hash = (hash ^ 1) * prime;
     EXPECT_EQ (processor.barSignature.hash(), hash);
     EXPECT_EQ (processor.currentStep.load(), 3);
-    EXPECT_EQ (processor.stepIndex, 3);
+    EXPECT_EQ (processor.getStepIndex(), 3);
     EXPECT_DOUBLE_EQ (processor.inputNotes.lastPosition.load(), 3.0);
 }
 
@@ -368,11 +368,11 @@ TEST_F (StepDriverTest, BarGate)
         set (ParameterIds::playeverybar, (float) c.every);
         set (ParameterIds::shiftbar, (float) c.shift);
         std::vector<int> played;
-        processor.barCounter = -1;
+        processor.resetForPlaybackStart();
         EXPECT_FALSE (processor.barGateIsOpen()) << "before the first bar line";
         for (int bar = 0; bar <= 16; ++bar)
         {
-            processor.barCounter = bar;
+            processor.countBarLine(); // bar
             if (processor.barGateIsOpen())
                 played.push_back (bar);
         }

@@ -136,7 +136,7 @@ void OlvantoAudioProcessor::processPlayingBlock (juce::MidiBuffer& midiOut, int 
     {
         stepPending = false;
         if (timing.barLineOffset >= 0)
-            ++barCounter;
+            countBarLine();
         processStep (model, position, midiOut, timing.step, sampleRate);
     };
 

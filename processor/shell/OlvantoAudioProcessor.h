@@ -131,6 +131,20 @@ public:
     /** Returns the engine to the start of a performance; run on the first playing block. */
     void resetForPlaybackStart();
 
+    /** Moves the bar counter on to the next bar; block processing calls it at each bar line, before the step
+        that starts there. */
+    void countBarLine() { ++barCounter; }
+
+    /** The bar being played, counted from 0 at the performance's first bar line; -1 before it. */
+    int getBarCounter() const { return barCounter; }
+
+    /** The absolute step being played, and whether one is: none before the first step of a performance. */
+    std::int64_t getStepIndex() const { return stepIndex; }
+    bool isStepActive() const { return stepActive; }
+
+    /** Whether the last block played; the next playing block after one that did not is a playback start. */
+    bool wasPlayingLastBlock() const { return wasPlaying; }
+
     /** Closes the step that ended and plays the step that starts at timing (at most once per block). */
     void processStep (const Model* model, const Position& position, juce::MidiBuffer& midiOut,
                       const StepTiming& timing, double sampleRate);
@@ -339,14 +353,6 @@ public:
     int densityRanks[14][16] {};
 
     // Block and transport
-    juce::MidiBuffer inputBuffer;
-    bool wasPlaying = false;
-    /** The note-offs that were queued when the host prepared again, by (channel - 1) x 128 + note; the next
-        block sends them. Written by prepareToPlay, read by the blocks, never at the same time. */
-    std::bitset<16 * 128> noteOffsOwed;
-    int barCounter = -1;
-    std::int64_t stepIndex = 0;
-    bool stepActive = false;
     bool startTokenPending = true;
     StepInput currentStepInput;
     StepInput nextStepInput;
@@ -414,6 +420,17 @@ public:
     std::vector<std::unique_ptr<vorn::ParameterListener>> parameterListeners;
 
 private:
+    // Block and transport: audio thread only, apart from prepareToPlay, which the host never runs during a
+    // block.
+    juce::MidiBuffer inputBuffer; ///< the block's incoming events, swapped out of the host's buffer
+    bool wasPlaying = false;      ///< whether the last block played
+    /** The note-offs that were queued when the host prepared again, by (channel - 1) x 128 + note; the next
+        block sends them. Written by prepareToPlay, read by the blocks, never at the same time. */
+    std::bitset<16 * 128> noteOffsOwed;
+    int barCounter = -1;          ///< the bar being played, -1 before the first bar line
+    std::int64_t stepIndex = 0;   ///< the absolute step being played, once stepActive
+    bool stepActive = false;      ///< whether a step has begun since the playback start
+
     void bindCc (int controllerNumber, const char* parameterId, int mode);
     /** Control change 89: asks the next block for a new groove. Audio thread; one atomic exchange. */
     void regenerateAction();
