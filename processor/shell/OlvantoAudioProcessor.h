@@ -431,6 +431,68 @@ private:
     std::int64_t stepIndex = 0;   ///< the absolute step being played, once stepActive
     bool stepActive = false;      ///< whether a step has begun since the playback start
 
+    //==============================================================================
+    // The steps of processStep, in the order it runs them. Audio thread.
+
+    /** A swapped model starts its history afresh (only the very first step of a performance begins with the
+        start token, since raw models were never trained with one) and empties the keep-bars memory. */
+    void followModelSwap (const Model* model);
+
+    /** Closes the step that just ended, if one is open: its input code goes into the bar signature and the
+        token histories; without bar boundaries the kit phrase may restart where the input departs. */
+    void closeEndedStep (const Model* model, bool barBoundary);
+
+    /** A new groove asked for while playing waits for the bar line, and starts there. */
+    void startGrooveAtBarLine (bool barStart);
+
+    /** At the bar line the bar's signature becomes the bar before and the bar played is filed. */
+    void turnBarOver (bool barStart, bool barBoundary);
+
+    /** Takes a new "drumkit" choice over: its trie, an empty kit history and an empty keep-bars memory. */
+    void followKitChoice();
+
+    /** Starts the kit history again with the start token: when empty, and at bar lines with bar boundaries
+        or after a new groove. */
+    void restartKitHistory (bool barStart, bool barBoundary);
+
+    /** Opens the step that starts at timing and publishes it; held voices whose end has come are released. */
+    void openStep (const StepTiming& timing);
+
+    /** At the bar line, in the "Auto" scale mode with melodic input, the scale may change to the one the
+        pitch-class evidence fits better; then the evidence fades. */
+    void detectScaleAtBarLine (const Model* model, bool barStart);
+
+    /** At the bar line of a melodic output that will not replay a kept bar, the melody's root may move. */
+    void followOutputRoot (const Model* model, const StepTiming& timing, bool barStart);
+
+    //==============================================================================
+    // The steps of generateStep. Audio thread; model is never null.
+
+    /** The drum lanes "fourfloor" forces at stepInBar s: bd on every beat, sd on the backbeats. */
+    int forcedDrumLanes (bool drumOutput, int s) const;
+
+    /** With "keepbars" on, marks the step as answered and replays the kept step the input still agrees
+        with; answers whether it did. */
+    bool replayKeptStep (const Model* model, bool useKit, int forced, const Position& position,
+                         juce::MidiBuffer& midiOut, const StepTiming& timing, double sampleRate);
+
+    /** The step's candidates: the selected kit's, shaped by "lock", or the model's, with its styles. */
+    CandidateSpan lookUpCandidates (const Model* model, int s, bool useKit);
+
+    /** The note a pitched token stands for: its interval from ref, folded into the note range. */
+    int noteOfToken (int ref, std::uint32_t token) const;
+
+    /** Draws the step's token from candidates: freely at "variation" 1, else by the step's noise seed,
+        which it may first re-roll. Answers whether one was chosen, with the reference note ref that the
+        token's note is read against. */
+    bool chooseToken (const Model* model, CandidateSpan candidates, const StepTiming& timing, int s, bool useKit,
+                      int& ref, std::uint32_t& token);
+
+    /** Turns the chosen token into the step's content (kit lanes, drum hits or a lead note with its chord)
+        and records it in the bar's record and, for pitched output, in the recent steps. */
+    void decodeToken (const Model* model, std::uint32_t token, int ref, bool useKit, const StepTiming& timing, int s,
+                      juce::MidiBuffer& midiOut, StepContent& content);
+
     void bindCc (int controllerNumber, const char* parameterId, int mode);
     /** Control change 89: asks the next block for a new groove. Audio thread; one atomic exchange. */
     void regenerateAction();

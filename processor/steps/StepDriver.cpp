@@ -30,8 +30,22 @@ void OlvantoAudioProcessor::processStep (const Model* model, const Position& pos
     const bool barStart = timing.stepInBar == 0;
     const bool barBoundary = boolValue (cachedParameters.barboundary);
 
-    // 1. A swapped model starts its history afresh; only the very first step of a performance begins with
-    //    the start token, since raw models were never trained with one.
+    followModelSwap (model);
+    closeEndedStep (model, barBoundary);
+    startGrooveAtBarLine (barStart);
+    turnBarOver (barStart, barBoundary);
+    followKitChoice();
+    restartKitHistory (barStart, barBoundary);
+    openStep (timing);
+    detectScaleAtBarLine (model, barStart);
+    applyPendingScaleChange();
+    followOutputRoot (model, timing, barStart);
+    if (model != nullptr && barGateIsOpen())
+        generateStep (model, position, midiOut, timing, sampleRate);
+}
+
+void OlvantoAudioProcessor::followModelSwap (const Model* model)
+{
     if (model != nullptr)
     {
         const int generation = modelGeneration.load();
@@ -44,8 +58,10 @@ void OlvantoAudioProcessor::processStep (const Model* model, const Position& pos
         }
         keepBars.followModelGeneration (generation);
     }
+}
 
-    // 2. Close the step that just ended.
+void OlvantoAudioProcessor::closeEndedStep (const Model* model, bool barBoundary)
+{
     if (stepActive)
     {
         const int s = (int) (((stepIndex % 16) + 16) % 16);
@@ -72,22 +88,28 @@ void OlvantoAudioProcessor::processStep (const Model* model, const Position& pos
             kitHistory.insert (kitHistory.begin(), startToken);
         }
     }
+}
 
-    // 3. A new groove asked for while playing waits for the bar line.
+void OlvantoAudioProcessor::startGrooveAtBarLine (bool barStart)
+{
     if (newGrooveAtNextBar && barStart)
     {
         newGrooveAtNextBar = false;
         startNewGroove();
     }
+}
 
-    // 4. Turn the bar over.
+void OlvantoAudioProcessor::turnBarOver (bool barStart, bool barBoundary)
+{
     if (barStart)
     {
         barSignature.turnBarOver (barBoundary);
         keepBars.storeFinishedBar (boolValue (cachedParameters.keepbars), barSignature);
     }
+}
 
-    // 5. Kit selection.
+void OlvantoAudioProcessor::followKitChoice()
+{
     const int kitChoice = intValue (cachedParameters.drumkit);
     if (kitChoice != selectedKitIndex)
     {
@@ -103,16 +125,20 @@ void OlvantoAudioProcessor::processStep (const Model* model, const Position& pos
         kitHistory.clear();
         keepBars.clear();
     }
+}
 
-    // 6. Kit history restart.
+void OlvantoAudioProcessor::restartKitHistory (bool barStart, bool barBoundary)
+{
     if (kitHistory.empty() || (barStart && (barBoundary || kitRestartPending)))
     {
         kitHistory.clear();
         kitHistory.push_back (startToken);
         kitRestartPending = false;
     }
+}
 
-    // 7. Open the new step and publish it.
+void OlvantoAudioProcessor::openStep (const StepTiming& timing)
+{
     stepIndex = timing.step;
     stepActive = true;
     currentStepInput = nextStepInput;
@@ -121,8 +147,10 @@ void OlvantoAudioProcessor::processStep (const Model* model, const Position& pos
     generatedNotes.lastPosition.exchange ((double) timing.step);
     inputNotes.lastPosition.exchange ((double) timing.step);
     retireEndedHeldVoices (timing.step, false);
+}
 
-    // 8. Scale detection at the bar line, then the evidence fades.
+void OlvantoAudioProcessor::detectScaleAtBarLine (const Model* model, bool barStart)
+{
     if (barStart)
     {
         if (intValue (cachedParameters.scalemode) == autoScaleMode && model != nullptr
@@ -144,17 +172,12 @@ void OlvantoAudioProcessor::processStep (const Model* model, const Position& pos
         for (auto& weight : pitchClassWeights)
             weight *= pitchClassDecay;
     }
+}
 
-    // 9.
-    applyPendingScaleChange();
-
-    // 10. A bar that will not replay a kept one may move the melody's root.
+void OlvantoAudioProcessor::followOutputRoot (const Model* model, const StepTiming& timing, bool barStart)
+{
     if (barStart && model != nullptr && model->info.outputVoice != drumsVoice && keepBars.predictedSlot() < 0)
         redetectRootFromOutput (timing.step);
-
-    // 11. The bar gate.
-    if (model != nullptr && barGateIsOpen())
-        generateStep (model, position, midiOut, timing, sampleRate);
 }
 
 bool OlvantoAudioProcessor::barGateIsOpen() const
