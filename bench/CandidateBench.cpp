@@ -74,8 +74,8 @@ private:
             processor.modelHistory.push_back (level);
             processor.kitHistory.push_back (level);
         }
-        processor.barSignatureStarted = true;
-        processor.previousBarSignature[stepInBar] = 0x101;
+        processor.barSignature.closeStep (stepInBar, true, 1, -1); // a bd at this step of the bar before
+        processor.barSignature.turnBarOver (true);
         processor.recentSteps[(step - 32) % 32] = { step - 32, 0x30f, 62 };
         processor.setParameterPlainValue (ParameterIds::lock, 1.0f);
         processor.setParameterPlainValue (ParameterIds::repeat, 0.5f);

@@ -7,6 +7,7 @@
 #include "processor/models/ModelLoader.h"
 #include "processor/shell/OlvantoAudioProcessor.h"
 #include "processor/parameters/ParameterIds.h"
+#include "processor/steps/BarSignature.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -200,9 +201,10 @@ private:
 
 std::uint64_t hashOf (const std::uint8_t* data, std::size_t size)
 {
-    std::uint64_t hash = 0xCBF29CE484222325ull; // FNV-1a
+    // FNV-1a over the bytes, with the bar hash's constants.
+    std::uint64_t hash = BarSignature::hashBasis;
     for (std::size_t i = 0; i < size; ++i)
-        hash = (hash ^ data[i]) * 0x100000001B3ull;
+        hash = BarSignature::mixIntoHash (hash, data[i]);
     return hash;
 }
 } // namespace

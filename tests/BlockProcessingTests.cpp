@@ -131,8 +131,8 @@ protected:
     {
         playFrom (0);
         driver.process (512);
-        processor.stepActive = true;
-        processor.stepIndex = 0;
+        ASSERT_TRUE (processor.isStepActive());
+        ASSERT_EQ (processor.getStepIndex(), 0);
     }
 
     std::vector<NoteHistory::Note> inputHistory() const
@@ -156,7 +156,7 @@ TEST_F (BlockProcessingTest, TransportStartAndStopEachSendOneChangeMessage)
     driver.process (512);
     EXPECT_EQ (changeMessages(), 1);
     EXPECT_TRUE (processor.transportPlaying.load());
-    EXPECT_TRUE (processor.wasPlaying);
+    EXPECT_TRUE (processor.wasPlayingLastBlock());
 
     processor.currentStep = 7; // as the step driver publishes it
     driver.setPlaying (false);
@@ -178,23 +178,23 @@ TEST_F (BlockProcessingTest, TransportStartAndStopEachSendOneChangeMessage)
     driver.playHead.hasPosition = false;
     driver.process (512);
     EXPECT_EQ (changeMessages(), 4);
-    EXPECT_FALSE (processor.wasPlaying);
+    EXPECT_FALSE (processor.wasPlayingLastBlock());
 }
 
 TEST_F (BlockProcessingTest, TheBarCounterCountsBarLinesFromTheTimelineStart)
 {
     playFrom (0);
     driver.process (512);
-    EXPECT_EQ (processor.barCounter, 0); // time 0 starts a bar
+    EXPECT_EQ (processor.getBarCounter(), 0); // time 0 starts a bar
 
     // 512-sample blocks: the bar line at 96000 lies in the block that starts at 95744.
     for (juce::int64 start = 512; start < 95744; start += 512)
         driver.process (512);
-    EXPECT_EQ (processor.barCounter, 0);
+    EXPECT_EQ (processor.getBarCounter(), 0);
     driver.process (512);
-    EXPECT_EQ (processor.barCounter, 1);
+    EXPECT_EQ (processor.getBarCounter(), 1);
     driver.process (512);
-    EXPECT_EQ (processor.barCounter, 1);
+    EXPECT_EQ (processor.getBarCounter(), 1);
 }
 
 TEST_F (BlockProcessingTest, WithoutAHostTimeEveryBlockCountsABar)
@@ -203,7 +203,7 @@ TEST_F (BlockProcessingTest, WithoutAHostTimeEveryBlockCountsABar)
     driver.setPlaying (true);
     for (int i = 0; i < 3; ++i)
         driver.process (512);
-    EXPECT_EQ (processor.barCounter, 2);
+    EXPECT_EQ (processor.getBarCounter(), 2);
 }
 
 TEST_F (BlockProcessingTest, InputNotesArePlacedOnTheStepGridAndTakenForDrumsWithoutAModel)
@@ -465,7 +465,8 @@ TEST_F (BlockProcessingTest, StoppingFlushesNoteOffsAndClosesHeldInputNotes)
 {
     playFrom (0);
     driver.process (512, { on (100, 36), on (200, 38), off (300, 38) });
-    processor.stepIndex = 3; // the step being played, as the step driver sets it
+    juce::MidiBuffer stepOut;
+    processor.processStep (nullptr, {}, stepOut, { 0, 3, 3 }, 48000.0); // step 3 begins
 
     // A delayed note-on still queued, with its note-off.
     juce::MidiBuffer direct;
@@ -491,9 +492,11 @@ TEST_F (BlockProcessingTest, StoppingFlushesNoteOffsAndClosesHeldInputNotes)
 TEST_F (BlockProcessingTest, PlaybackStartResetsThePerformance)
 {
     // Leave traces of an earlier performance everywhere the reset reaches.
-    processor.barCounter = 5;
-    processor.stepIndex = 77;
-    processor.stepActive = true;
+    juce::MidiBuffer stepOut;
+    processor.processStep (nullptr, {}, stepOut, { 0, 77, 13 }, 48000.0); // step 77 begins
+    for (int bar = 0; bar <= 5; ++bar)
+        processor.countBarLine();
+    ASSERT_EQ (processor.getBarCounter(), 5);
     processor.startTokenPending = false;
     // Heard: 55, then 60 held down (an interval of 5), and 61 for the next step.
     processor.input.addToNextStep ({ true, 55, 100 });
@@ -507,13 +510,11 @@ TEST_F (BlockProcessingTest, PlaybackStartResetsThePerformance)
     processor.modelHistory.assign (10, 7u);
     processor.kitHistory.assign (10, 7u);
     processor.pendingKitToken = 9;
-    processor.currentBarSignature[3] = 5;
-    processor.previousBarSignature[4] = 6;
-    processor.barSignatureStarted = true;
-    processor.previousBarSignatureValid = true;
-    processor.kitRestartedThisBar = true;
-    processor.barHash = 12345;
-    processor.lastBarCode = 3;
+    processor.barSignature.closeStep (4, true, 6, -1);
+    processor.barSignature.turnBarOver (false);
+    processor.barSignature.closeStep (3, true, 5, -1);
+    ASSERT_TRUE (processor.barSignature.restartsKitPhraseAt (3));
+    ASSERT_NE (processor.barSignature.hash(), BarSignature::hashBasis);
     processor.historyModelGeneration = 4;
     ASSERT_EQ (processor.input.getStepFirstNote(), 60);
     ASSERT_TRUE (processor.input.getHeldInputNotes().test (60));
@@ -533,11 +534,14 @@ TEST_F (BlockProcessingTest, PlaybackStartResetsThePerformance)
     processor.pendingTranspose = 3;
     processor.pendingScaleChange = 99;
     processor.recentSteps[5] = { 5, 0x123u, 62 };
-    processor.recordedStepMask = 0xFF;
-    processor.predictedSlot = 2;
-    for (int i = 0; i < 64; ++i)
-        processor.slotHistory[i] = i + 1;
-    processor.slotHistoryCount = 64;
+    for (int s = 0; s < 16; ++s)
+        processor.keepBars.markStepRecorded (s);
+    processor.keepBars.storeFinishedBar (true, processor.barSignature); // slot id 1, expected to repeat
+    ASSERT_EQ (processor.keepBars.predictedSlot(), 0);
+    for (int i = 1; i < 64; ++i)
+        processor.keepBars.appendSlotHistory (i + 1);
+    for (int s = 0; s < 8; ++s)
+        processor.keepBars.markStepRecorded (s);
     processor.input.addPitchClassEvidence (4, 2.5); // with the evidence of 55 and 60 heard above
     processor.generatedNotes.addNote ({ 1.0, 1.0, 60, 100, 1, -1 });
     processor.inputNotes.addNote ({ 1.0, 1.0, 60, 100, 1, -1 });
@@ -553,9 +557,9 @@ TEST_F (BlockProcessingTest, PlaybackStartResetsThePerformance)
     EXPECT_TRUE (out.empty()) << out; // queued events were dropped, not sent
 
     EXPECT_EQ (processor.getNumQueuedEvents(), 0);
-    EXPECT_EQ (processor.barCounter, -1); // reset; no bar line in this block
-    EXPECT_EQ (processor.stepIndex, 0);
-    EXPECT_FALSE (processor.stepActive);
+    EXPECT_EQ (processor.getBarCounter(), -1); // reset; no bar line in this block
+    EXPECT_EQ (processor.getStepIndex(), 0);
+    EXPECT_FALSE (processor.isStepActive());
     EXPECT_TRUE (processor.startTokenPending);
     EXPECT_EQ (processor.input.getCurrentStepInput().count, 0);
     EXPECT_EQ (processor.input.getNextStepInput().count, 0);
@@ -563,14 +567,14 @@ TEST_F (BlockProcessingTest, PlaybackStartResetsThePerformance)
     EXPECT_TRUE (processor.kitHistory.empty());
     EXPECT_GE (processor.modelHistory.capacity(), 64u);
     EXPECT_EQ (processor.pendingKitToken, 0u);
-    EXPECT_EQ (processor.currentBarSignature[3], 0);
-    EXPECT_EQ (processor.previousBarSignature[4], 0);
-    EXPECT_FALSE (processor.barSignatureStarted);
+    EXPECT_EQ (processor.barSignature.current (3), 0);
+    EXPECT_EQ (processor.barSignature.previous (4), 0);
+    EXPECT_FALSE (processor.barSignature.started());
     EXPECT_EQ (processor.input.getStepFirstNote(), -1);
-    EXPECT_FALSE (processor.previousBarSignatureValid);
-    EXPECT_FALSE (processor.kitRestartedThisBar);
-    EXPECT_EQ (processor.barHash, 0xCBF29CE484222325ull);
-    EXPECT_EQ (processor.lastBarCode, 0);
+    EXPECT_FALSE (processor.barSignature.previousValid());
+    EXPECT_FALSE (processor.barSignature.kitRestartedThisBar());
+    EXPECT_EQ (processor.barSignature.hash(), BarSignature::hashBasis);
+    EXPECT_EQ (processor.barSignature.lastBarCode(), 0);
     EXPECT_EQ (processor.historyModelGeneration, -1);
     EXPECT_TRUE (processor.input.getHeldInputNotes().none());
     EXPECT_EQ (processor.input.getLastInputNote(), -1);
@@ -598,13 +602,13 @@ TEST_F (BlockProcessingTest, PlaybackStartResetsThePerformance)
         EXPECT_EQ (r.token, 0u);
         EXPECT_EQ (r.note, -1);
     }
-    EXPECT_EQ (processor.recordedStepMask, 0u);
-    EXPECT_EQ (processor.predictedSlot, -1);
+    EXPECT_EQ (processor.keepBars.recordedSteps(), 0u);
+    EXPECT_EQ (processor.keepBars.predictedSlot(), -1);
     // A full slot history keeps its newest half, then a separator.
-    ASSERT_EQ (processor.slotHistoryCount, 33);
-    EXPECT_EQ (processor.slotHistory[0], 33);
-    EXPECT_EQ (processor.slotHistory[31], 64);
-    EXPECT_EQ (processor.slotHistory[32], -1);
+    ASSERT_EQ (processor.keepBars.slotHistorySize(), 33);
+    EXPECT_EQ (processor.keepBars.slotHistoryEntry (0), 33);
+    EXPECT_EQ (processor.keepBars.slotHistoryEntry (31), 64);
+    EXPECT_EQ (processor.keepBars.slotHistoryEntry (32), -1);
     for (int pitchClass = 0; pitchClass < 12; ++pitchClass)
         EXPECT_EQ (processor.input.getPitchClassWeights()[pitchClass], 0.0) << pitchClass;
     EXPECT_TRUE (processor.generatedNotes.getNotesInRange (-1.0e9, 1.0e9).empty());
@@ -618,8 +622,8 @@ TEST_F (BlockProcessingTest, PlaybackStartResetsThePerformance)
     driver.process (512);
     playFrom (95000);
     driver.process (512);
-    EXPECT_EQ (processor.slotHistoryCount, 34);
-    EXPECT_EQ (processor.slotHistory[33], -1);
+    EXPECT_EQ (processor.keepBars.slotHistorySize(), 34);
+    EXPECT_EQ (processor.keepBars.slotHistoryEntry (33), -1);
 }
 
 TEST_F (BlockProcessingTest, BlocksThatScheduleNothingAllocateNothing)

@@ -271,8 +271,8 @@ TEST_F (CandidateLookupTest, LockScalesTheLockedLanesAfterAnInputHit)
 {
     const TrieEntry list[] = { { 0.5f, 0x1 }, { 0.3f, 0x4 }, { 0.2f, 0x100 } }; // bd, sd, lt
     const CandidateSpan span { list, 3 };
-    processor.barSignatureStarted = true;
-    processor.previousBarSignature[6] = 0x101;
+    processor.barSignature.closeStep (6, true, 1, -1); // a bd at step 6 of the bar before
+    processor.barSignature.turnBarOver (true);
 
     const struct
     {
@@ -305,10 +305,10 @@ TEST_F (CandidateLookupTest, LockScalesTheLockedLanesAfterAnInputHit)
     }
 
     set (ParameterIds::lock, 1.0f);
-    processor.previousBarSignature[6] = 1; // a note only held through the step
+    processor.barSignature.closeStep (6, false, 1, -1); // a note only held through the step
+    processor.barSignature.turnBarOver (true);
     EXPECT_EQ (processor.applyLock (span, 6, drumsVoice).entries, list);
-    processor.previousBarSignature[6] = 2;
-    processor.barSignatureStarted = false;
+    processor.barSignature.reset(); // no bar heard yet
     EXPECT_EQ (processor.applyLock (span, 6, drumsVoice).entries, list);
 }
 
@@ -443,8 +443,8 @@ TEST_F (CandidateLookupTest, AFullLookupWithShapingAndSamplingAllocatesNothing)
     processor.kitTrie = reinterpret_cast<const TrieNode*> (kit.payload);
     processor.modelHistory.assign (history.begin(), history.end());
     processor.kitHistory.assign (history.begin(), history.end());
-    processor.barSignatureStarted = true;
-    processor.previousBarSignature[3] = 0x101;
+    processor.barSignature.closeStep (3, true, 1, -1);
+    processor.barSignature.turnBarOver (true);
     processor.recentSteps[0] = { 64, 0x30f, 62 };
     set (ParameterIds::continuity, 0.5f);
     set (ParameterIds::lock, 1.0f);

@@ -8,6 +8,7 @@
 #include "processor/candidates/Sampling.h"
 #include "processor/scales/Scales.h"
 
+#include "support/BlockDriver.h"
 #include "support/ModelFixtures.h"
 #include "support/ModelTestTries.h"
 
@@ -24,7 +25,7 @@ using namespace olvanto;
 
 namespace
 {
-constexpr std::uint64_t barHashBasis = 0xCBF29CE484222325ull;
+constexpr std::uint64_t barHashBasis = BarSignature::hashBasis;
 constexpr std::uint32_t start = Model::startToken;
 constexpr int cMajor = 2741;
 
@@ -121,21 +122,21 @@ TEST_F (EngineContract, BarHashTakesInEveryClosedStepAndRestartsAtTheBarLine)
 {
     // Drum input: bd (code 1) then sd (code 2) then a silent step; hash codes 0x101, 0x102, 0.
     step (0, { noteOn (36) });
-    EXPECT_EQ (processor.barHash, barHashBasis);
+    EXPECT_EQ (processor.barSignature.hash(), barHashBasis);
     step (1, { noteOn (38) });
-    EXPECT_EQ (processor.barHash, 0xaf62bf4c86000845ull);
+    EXPECT_EQ (processor.barSignature.hash(), 0xaf62bf4c86000845ull);
     step (2);
-    EXPECT_EQ (processor.barHash, 0x04d45507b20fc1f2ull);
+    EXPECT_EQ (processor.barSignature.hash(), 0x04d45507b20fc1f2ull);
     step (3);
-    EXPECT_EQ (processor.barHash, 0x448e6f1390c68fe9ull);
+    EXPECT_EQ (processor.barSignature.hash(), 0x448e6f1390c68fe9ull);
 
     // The step that closes the bar is taken in before the bar line resets the hash.
     for (std::int64_t s = 4; s < 15; ++s)
         step (s);
     step (15, { noteOn (38) });
     step (16);
-    EXPECT_EQ (processor.barHash, barHashBasis);
-    EXPECT_EQ (processor.lastBarCode, 0x102);
+    EXPECT_EQ (processor.barSignature.hash(), barHashBasis);
+    EXPECT_EQ (processor.barSignature.lastBarCode(), 0x102);
 
     // With the bar boundary off the new bar begins with the last code of the bar before.
     set ("barboundary", 0.0f);
@@ -143,7 +144,7 @@ TEST_F (EngineContract, BarHashTakesInEveryClosedStepAndRestartsAtTheBarLine)
         step (s);
     step (31, { noteOn (38) });
     step (32);
-    EXPECT_EQ (processor.barHash, 0xaf62be4c86000692ull);
+    EXPECT_EQ (processor.barSignature.hash(), 0xaf62be4c86000692ull);
 }
 
 TEST_F (EngineContract, MelodicInputHashesThePitchClassOfTheFirstNote)
@@ -151,9 +152,9 @@ TEST_F (EngineContract, MelodicInputHashesThePitchClassOfTheFirstNote)
     auto model = test::startOnlyModel (melodyVoice, bassVoice);
     step (0, { noteOn (74) }, model.get());
     step (1, {}, model.get());
-    EXPECT_EQ (processor.lastBarCode, (74 % 12) + 2);
-    EXPECT_EQ (processor.currentBarSignature[0], 74 + 2);
-    EXPECT_EQ (processor.barHash, 0xaf63b84c8601af60ull);
+    EXPECT_EQ (processor.barSignature.lastBarCode(), (74 % 12) + 2);
+    EXPECT_EQ (processor.barSignature.current (0), 74 + 2);
+    EXPECT_EQ (processor.barSignature.hash(), 0xaf63b84c8601af60ull);
 }
 
 TEST (GumbelNoise, MatchesSplitMix64WorkedOutByHand)
@@ -176,13 +177,15 @@ TEST_F (EngineContract, SeededChoiceHashesTheBarAndTheStepSeed)
     set ("variation", 0.0001f); // seeded choice, and a re-roll chance of 1e-12
     seedGroove (42);
 
-    processor.barHash = barHashBasis;
+    processor.barSignature.reset();
+    ASSERT_EQ (processor.barSignature.hash(), barHashBasis);
     generate (0);
-    EXPECT_EQ (processor.currentBar[0].token, 0x101u);
+    EXPECT_EQ (processor.keepBars.barStep (0).token, 0x101u);
 
-    processor.barHash = 0xaf62bf4c86000845ull;
+    processor.barSignature.closeStep (0, true, 1, -1); // a bd at step 0
+    ASSERT_EQ (processor.barSignature.hash(), 0xaf62bf4c86000845ull);
     generate (1);
-    EXPECT_EQ (processor.currentBar[1].token, 0x101u);
+    EXPECT_EQ (processor.keepBars.barStep (1).token, 0x101u);
 }
 
 TEST_F (EngineContract, VariationZeroHashesPitchedTokensByTheirDegreeFromTheInput)
@@ -197,7 +200,7 @@ TEST_F (EngineContract, VariationZeroHashesPitchedTokensByTheirDegreeFromTheInpu
     // Hashed by degree (60, 62, 64, 65 with no input note) the noise picks 60; hashed by the raw tokens
     // it would pick 0x111.
     generate (0);
-    EXPECT_EQ (processor.currentBar[0].token, 0x10Cu);
+    EXPECT_EQ (processor.keepBars.barStep (0).token, 0x10Cu);
 
     // Measured from the last input note 64 (degrees -4, -2, 0, 1) the noise picks 64.
     processor.resetForPlaybackStart();
@@ -207,7 +210,7 @@ TEST_F (EngineContract, VariationZeroHashesPitchedTokensByTheirDegreeFromTheInpu
     processor.input.encodeMelodicStep (0);
     processor.input.beginStep(); // the generated step itself hears nothing
     generate (0);
-    EXPECT_EQ (processor.currentBar[0].token, 0x110u);
+    EXPECT_EQ (processor.keepBars.barStep (0).token, 0x110u);
 }
 
 TEST_F (EngineContract, NoiseSeedOfAStepPositionIsRerolledWithProbabilityVariationCubed)
@@ -294,18 +297,17 @@ TEST_F (EngineContract, OutputCentreMovesTheReferenceWhenItOutweighsTheRootByAQu
 
 TEST_F (EngineContract, NextBarIsPredictedFromCommonEndingsOfAtMostEightBars)
 {
+    BarMemorySlot slots[KeepBarsMemory::numSlots] {};
     for (std::uint32_t id = 1; id <= 4; ++id)
     {
-        processor.barMemory[id - 1].id = id;
-        processor.barMemory[id - 1].lastUse = id;
+        slots[id - 1].id = id;
+        slots[id - 1].lastUse = id;
     }
     constexpr int A = 1, B = 2, C = 3, D = 4;
     const auto predicted = [&] (const std::vector<int>& history)
     {
-        std::copy (history.begin(), history.end(), processor.slotHistory);
-        processor.slotHistoryCount = (int) history.size();
-        const int slot = processor.predictNextSlot();
-        return slot < 0 ? -1 : (int) processor.barMemory[slot].id;
+        const int slot = KeepBarsMemory::predictSlot (slots, history.data(), (int) history.size(), BarSignature {});
+        return slot < 0 ? -1 : (int) slots[slot].id;
     };
     const auto repeated = [] (int id, int times) { return std::vector<int> ((size_t) times, id); };
     const auto join = [] (std::initializer_list<std::vector<int>> parts)
@@ -373,13 +375,16 @@ TEST_F (EngineContract, KeptBarIsReplayedEvenWhileANoteIsHeld)
 {
     useModel (everyStepModel ({ { 1.0f, 0x40C } }, drumsVoice, melodyVoice));
     set ("keepbars", 1.0f);
-    auto& slot = processor.barMemory[0];
-    slot.id = 1;
-    slot.lastUse = 1;
-    slot.steps[0].hasContent = true;
-    slot.steps[0].content.holdLength = 2;
-    slot.steps[0].content.noteCount = 1;
-    slot.steps[0].content.notes[0] = { 67, 2, 90, 0 };
+    // A whole bar kept whose step 0 holds a two-step note.
+    auto& kept = processor.keepBars.barStep (0);
+    kept.hasContent = true;
+    kept.content.holdLength = 2;
+    kept.content.noteCount = 1;
+    kept.content.notes[0] = { 67, 2, 90, 0 };
+    for (int s = 0; s < 16; ++s)
+        processor.keepBars.markStepRecorded (s);
+    processor.keepBars.storeFinishedBar (true, processor.barSignature);
+    ASSERT_EQ (processor.keepBars.slot (0).id, 1u);
 
     processor.melodicVoice.holdUntil (3); // a note chosen earlier still sounds
     generate (0);
@@ -398,8 +403,8 @@ TEST_F (EngineContract, StepWithoutCandidatesDrawsNothingFromTheSamplerStream)
     const auto before = processor.samplerRandom.getSeed();
     generate (0);
     EXPECT_EQ (processor.samplerRandom.getSeed(), before);
-    EXPECT_TRUE (processor.currentBar[0].hasContent);
-    EXPECT_FALSE (processor.currentBar[0].hasToken);
+    EXPECT_TRUE (processor.keepBars.barStep (0).hasContent);
+    EXPECT_FALSE (processor.keepBars.barStep (0).hasToken);
 }
 
 //==============================================================================
@@ -407,10 +412,13 @@ TEST_F (EngineContract, StepWithoutCandidatesDrawsNothingFromTheSamplerStream)
 
 TEST_F (EngineContract, PrepareToPlayForgetsThePlayingStateAndTheQueue)
 {
-    processor.wasPlaying = true;
+    test::BlockDriver driver { processor, 48000.0, 512 };
+    driver.setPlaying (true);
+    driver.process (512);
+    ASSERT_TRUE (processor.wasPlayingLastBlock());
     processor.queueEvent (juce::MidiMessage::noteOff (1, 60), 9000.0);
     processor.prepareToPlay (48000.0, 512);
-    EXPECT_FALSE (processor.wasPlaying);
+    EXPECT_FALSE (processor.wasPlayingLastBlock());
     EXPECT_EQ (processor.getNumQueuedEvents(), 0);
 }
 
@@ -420,7 +428,7 @@ TEST_F (EngineContract, LeadNoteOnTheSeventhOfTheChordChoosesANewRoot)
     processor.setScale (0, cMajor);
     set ("maxpoly", 3.0f);
     set ("chordhold", 0.0f);
-    processor.barCounter = 0;
+    processor.countBarLine(); // bar 0
     const StepTiming timing { 0, 0, 0 };
 
     const auto chordRootFor = [&] (int leadNote)

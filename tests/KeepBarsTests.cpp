@@ -43,55 +43,87 @@ GeneratedStep stepWithToken (std::uint32_t token)
     return step;
 }
 
-/** A processor with keep-bars on whose memory is fed bar by bar by hand. */
+/** The bar signature after a bar heard as entries has ended: entries are its bar before, and no step of the
+    new bar has closed. */
+BarSignature barHeardAs (const Signature& entries);
+
+/** Closes stepInBar of signature with the input that gives it entry (see BarSignature). */
+void closeStepAs (BarSignature& signature, int stepInBar, int entry)
+{
+    if (entry >= 0x100)
+        signature.closeStep (stepInBar, true, entry - 0x100, -1);
+    else if (entry >= 2)
+        signature.closeStep (stepInBar, false, 1, entry - 2);
+    else
+        signature.closeStep (stepInBar, entry == 0, entry, -1);
+}
+
+BarSignature barHeardAs (const Signature& entries)
+{
+    BarSignature signature;
+    for (int s = 0; s < 16; ++s)
+        closeStepAs (signature, s, entries[(std::size_t) s]);
+    signature.turnBarOver (true);
+    return signature;
+}
+
+/** A keep-bars memory (the processor's, for the tests that replay) fed bar by bar by hand. */
 class KeepBarsTest : public ::testing::Test
 {
 protected:
     OlvantoAudioProcessor processor;
+    KeepBarsMemory& memory = processor.keepBars;
+    BarSignature& signature = processor.barSignature;
+    bool keepBarsOn = true;
     juce::MidiBuffer midiOut;
 
     void SetUp() override
     {
         processor.resetForPlaybackStart();
-        processor.slotHistoryCount = 0; // without the playback-start separator the histories read plainly
+        memory = KeepBarsMemory {}; // without the playback-start separator the histories read plainly
         set (ParameterIds::keepbars, 1.0f);
     }
 
     void set (const char* id, float plain) { processor.setParameterPlainValue (id, plain); }
 
-    /** Ends a bar heard as signature whose steps carry tokens tokenBase + step, generated at the steps in mask. */
-    void finishBar (const Signature& signature, std::uint32_t tokenBase, std::uint32_t mask = 0xFFFF)
+    /** Ends a bar heard as entries whose steps carry tokens tokenBase + step, generated at the steps in mask. */
+    void finishBar (const Signature& entries, std::uint32_t tokenBase, std::uint32_t mask = 0xFFFF)
     {
         for (int s = 0; s < 16; ++s)
-            processor.currentBar[s] = stepWithToken (tokenBase + (std::uint32_t) s);
-        finishBarAsRecorded (signature, mask);
+            memory.barStep (s) = stepWithToken (tokenBase + (std::uint32_t) s);
+        finishBarAsRecorded (entries, mask);
     }
 
-    /** Ends a bar with whatever currentBar holds. */
-    void finishBarAsRecorded (const Signature& signature, std::uint32_t mask = 0xFFFF)
+    /** Ends a bar with whatever the bar's record holds. */
+    void finishBarAsRecorded (const Signature& entries, std::uint32_t mask = 0xFFFF)
     {
-        std::copy (signature.begin(), signature.end(), std::begin (processor.previousBarSignature));
-        std::fill (std::begin (processor.currentBarSignature), std::end (processor.currentBarSignature), 0);
-        processor.barSignatureStarted = true;
-        processor.recordedStepMask = mask;
-        processor.storeFinishedBar();
+        signature = barHeardAs (entries);
+        for (int s = 0; s < 16; ++s)
+            if ((mask & (1u << s)) != 0)
+                memory.markStepRecorded (s);
+        memory.storeFinishedBar (keepBarsOn, signature);
     }
 
     std::vector<int> history() const
     {
-        return { processor.slotHistory, processor.slotHistory + processor.slotHistoryCount };
+        std::vector<int> entries;
+        for (int i = 0; i < memory.slotHistorySize(); ++i)
+            entries.push_back (memory.slotHistoryEntry (i));
+        return entries;
     }
 
     int occupiedSlots() const
     {
-        return (int) std::count_if (std::begin (processor.barMemory), std::end (processor.barMemory),
-                                    [] (const BarMemorySlot& slot) { return slot.id != 0; });
+        int count = 0;
+        for (int i = 0; i < KeepBarsMemory::numSlots; ++i)
+            count += memory.slot (i).id != 0 ? 1 : 0;
+        return count;
     }
 
     int slotIndexWithId (std::uint32_t id) const
     {
-        for (int i = 0; i < 16; ++i)
-            if (processor.barMemory[i].id == id)
+        for (int i = 0; i < KeepBarsMemory::numSlots; ++i)
+            if (memory.slot (i).id == id)
                 return i;
         return -1;
     }
@@ -121,73 +153,112 @@ TEST_F (KeepBarsTest, AWholeBarIsStoredOnceUnderItsSignature)
     finishBar (a, 100);
 
     ASSERT_EQ (occupiedSlots(), 1);
-    const auto& slot = processor.barMemory[0];
+    const auto& slot = memory.slot (0);
     EXPECT_EQ (slot.id, 1u);
-    EXPECT_EQ (slot.lastUse, processor.barClock);
+    EXPECT_EQ (slot.lastUse, memory.barClock());
     EXPECT_TRUE (std::equal (a.begin(), a.end(), std::begin (slot.inputSignature)));
     EXPECT_EQ (tokensOf (slot.steps), tokenRange (100));
-    EXPECT_EQ (slot.steps[3].tokenNote, processor.currentBar[3].tokenNote);
-    EXPECT_EQ (processor.nextSlotId, 2u);
+    EXPECT_EQ (slot.steps[3].tokenNote, memory.barStep (3).tokenNote);
+    EXPECT_EQ (memory.nextSlotId(), 2u);
     EXPECT_EQ (history(), (std::vector<int> { 1 }));
-    EXPECT_EQ (processor.recordedStepMask, 0u);
-    EXPECT_EQ (processor.predictedSlot, 0) << "the finished bar is expected to repeat";
+    EXPECT_EQ (memory.recordedSteps(), 0u);
+    EXPECT_EQ (memory.predictedSlot(), 0) << "the finished bar is expected to repeat";
 
     // The same input again: the slot keeps the steps it has and only its use moves on.
     finishBar (a, 500);
     EXPECT_EQ (occupiedSlots(), 1);
     EXPECT_EQ (tokensOf (slot.steps), tokenRange (100));
-    EXPECT_EQ (slot.lastUse, processor.barClock);
-    EXPECT_EQ (processor.barClock, 2u);
+    EXPECT_EQ (slot.lastUse, memory.barClock());
+    EXPECT_EQ (memory.barClock(), 2u);
     EXPECT_EQ (history(), (std::vector<int> { 1, 1 }));
 }
 
 TEST_F (KeepBarsTest, OnlyWholeBarsAreStoredAndOnlyBarsThatRanEnterTheHistory)
 {
+    // Each case starts from a memory holding one other bar (id 1, slot 0), with a prediction that differs
+    // from the one expected afterwards, so that a prediction left as it was shows.
     const struct
     {
         const char* what;
         bool keepBars;
         std::uint32_t mask;
-        std::vector<int> history;
+        std::vector<int> history; ///< after the other bar's entry
+        int predicted;
     } cases[] = {
-        { "no step generated", true, 0, {} },
-        { "one step skipped", true, 0xFFFF & ~(1u << 9), { 0 } },
-        { "switched on at step 15", true, 1u << 15, { 0 } },
-        { "keep-bars off", false, 0xFFFF, {} },
+        { "no step generated", true, 0, {}, 0 },
+        { "one step skipped", true, 0xFFFF & ~(1u << 9), { 0 }, 0 },
+        { "switched on at step 15", true, 1u << 15, { 0 }, 0 },
+        { "keep-bars off", false, 0xFFFF, {}, -1 },
     };
     for (const auto& c : cases)
     {
-        processor.resetBarMemory();
-        set (ParameterIds::keepbars, c.keepBars ? 1.0f : 0.0f);
-        processor.predictedSlot = 3;
-        const auto clock = processor.barClock;
+        memory = KeepBarsMemory {};
+        keepBarsOn = true;
+        finishBar (signatureOf (9), 900);
+        ASSERT_EQ (memory.predictedSlot(), 0) << c.what;
+        if (c.predicted >= 0)
+        {
+            // Input that departs from the kept bar at once leaves no prediction.
+            BarSignature departing;
+            departing.closeStep (0, true, 0x3F, -1);
+            ASSERT_EQ (memory.findStoredStep (1, departing), nullptr) << c.what;
+            ASSERT_EQ (memory.predictedSlot(), -1) << c.what;
+        }
+        keepBarsOn = c.keepBars;
+        const auto clock = memory.barClock();
 
         finishBar (signatureOf (2), 100, c.mask);
 
-        EXPECT_EQ (occupiedSlots(), 0) << c.what;
-        EXPECT_EQ (history(), c.history) << c.what;
-        EXPECT_EQ (processor.recordedStepMask, 0u) << c.what;
-        EXPECT_EQ (processor.predictedSlot, -1) << c.what;
-        EXPECT_EQ (processor.barClock, clock + 1) << c.what << ": the clock counts every bar";
+        auto expectedHistory = c.history;
+        expectedHistory.insert (expectedHistory.begin(), 1);
+        EXPECT_EQ (occupiedSlots(), 1) << c.what;
+        EXPECT_EQ (history(), expectedHistory) << c.what;
+        EXPECT_EQ (memory.recordedSteps(), 0u) << c.what;
+        EXPECT_EQ (memory.predictedSlot(), c.predicted) << c.what;
+        EXPECT_EQ (memory.barClock(), clock + 1) << c.what << ": the clock counts every bar";
     }
 
     // Switched on again, the slots kept while it was off are used again.
-    set (ParameterIds::keepbars, 1.0f);
+    memory = KeepBarsMemory {};
+    keepBarsOn = true;
     finishBar (signatureOf (3), 100);
-    set (ParameterIds::keepbars, 0.0f);
+    keepBarsOn = false;
     finishBar (signatureOf (4), 200);
-    set (ParameterIds::keepbars, 1.0f);
+    keepBarsOn = true;
     finishBar (signatureOf (3), 300);
     EXPECT_EQ (occupiedSlots(), 1);
     EXPECT_EQ (history(), (std::vector<int> { 1, 1 }));
 }
 
+TEST_F (KeepBarsTest, TheBarLineFilesTheBarByTheKeepBarsParameter)
+{
+    auto model = test::startOnlyModel (drumsVoice, drumsVoice);
+    const auto runStep = [&] (juce::int64 step)
+    {
+        const StepTiming timing { 0, step, (int) (step % 16) };
+        processor.processStep (model.get(), {}, midiOut, timing, 48000.0);
+    };
+    runStep (0); // takes the model and the kit over
+    for (const bool on : { false, true })
+    {
+        set (ParameterIds::keepbars, on ? 1.0f : 0.0f);
+        for (int s = 0; s < 16; ++s)
+            memory.markStepRecorded (s);
+        runStep (on ? 32 : 16);
+        EXPECT_EQ (occupiedSlots(), on ? 1 : 0) << on;
+    }
+}
+
 TEST_F (KeepBarsTest, TheNextBarIsPredictedFromTheLongestLatestRepeatOfTheHistory)
 {
     // Slots with ids 1..4 ("A".."D"); the fallback by use would pick D.
-    for (int id = 1; id <= 4; ++id)
-        finishBar (signatureOf (id), (std::uint32_t) id * 100);
-    processor.barSignatureStarted = false;
+    BarMemorySlot slots[KeepBarsMemory::numSlots] {};
+    for (std::uint32_t id = 1; id <= 4; ++id)
+    {
+        slots[id + 3].id = id; // not at the index of their id
+        slots[id + 3].lastUse = id;
+    }
+    const auto indexOf = [&] (int id) { return id < 1 || id > 4 ? -1 : id + 3; };
 
     constexpr int A = 1, B = 2, C = 3, D = 4;
     const struct
@@ -207,68 +278,73 @@ TEST_F (KeepBarsTest, TheNextBarIsPredictedFromTheLongestLatestRepeatOfTheHistor
         { { B }, D },
     };
     for (const auto& c : cases)
-    {
-        std::copy (c.history.begin(), c.history.end(), processor.slotHistory);
-        processor.slotHistoryCount = (int) c.history.size();
-        EXPECT_EQ (processor.predictNextSlot(), slotIndexWithId ((std::uint32_t) c.predictedId))
+        EXPECT_EQ (KeepBarsMemory::predictSlot (slots, c.history.data(), (int) c.history.size(), BarSignature {}),
+                   indexOf (c.predictedId))
             << ::testing::PrintToString (c.history);
-    }
+
+    // The memory predicts from its own history.
+    for (int id = 1; id <= 4; ++id)
+        finishBar (signatureOf (id), (std::uint32_t) id * 100);
+    finishBar (signatureOf (1), 100);
+    finishBar (signatureOf (2), 200);
+    ASSERT_EQ (history(), (std::vector<int> { A, B, C, D, A, B }));
+    EXPECT_EQ (memory.predictNextSlot (BarSignature {}), slotIndexWithId (C));
+    EXPECT_EQ (memory.predictedSlot(), slotIndexWithId (C));
 }
 
 TEST_F (KeepBarsTest, WithoutAPatternTheFinishedBarOrElseTheLatestBarIsExpected)
 {
     for (int id = 1; id <= 3; ++id)
         finishBar (signatureOf (id), (std::uint32_t) id * 100);
-    processor.slotHistoryCount = 0;
+    BarMemorySlot slots[KeepBarsMemory::numSlots] {};
+    for (int i = 0; i < KeepBarsMemory::numSlots; ++i)
+        slots[i] = memory.slot (i);
 
-    const auto b = signatureOf (2);
-    std::copy (b.begin(), b.end(), std::begin (processor.previousBarSignature));
-    processor.barSignatureStarted = true;
-    EXPECT_EQ (processor.predictNextSlot(), slotIndexWithId (2));
+    EXPECT_EQ (KeepBarsMemory::predictSlot (slots, nullptr, 0, barHeardAs (signatureOf (2))), slotIndexWithId (2));
+    EXPECT_EQ (KeepBarsMemory::predictSlot (slots, nullptr, 0, BarSignature {}), slotIndexWithId (3))
+        << "most recently used";
 
-    processor.barSignatureStarted = false;
-    EXPECT_EQ (processor.predictNextSlot(), slotIndexWithId (3)) << "most recently used";
-
-    processor.resetBarMemory();
-    EXPECT_EQ (processor.predictNextSlot(), -1);
+    memory.clear();
+    EXPECT_EQ (memory.predictNextSlot (barHeardAs (signatureOf (2))), -1);
 }
 
 TEST_F (KeepBarsTest, ALookupFollowsTheInputUntilItDepartsFromEveryStoredBar)
 {
     const auto a = signatureOf (1);
     finishBar (a, 100);
-    ASSERT_EQ (processor.predictedSlot, 0);
+    ASSERT_EQ (memory.predictedSlot(), 0);
 
     // The next bar is heard like the stored one up to step 4 and departs at step 5.
     auto heard = a;
     heard[5] = a[5] + 1;
     for (int s = 0; s < 16; ++s)
     {
-        processor.recordedStepMask |= 1u << s;
-        const auto* stored = processor.findStoredStep (s);
+        memory.markStepRecorded (s);
+        const auto* stored = memory.findStoredStep (s, signature);
         if (s <= 5)
         {
             ASSERT_NE (stored, nullptr) << "step " << s;
-            EXPECT_EQ (stored, &processor.barMemory[0].steps[s]);
-            processor.currentBar[s] = *stored;
-            EXPECT_EQ (processor.barMemory[0].lastUse, processor.barClock);
+            EXPECT_EQ (stored, &memory.slot (0).steps[s]);
+            memory.barStep (s) = *stored;
+            EXPECT_EQ (memory.slot (0).lastUse, memory.barClock());
         }
         else
         {
             EXPECT_EQ (stored, nullptr) << "step " << s;
-            EXPECT_EQ (processor.predictedSlot, -1);
-            processor.currentBar[s] = stepWithToken (900 + (std::uint32_t) s);
+            EXPECT_EQ (memory.predictedSlot(), -1);
+            memory.barStep (s) = stepWithToken (900 + (std::uint32_t) s);
         }
-        processor.currentBarSignature[s] = heard[(std::size_t) s]; // the step closes
+        closeStepAs (signature, s, heard[(std::size_t) s]); // the step closes
     }
 
     finishBarAsRecorded (heard);
     ASSERT_EQ (occupiedSlots(), 2);
-    const auto& mixed = processor.barMemory[1];
+    const auto& mixed = memory.slot (1);
     EXPECT_EQ (mixed.id, 2u);
     for (int s = 0; s < 16; ++s)
         EXPECT_EQ (mixed.steps[s].token, (s <= 5 ? 100u : 900u) + (std::uint32_t) s) << "step " << s;
-    EXPECT_EQ (tokensOf (processor.barMemory[0].steps), tokenRange (100)) << "the first bar is untouched";
+    EXPECT_EQ (tokensOf (memory.slot (0).steps), tokenRange (100)) << "the first bar is untouched";
+    EXPECT_EQ (memory.predictedSlot(), 1) << "the finished bar is expected to repeat";
 }
 
 TEST_F (KeepBarsTest, ALookupMovesToAnotherStoredBarThatStillAgrees)
@@ -278,26 +354,33 @@ TEST_F (KeepBarsTest, ALookupMovesToAnotherStoredBarThatStillAgrees)
     b[4] = a[4] + 1; // b shares steps 0..3 with a
     finishBar (b, 200);
     finishBar (a, 100);
-    processor.predictedSlot = 0; // b predicted, but the bar is heard as a
+    // b predicted, but the bar is heard as a.
+    const auto heardAsB = barHeardAs (b);
+    ASSERT_EQ (memory.predictNextSlot (heardAsB), 0);
+    finishBarAsRecorded (b, 0);
+    ASSERT_EQ (memory.predictedSlot(), 0);
 
     for (int s = 0; s < 16; ++s)
     {
-        const auto* stored = processor.findStoredStep (s);
+        const auto* stored = memory.findStoredStep (s, signature);
         ASSERT_NE (stored, nullptr) << "step " << s;
         EXPECT_EQ (stored->token, (s <= 4 ? 200u : 100u) + (std::uint32_t) s) << "step " << s;
-        processor.currentBarSignature[s] = a[(std::size_t) s];
+        closeStepAs (signature, s, a[(std::size_t) s]);
     }
+    // Both were used in this bar; a departing step leaves no prediction.
+    ASSERT_EQ (memory.slot (0).lastUse, memory.slot (1).lastUse);
+    BarSignature departing;
+    departing.closeStep (0, true, 0x3F, -1);
+    ASSERT_EQ (memory.findStoredStep (1, departing), nullptr);
 
     // With no prediction the agreeing slot used last answers, the lower index among equals.
-    std::fill (std::begin (processor.currentBarSignature), std::end (processor.currentBarSignature), 0);
-    processor.predictedSlot = -1;
-    processor.barMemory[0].lastUse = 40;
-    processor.barMemory[1].lastUse = 41;
-    EXPECT_EQ (processor.findStoredStep (0)->token, 100u);
-    processor.predictedSlot = -1;
-    processor.barMemory[0].lastUse = 50;
-    processor.barMemory[1].lastUse = 50;
-    EXPECT_EQ (processor.findStoredStep (0)->token, 200u);
+    const BarSignature nothingHeard;
+    EXPECT_EQ (memory.findStoredStep (0, nothingHeard)->token, 200u);
+    finishBarAsRecorded (a, 0);
+    EXPECT_EQ (memory.findStoredStep (0, barHeardAs (a))->token, 100u) << "a was heard and used last";
+    ASSERT_GT (memory.slot (1).lastUse, memory.slot (0).lastUse);
+    ASSERT_EQ (memory.findStoredStep (1, departing), nullptr);
+    EXPECT_EQ (memory.findStoredStep (0, nothingHeard)->token, 100u);
 }
 
 TEST_F (KeepBarsTest, TheSeventeenthBarReplacesTheBarUsedLongestAgo)
@@ -314,20 +397,20 @@ TEST_F (KeepBarsTest, TheSeventeenthBarReplacesTheBarUsedLongestAgo)
     const int replaced = slotIndexWithId (17);
     ASSERT_EQ (replaced, 1);
     const auto seventeen = signatureOf (17);
-    EXPECT_TRUE (std::equal (seventeen.begin(), seventeen.end(), std::begin (processor.barMemory[1].inputSignature)));
-    EXPECT_EQ (tokensOf (processor.barMemory[1].steps), tokenRange (1700));
-    EXPECT_EQ (tokensOf (processor.barMemory[0].steps), tokenRange (100));
-    EXPECT_EQ (processor.nextSlotId, 18u);
+    EXPECT_TRUE (std::equal (seventeen.begin(), seventeen.end(), std::begin (memory.slot (1).inputSignature)));
+    EXPECT_EQ (tokensOf (memory.slot (1).steps), tokenRange (1700));
+    EXPECT_EQ (tokensOf (memory.slot (0).steps), tokenRange (100));
+    EXPECT_EQ (memory.nextSlotId(), 18u);
 }
 
 TEST_F (KeepBarsTest, SlotIdsSkipZeroAndTheLargestValue)
 {
-    processor.nextSlotId = 0xFFFFFFFEu;
+    memory = KeepBarsMemory { 0xFFFFFFFEu };
     finishBar (signatureOf (1), 100);
-    EXPECT_EQ (processor.barMemory[0].id, 0xFFFFFFFEu);
-    EXPECT_EQ (processor.nextSlotId, 1u);
+    EXPECT_EQ (memory.slot (0).id, 0xFFFFFFFEu);
+    EXPECT_EQ (memory.nextSlotId(), 1u);
     finishBar (signatureOf (2), 200);
-    EXPECT_EQ (processor.barMemory[1].id, 1u);
+    EXPECT_EQ (memory.slot (1).id, 1u);
 }
 
 TEST_F (KeepBarsTest, AReplayedBarLeavesItsSlotAsItWasAndMovesItsUse)
@@ -335,30 +418,30 @@ TEST_F (KeepBarsTest, AReplayedBarLeavesItsSlotAsItWasAndMovesItsUse)
     auto model = test::startOnlyModel (drumsVoice, melodyVoice);
     const auto a = signatureOf (1);
     finishBar (a, 100);
-    const auto stored = processor.barMemory[0];
+    const auto stored = memory.slot (0);
 
     for (int s = 0; s < 16; ++s)
     {
-        processor.currentBar[s] = {};
-        processor.recordedStepMask |= 1u << s;
-        const auto* step = processor.findStoredStep (s);
+        memory.barStep (s) = {};
+        memory.markStepRecorded (s);
+        const auto* step = memory.findStoredStep (s, signature);
         ASSERT_NE (step, nullptr);
         const StepTiming timing { 0, 16 + s, s };
         processor.replayStoredStep (*step, *model, false, 0, {}, midiOut, timing, 48000.0);
-        EXPECT_EQ (processor.currentBar[s].token, 100u + (std::uint32_t) s);
-        EXPECT_EQ (processor.currentBar[s].tokenNote, step->tokenNote);
-        processor.currentBarSignature[s] = a[(std::size_t) s];
+        EXPECT_EQ (memory.barStep (s).token, 100u + (std::uint32_t) s);
+        EXPECT_EQ (memory.barStep (s).tokenNote, step->tokenNote);
+        closeStepAs (signature, s, a[(std::size_t) s]);
     }
     finishBarAsRecorded (a);
 
     ASSERT_EQ (occupiedSlots(), 1);
-    const auto& slot = processor.barMemory[0];
+    const auto& slot = memory.slot (0);
     EXPECT_EQ (slot.id, stored.id);
     EXPECT_EQ (tokensOf (slot.steps), tokensOf (stored.steps));
     EXPECT_TRUE (std::equal (std::begin (slot.inputSignature), std::end (slot.inputSignature),
                              std::begin (stored.inputSignature)));
     EXPECT_GT (slot.lastUse, stored.lastUse);
-    EXPECT_EQ (slot.lastUse, processor.barClock);
+    EXPECT_EQ (slot.lastUse, memory.barClock());
     EXPECT_EQ (history(), (std::vector<int> { 1, 1 }));
 }
 
@@ -366,7 +449,8 @@ TEST_F (KeepBarsTest, AReplayCarriesOnTheGeneratorState)
 {
     auto melodic = test::startOnlyModel (drumsVoice, melodyVoice);
     auto drums = test::startOnlyModel (drumsVoice, drumsVoice);
-    processor.barCounter = 7;
+    for (int bar = 0; bar <= 7; ++bar)
+        processor.countBarLine();
 
     auto chordStep = stepWithToken (0x40E);
     chordStep.content.hasChord = true;
@@ -390,29 +474,44 @@ TEST_F (KeepBarsTest, AReplayCarriesOnTheGeneratorState)
     EXPECT_EQ (processor.pendingKitToken, 0x9u);
 
     // A stored step the generator never reached replaces what the record held.
-    processor.currentBar[6] = stepWithToken (1);
+    memory.barStep (6) = stepWithToken (1);
     processor.replayStoredStep (GeneratedStep {}, *drums, true, 0, {}, midiOut, { 0, 38, 6 }, 48000.0);
-    EXPECT_FALSE (processor.currentBar[6].hasContent);
-    EXPECT_FALSE (processor.currentBar[6].hasToken);
+    EXPECT_FALSE (memory.barStep (6).hasContent);
+    EXPECT_FALSE (memory.barStep (6).hasToken);
 }
 
-TEST_F (KeepBarsTest, ResetEmptiesTheMemoryButKeepsTheClocks)
+TEST_F (KeepBarsTest, ClearEmptiesTheMemoryButKeepsTheClocks)
 {
     for (int id = 1; id <= 3; ++id)
         finishBar (signatureOf (id), (std::uint32_t) id * 100);
-    processor.recordedStepMask = 0x3;
-    const auto clock = processor.barClock;
+    memory.markStepRecorded (0);
+    memory.markStepRecorded (1);
+    const auto clock = memory.barClock();
 
-    processor.resetBarMemory();
+    memory.clear();
 
     EXPECT_EQ (occupiedSlots(), 0);
-    EXPECT_EQ (processor.recordedStepMask, 0u);
-    EXPECT_EQ (processor.predictedSlot, -1);
-    EXPECT_EQ (processor.slotHistoryCount, 0);
-    EXPECT_EQ (processor.barClock, clock);
-    EXPECT_EQ (processor.nextSlotId, 4u) << "ids are never given twice";
-    EXPECT_EQ (processor.findStoredStep (0), nullptr);
-    EXPECT_EQ (processor.predictNextSlot(), -1);
+    EXPECT_EQ (memory.recordedSteps(), 0u);
+    EXPECT_EQ (memory.predictedSlot(), -1);
+    EXPECT_EQ (memory.slotHistorySize(), 0);
+    EXPECT_EQ (memory.barClock(), clock);
+    EXPECT_EQ (memory.nextSlotId(), 4u) << "ids are never given twice";
+    EXPECT_EQ (memory.findStoredStep (0, signature), nullptr);
+    EXPECT_EQ (memory.predictNextSlot (signature), -1);
+}
+
+TEST_F (KeepBarsTest, APlaybackStartKeepsTheBarsAndSeparatesTheHistory)
+{
+    finishBar (signatureOf (1), 100);
+    memory.markStepRecorded (3);
+    ASSERT_EQ (memory.predictedSlot(), 0);
+
+    memory.reset();
+
+    EXPECT_EQ (occupiedSlots(), 1);
+    EXPECT_EQ (memory.recordedSteps(), 0u);
+    EXPECT_EQ (memory.predictedSlot(), -1);
+    EXPECT_EQ (history(), (std::vector<int> { 1, KeepBarsMemory::playbackStartEntry }));
 }
 
 TEST_F (KeepBarsTest, ModelSwapsKitChangesAndNewGroovesEmptyTheMemoryButPlaybackStartsDoNot)
@@ -425,6 +524,7 @@ TEST_F (KeepBarsTest, ModelSwapsKitChangesAndNewGroovesEmptyTheMemoryButPlayback
     };
     runStep (0);
     runStep (1);
+    ASSERT_EQ (memory.modelGeneration(), processor.modelGeneration.load());
 
     const struct
     {
@@ -440,32 +540,66 @@ TEST_F (KeepBarsTest, ModelSwapsKitChangesAndNewGroovesEmptyTheMemoryButPlayback
         { "new groove at the bar", [&] { processor.newGrooveAtNextBar = true; }, true },
     };
     juce::int64 step = 2;
+    int code = 1;
     for (const auto& c : cases)
     {
-        processor.barMemory[3].id = 42;
-        processor.slotHistoryCount = 0;
-        processor.appendSlotHistory (42);
+        // A bar kept just now, under input of its own.
+        BarSignature heard;
+        heard.closeStep (0, true, code++, -1);
+        heard.turnBarOver (true);
+        for (int s = 0; s < 16; ++s)
+            memory.markStepRecorded (s);
+        memory.storeFinishedBar (true, heard);
+        ASSERT_GT (occupiedSlots(), 0) << c.what;
+
         step = (step / 16 + 1) * 16 - 1;
         runStep (step++); // step 15: the groove waits for the bar line
         c.change();
         runStep (step++); // the bar line
-        EXPECT_EQ (processor.barMemory[3].id == 0, c.empties) << c.what;
-        EXPECT_EQ (processor.slotHistoryCount == 0, c.empties) << c.what;
+        EXPECT_EQ (occupiedSlots() == 0, c.empties) << c.what;
+        EXPECT_EQ (memory.slotHistorySize() == 0, c.empties) << c.what;
     }
 }
 
 TEST_F (KeepBarsTest, TheSlotHistoryDropsItsOlderHalfWhenFull)
 {
     for (int i = 0; i < 64; ++i)
-        processor.appendSlotHistory (i + 1);
-    ASSERT_EQ (processor.slotHistoryCount, 64);
+        memory.appendSlotHistory (i + 1);
+    ASSERT_EQ (memory.slotHistorySize(), 64);
 
-    processor.appendSlotHistory (99);
+    memory.appendSlotHistory (99);
 
-    ASSERT_EQ (processor.slotHistoryCount, 33);
-    EXPECT_EQ (processor.slotHistory[0], 33);
-    EXPECT_EQ (processor.slotHistory[31], 64);
-    EXPECT_EQ (processor.slotHistory[32], 99);
+    ASSERT_EQ (memory.slotHistorySize(), 33);
+    EXPECT_EQ (memory.slotHistoryEntry (0), 33);
+    EXPECT_EQ (memory.slotHistoryEntry (31), 64);
+    EXPECT_EQ (memory.slotHistoryEntry (32), 99);
+}
+
+TEST_F (KeepBarsTest, KeptNotesFollowANoteMapButDrumHitsAndEmptySlotsDoNot)
+{
+    auto pitched = stepWithToken (3); // note 63
+    auto drum = pitched;
+    drum.content.notes[0].hitMask = 1;
+    drum.tokenNote = -1;
+    memory.barStep (0) = pitched;
+    memory.barStep (1) = drum;
+    finishBarAsRecorded (signatureOf (1));
+    finishBarAsRecorded (signatureOf (2));
+    memory.clear(); // both slots empty, steps left behind
+    finishBarAsRecorded (signatureOf (3));
+    ASSERT_EQ (memory.slot (1).id, 0u);
+
+    memory.mapKeptNotes ([] (int note) { return note + 2; });
+
+    const GeneratedStep* pitchedSteps[] = { &memory.slot (0).steps[0], &memory.barStep (0) };
+    for (const auto* step : pitchedSteps)
+    {
+        EXPECT_EQ (step->content.notes[0].note, 65);
+        EXPECT_EQ (step->tokenNote, 65);
+    }
+    EXPECT_EQ (memory.slot (0).steps[1].content.notes[0].note, 63) << "a drum hit is no pitch";
+    EXPECT_EQ (memory.slot (0).steps[1].tokenNote, -1);
+    EXPECT_EQ (memory.slot (1).steps[0].content.notes[0].note, 63) << "an empty slot stays as it is";
 }
 
 //==============================================================================
@@ -560,7 +694,7 @@ protected:
             if (step != stepBefore)
             {
                 records.resize (std::max (records.size(), (std::size_t) step + 1));
-                records[(std::size_t) step] = processor.currentBar[step % 16];
+                records[(std::size_t) step] = processor.keepBars.barStep (step % 16);
             }
         }
 
@@ -575,8 +709,10 @@ protected:
 
     int occupiedSlotCount() const
     {
-        return (int) std::count_if (std::begin (processor.barMemory), std::end (processor.barMemory),
-                                    [] (const BarMemorySlot& slot) { return slot.id != 0; });
+        int count = 0;
+        for (int i = 0; i < KeepBarsMemory::numSlots; ++i)
+            count += processor.keepBars.slot (i).id != 0 ? 1 : 0;
+        return count;
     }
 
     static bool sameStep (const GeneratedStep& a, const GeneratedStep& b)

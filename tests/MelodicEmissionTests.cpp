@@ -134,7 +134,7 @@ protected:
     void SetUp() override
     {
         processor.resetForPlaybackStart();
-        processor.barCounter = 0;
+        processor.countBarLine(); // bar 0
         model.info.inputVoice = melodyVoice;
         model.info.outputVoice = melodyVoice;
         setScale (0, cMajor);
@@ -162,7 +162,9 @@ protected:
     /** The bar of the step, as block processing counts bars from step 0. */
     void enterStep (std::int64_t step)
     {
-        processor.barCounter = (int) (step / 16);
+        while (processor.getBarCounter() < (int) (step / 16))
+            processor.countBarLine();
+        EXPECT_EQ (processor.getBarCounter(), (int) (step / 16)) << "steps are entered in time order";
         processor.retireEndedHeldVoices (step, false);
     }
 
@@ -362,7 +364,7 @@ TEST_F (MelodicEmissionTest, AnEOverCMajorInTwoRanges)
     for (const auto& c : cases)
     {
         processor.resetForPlaybackStart();
-        processor.barCounter = 0;
+        processor.countBarLine(); // bar 0
         setRange (c.minNote, c.maxNote);
         const auto content = chordFor (64, 2);
         EXPECT_EQ (notesOf (content), c.notes) << c.minNote << ".." << c.maxNote;
@@ -406,7 +408,7 @@ TEST_F (MelodicEmissionTest, InversionsRaiseTheLowestTonesOrLowerTheChordAroundT
     for (const auto& c : cases)
     {
         processor.resetForPlaybackStart();
-        processor.barCounter = 0;
+        processor.countBarLine(); // bar 0
         set (ParameterIds::maxpoly, (float) c.voices);
         set (ParameterIds::inversion, (float) c.inversion);
         const auto content = chordFor (c.lead, 1);
@@ -446,7 +448,7 @@ TEST_F (MelodicEmissionTest, ChromaticAndOtherSizedScalesBuildChordsInTheirOwnSt
     for (const auto& c : cases)
     {
         processor.resetForPlaybackStart();
-        processor.barCounter = 0;
+        processor.countBarLine(); // bar 0
         setScale (c.root, c.mask);
         const auto content = chordFor (c.lead, 1);
         EXPECT_EQ (notesOf (content), c.notes) << c.what;
@@ -485,7 +487,7 @@ TEST_F (MelodicEmissionTest, VoiceLeadingBreaksTiesBetweenInversions)
 
     // Without a held chord the requested inversion wins the tie.
     processor.resetForPlaybackStart();
-    processor.barCounter = 0;
+    processor.countBarLine(); // bar 0
     EXPECT_EQ (notesOf (chordFor (65, 1)), (std::vector<int> { 65, 69, 72 }));
 }
 
@@ -658,7 +660,7 @@ TEST_F (MelodicEmissionTest, DensityDropsAStepButItStillHoldsAndMovesTheReferenc
     for (const auto& c : cases)
     {
         processor.resetForPlaybackStart();
-        processor.barCounter = 0;
+        processor.countBarLine(); // bar 0
         midiOut.clear();
         set (ParameterIds::density, c.density);
         set (ParameterIds::maxpoly, 1);
@@ -920,8 +922,10 @@ TEST (MelodicEmissionTransport, StoppingEndsHeldVoicesAtTheStepAfterTheCurrentOn
     NoteLedger ledger;
     for (const auto& e : driver.process (512))
         ledger.add (e.message);
-    ASSERT_EQ (processor.stepIndex, 36);
-    processor.barCounter = 2;
+    ASSERT_EQ (processor.getStepIndex(), 36);
+    ASSERT_EQ (processor.getBarCounter(), -1) << "no bar line yet";
+    for (int bar = 0; bar <= 2; ++bar)
+        processor.countBarLine(); // as if played from bar 0: step 36 lies in bar 2
 
     // The step's chord, emitted into the block's output as the generator would do inside the block.
     Model model;
@@ -939,7 +943,7 @@ TEST (MelodicEmissionTransport, StoppingEndsHeldVoicesAtTheStepAfterTheCurrentOn
     EXPECT_EQ (processor.melodicVoice.getHeldVoice (0).endStep, 48);
 
     // Play on into step 37, then stop.
-    while (processor.stepIndex < 37)
+    while (processor.getStepIndex() < 37)
         for (const auto& e : driver.process (512))
             ledger.add (e.message);
     EXPECT_EQ (ledger.stuck(), 3);

@@ -83,11 +83,14 @@ TEST_F (ProcessorShellTest, BusLayoutIsSupportedExactlyWhenTheMainInputIsEmpty)
 
 TEST_F (ProcessorShellTest, PrepareReservesInputStorageForTheLargerOfBlockAnd4096)
 {
-    // Filling the reserved bytes must not move the storage.
+    // Filling the reserved bytes must not move the storage. A block hands the host the processor's input
+    // storage in exchange for the host's buffer, so the buffer given back is the one prepared.
     auto fillsWithoutReallocating = [this] (int bytes)
     {
-        auto& buffer = processor.inputBuffer;
-        buffer.clear();
+        juce::AudioBuffer<float> audio (0, 16);
+        juce::MidiBuffer buffer;
+        processor.processBlock (audio, buffer);
+        EXPECT_TRUE (buffer.isEmpty());
         const auto* storage = buffer.data.getRawDataPointer();
         const auto message = juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100); // 3 bytes + 6 of header
         for (int used = 0; used + 9 <= bytes; used += 9)

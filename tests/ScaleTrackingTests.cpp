@@ -529,23 +529,43 @@ protected:
         processor.recentSteps[3] = { 3, 0x100, 71 };
         processor.recentSteps[4] = { 4, 0x100, 64 };
 
-        auto& slot = processor.barMemory[0];
-        slot.id = 1;
-        auto& kept = slot.steps[2];
+        // Two bars kept and forgotten: slot 1 is left empty with a note in it, which stays as it is.
+        processor.keepBars.barStep (0).content.noteCount = 1;
+        processor.keepBars.barStep (0).content.notes[0].note = 64;
+        storeBar (1);
+        storeBar (2);
+        processor.keepBars.clear();
+        processor.keepBars.barStep (0) = {};
+
+        // The bar kept in slot 0.
+        auto& kept = processor.keepBars.barStep (2);
         kept.hasContent = kept.hasToken = true;
         kept.tokenNote = 71;
         kept.content.noteCount = 2;
         kept.content.notes[0] = { 64, 1, 100, 0 };
         kept.content.notes[1] = { 71, 1, 100, 0 };
-        slot.steps[3].content.noteCount = 1;
-        slot.steps[3].content.notes[0] = { 36, 1, 100, 1 }; // a drum hit is no pitch
+        processor.keepBars.barStep (3).content.noteCount = 1;
+        processor.keepBars.barStep (3).content.notes[0] = { 36, 1, 100, 1 }; // a drum hit is no pitch
+        storeBar (3);
+        ASSERT_NE (processor.keepBars.slot (0).id, 0u);
+        ASSERT_EQ (processor.keepBars.slot (1).id, 0u);
+        processor.keepBars.barStep (2) = {};
+        processor.keepBars.barStep (3) = {};
 
-        processor.barMemory[1].steps[0].content.noteCount = 1;
-        processor.barMemory[1].steps[0].content.notes[0].note = 64; // an empty slot stays as it is
+        processor.keepBars.barStep (5).content.noteCount = 1;
+        processor.keepBars.barStep (5).content.notes[0].note = 76;
+        processor.keepBars.barStep (5).tokenNote = 76;
+    }
 
-        processor.currentBar[5].content.noteCount = 1;
-        processor.currentBar[5].content.notes[0].note = 76;
-        processor.currentBar[5].tokenNote = 76;
+    /** Files the bar being played into the keep-bars memory, heard as a drum hit of class code at step 0. */
+    void storeBar (int code)
+    {
+        BarSignature heard;
+        heard.closeStep (0, true, code, -1);
+        heard.turnBarOver (true);
+        for (int s = 0; s < 16; ++s)
+            processor.keepBars.markStepRecorded (s);
+        processor.keepBars.storeFinishedBar (true, heard);
     }
 
     /** The step driver's step, which carries out what was queued. */
@@ -555,7 +575,7 @@ protected:
         processor.processStep (nullptr, {}, out, { 0, step, (int) (step % 16) }, 48000.0);
     }
 
-    const GeneratedStep& kept() const { return processor.barMemory[0].steps[2]; }
+    const GeneratedStep& kept() const { return processor.keepBars.slot (0).steps[2]; }
 };
 
 TEST_F (ScaleChangeTest, MajorToMinorMovesEveryNoteByDegree)
@@ -571,10 +591,10 @@ TEST_F (ScaleChangeTest, MajorToMinorMovesEveryNoteByDegree)
     EXPECT_EQ (kept().content.notes[0].note, 63);
     EXPECT_EQ (kept().content.notes[1].note, 70);
     EXPECT_EQ (kept().tokenNote, 70);
-    EXPECT_EQ (processor.barMemory[0].steps[3].content.notes[0].note, 36);
-    EXPECT_EQ (processor.barMemory[1].steps[0].content.notes[0].note, 64);
-    EXPECT_EQ (processor.currentBar[5].content.notes[0].note, 75);
-    EXPECT_EQ (processor.currentBar[5].tokenNote, 75);
+    EXPECT_EQ (processor.keepBars.slot (0).steps[3].content.notes[0].note, 36);
+    EXPECT_EQ (processor.keepBars.slot (1).steps[0].content.notes[0].note, 64);
+    EXPECT_EQ (processor.keepBars.barStep (5).content.notes[0].note, 75);
+    EXPECT_EQ (processor.keepBars.barStep (5).tokenNote, 75);
     EXPECT_EQ (processor.pendingScaleChange.load(), -1);
 }
 
@@ -589,8 +609,8 @@ TEST_F (ScaleChangeTest, ARootChangeTransposesTheLine)
     EXPECT_EQ (kept().content.notes[0].note, 59);
     EXPECT_EQ (kept().content.notes[1].note, 66);
     EXPECT_EQ (kept().tokenNote, 66);
-    EXPECT_EQ (processor.barMemory[0].steps[3].content.notes[0].note, 36);
-    EXPECT_EQ (processor.currentBar[5].content.notes[0].note, 71);
+    EXPECT_EQ (processor.keepBars.slot (0).steps[3].content.notes[0].note, 36);
+    EXPECT_EQ (processor.keepBars.barStep (5).content.notes[0].note, 71);
     EXPECT_EQ (processor.pendingTranspose.load(), 0);
 }
 

@@ -13,8 +13,8 @@ using namespace olvanto;
 
 namespace
 {
-constexpr std::uint64_t basis = 0xCBF29CE484222325ull;
-constexpr std::uint64_t prime = 0x100000001B3ull;
+constexpr std::uint64_t basis = BarSignature::hashBasis;
+constexpr std::uint64_t prime = BarSignature::hashPrime;
 
 /** A processor at the start of a performance whose steps are run one call at a time. */
 class StepDriverTest : public ::testing::Test
@@ -34,7 +34,7 @@ protected:
         for (const auto& event : input)
             processor.input.addToNextStep (event);
         if (step % 16 == 0)
-            ++processor.barCounter;
+            processor.countBarLine();
         const StepTiming timing { 0, step, (int) (((step % 16) + 16) % 16) };
         processor.processStep (m, {}, midiOut, timing, 48000.0);
     }
@@ -179,20 +179,20 @@ TEST_F (StepDriverTest, ClosedStepsFillTheSignatureAndTheBarHash)
 {
     runStep (0, { on (36), on (34) });
     runStep (1);
-    EXPECT_EQ (processor.currentBarSignature[0], 0x101);
-    EXPECT_TRUE (processor.barSignatureStarted);
+    EXPECT_EQ (processor.barSignature.current (0), 0x101);
+    EXPECT_TRUE (processor.barSignature.started());
     std::uint64_t hash = (basis ^ (0x101 + 1)) * prime;
-    EXPECT_EQ (processor.barHash, hash);
+    EXPECT_EQ (processor.barSignature.hash(), hash);
 
     runStep (2, { on (34) });
     runStep (3);
-    EXPECT_EQ (processor.currentBarSignature[1], 0);
-    EXPECT_EQ (processor.currentBarSignature[2], 0) << "a note without a class is silence";
+    EXPECT_EQ (processor.barSignature.current (1), 0);
+    EXPECT_EQ (processor.barSignature.current (2), 0) << "a note without a class is silence";
     hash = (hash ^ 1) * prime;
     hash = (hash ^ 1) * prime;
-    EXPECT_EQ (processor.barHash, hash);
+    EXPECT_EQ (processor.barSignature.hash(), hash);
     EXPECT_EQ (processor.currentStep.load(), 3);
-    EXPECT_EQ (processor.stepIndex, 3);
+    EXPECT_EQ (processor.getStepIndex(), 3);
     EXPECT_DOUBLE_EQ (processor.inputNotes.lastPosition.load(), 3.0);
 }
 
@@ -203,13 +203,13 @@ TEST_F (StepDriverTest, MelodicSignatureKeepsThePitchAndTheHashOnlyItsClass)
     runModelStep (1);
     runModelStep (2, { off (62) });
     runModelStep (3);
-    EXPECT_EQ (processor.currentBarSignature[0], 64);
-    EXPECT_EQ (processor.currentBarSignature[1], 1) << "held";
-    EXPECT_EQ (processor.currentBarSignature[2], 0) << "released";
+    EXPECT_EQ (processor.barSignature.current (0), 64);
+    EXPECT_EQ (processor.barSignature.current (1), 1) << "held";
+    EXPECT_EQ (processor.barSignature.current (2), 0) << "released";
     std::uint64_t hash = (basis ^ (2 + 2 + 1)) * prime;
     hash = (hash ^ 2) * prime;
     hash = (hash ^ 1) * prime;
-    EXPECT_EQ (processor.barHash, hash);
+    EXPECT_EQ (processor.barSignature.hash(), hash);
 }
 
 TEST_F (StepDriverTest, TheBarLineTurnsSignaturesHashAndEvidenceOver)
@@ -223,11 +223,11 @@ TEST_F (StepDriverTest, TheBarLineTurnsSignaturesHashAndEvidenceOver)
                                       : std::initializer_list<StepInput::Event> {});
         processor.input.addPitchClassEvidence (3, 4.0);
         runStep (16);
-        EXPECT_EQ (processor.previousBarSignature[15], 0x102) << barBoundary;
-        EXPECT_TRUE (processor.previousBarSignatureValid);
-        EXPECT_EQ (processor.currentBarSignature[15], 0);
-        EXPECT_EQ (processor.lastBarCode, 0x102);
-        EXPECT_EQ (processor.barHash, barBoundary ? basis : ((0x102 + 1) ^ basis) * prime) << barBoundary;
+        EXPECT_EQ (processor.barSignature.previous (15), 0x102) << barBoundary;
+        EXPECT_TRUE (processor.barSignature.previousValid());
+        EXPECT_EQ (processor.barSignature.current (15), 0);
+        EXPECT_EQ (processor.barSignature.lastBarCode(), 0x102);
+        EXPECT_EQ (processor.barSignature.hash(), barBoundary ? basis : ((0x102 + 1) ^ basis) * prime) << barBoundary;
         EXPECT_DOUBLE_EQ (processor.input.getPitchClassWeights()[3], 3.0);
     }
 }
@@ -247,7 +247,7 @@ TEST_F (StepDriverTest, ModelSwapBeforeTheSecondStepBeginsWithTheStartTokenAgain
     runModelStep (2);
     EXPECT_EQ (processor.modelHistory, std::vector<std::uint32_t> { model->makeContextToken (0, 1) })
         << "later the new history starts without it";
-    EXPECT_EQ (processor.barMemoryModelGeneration, processor.modelGeneration.load());
+    EXPECT_EQ (processor.keepBars.modelGeneration(), processor.modelGeneration.load());
 }
 
 TEST_F (StepDriverTest, WithoutAModelStepsCloseButNoTokenIsPushed)
@@ -257,7 +257,7 @@ TEST_F (StepDriverTest, WithoutAModelStepsCloseButNoTokenIsPushed)
     runStep (2);
     EXPECT_EQ (processor.modelHistory.size(), 1u);
     EXPECT_EQ (processor.kitHistory, std::vector<std::uint32_t> { Model::startToken });
-    EXPECT_EQ (processor.currentBarSignature[1], 0x101);
+    EXPECT_EQ (processor.barSignature.current (1), 0x101);
     EXPECT_TRUE (processor.startTokenPending);
 }
 
@@ -306,7 +306,7 @@ TEST_F (StepDriverTest, WithoutBarBoundaryTheKitHistoryRestartsWhereTheInputDepa
     runModelStep (20, { on (inputOf (20)) }); // closes step 19, the first that differs
     ASSERT_EQ (processor.kitHistory.size(), 5u);
     EXPECT_EQ (processor.kitHistory.front(), Model::startToken);
-    EXPECT_TRUE (processor.kitRestartedThisBar);
+    EXPECT_TRUE (processor.barSignature.kitRestartedThisBar());
 
     for (juce::int64 step = 21; step < 32; ++step)
         runModelStep (step, { on (inputOf (step)) });
@@ -369,11 +369,11 @@ TEST_F (StepDriverTest, BarGate)
         set (ParameterIds::playeverybar, (float) c.every);
         set (ParameterIds::shiftbar, (float) c.shift);
         std::vector<int> played;
-        processor.barCounter = -1;
+        processor.resetForPlaybackStart();
         EXPECT_FALSE (processor.barGateIsOpen()) << "before the first bar line";
         for (int bar = 0; bar <= 16; ++bar)
         {
-            processor.barCounter = bar;
+            processor.countBarLine(); // bar
             if (processor.barGateIsOpen())
                 played.push_back (bar);
         }

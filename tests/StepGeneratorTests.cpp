@@ -187,17 +187,17 @@ TEST_F (StepGeneratorTest, AKnownDrumTrieYieldsItsLanes)
     // The bar's record: every step looked up candidates; steps with a list chose a token.
     for (int s = 0; s < 16; ++s)
     {
-        const auto& record = processor.currentBar[s];
+        const auto& record = processor.keepBars.barStep (s);
         EXPECT_TRUE (record.hasContent) << s;
         const bool listed = s % 2 == 0 || s == 13 || s == 15;
         EXPECT_EQ (record.hasToken, listed) << s;
         EXPECT_EQ (record.tokenNote, -1) << s;
     }
-    EXPECT_EQ (processor.currentBar[8].token, 0x111u);
-    EXPECT_EQ (processor.currentBar[8].content.notes[0].hitMask, (1 << 0) | (1 << 5));
-    EXPECT_EQ (processor.currentBar[8].content.holdLength, 1);
-    EXPECT_EQ (processor.currentBar[13].content.noteCount, 0) << "a rest plays nothing";
-    EXPECT_EQ (processor.currentBar[14].content.notes[0].hitMask, (1 << 0) | (1 << 1));
+    EXPECT_EQ (processor.keepBars.barStep (8).token, 0x111u);
+    EXPECT_EQ (processor.keepBars.barStep (8).content.notes[0].hitMask, (1 << 0) | (1 << 5));
+    EXPECT_EQ (processor.keepBars.barStep (8).content.holdLength, 1);
+    EXPECT_EQ (processor.keepBars.barStep (13).content.noteCount, 0) << "a rest plays nothing";
+    EXPECT_EQ (processor.keepBars.barStep (14).content.notes[0].hitMask, (1 << 0) | (1 << 1));
 }
 
 TEST_F (StepGeneratorTest, HitsStartAtTheirStepsSampleOffsets)
@@ -267,9 +267,9 @@ TEST_F (StepGeneratorTest, ForceFourOnTheFloorPlaysKickAndSnareWhateverTheModelS
             if (s % 8 == 4)
                 expected.insert (sdNote);
             EXPECT_EQ (notesAtStep (notes, s), expected) << c.what << ", step " << s;
-            EXPECT_TRUE (processor.currentBar[s].hasContent) << c.what;
-            EXPECT_EQ (processor.currentBar[s].hasToken, c.hasToken) << c.what;
-            EXPECT_EQ (processor.currentBar[s].content.noteCount, 0) << "forced hits are not content: " << c.what;
+            EXPECT_TRUE (processor.keepBars.barStep (s).hasContent) << c.what;
+            EXPECT_EQ (processor.keepBars.barStep (s).hasToken, c.hasToken) << c.what;
+            EXPECT_EQ (processor.keepBars.barStep (s).content.noteCount, 0) << "forced hits are not content: " << c.what;
         }
     }
 }
@@ -307,14 +307,14 @@ TEST_F (StepGeneratorTest, KitTokensCarryALevelPerLane)
     };
     EXPECT_EQ (velocities, expected);
 
-    const auto& step0 = processor.currentBar[0];
+    const auto& step0 = processor.keepBars.barStep (0);
     EXPECT_TRUE (step0.hasToken);
     EXPECT_EQ (step0.token, 0x9u);
     EXPECT_EQ (step0.content.notes[0].hitMask, 0x3);
     EXPECT_EQ (step0.content.laneVelocity[0], 10);
     EXPECT_EQ (step0.content.laneVelocity[1], 20);
     EXPECT_EQ (step0.content.laneVelocity[2], 0);
-    EXPECT_FALSE (processor.currentBar[1].hasToken) << "the kit offers nothing at step 1";
+    EXPECT_FALSE (processor.keepBars.barStep (1).hasToken) << "the kit offers nothing at step 1";
 }
 
 TEST_F (StepGeneratorTest, DrumModelHitsTakeADrawnLevel)
@@ -342,7 +342,7 @@ TEST_F (StepGeneratorTest, PitchedTokensDecodeAgainstTheReferenceNote)
     processor.melodicVoice.setReferenceNote (60);
     playThroughStep (16);
 
-    const auto& record = processor.currentBar[0];
+    const auto& record = processor.keepBars.barStep (0);
     ASSERT_TRUE (record.hasToken);
     EXPECT_EQ (record.token, 0x40Eu);
     EXPECT_EQ (record.tokenNote, 62);
@@ -373,9 +373,9 @@ TEST_F (StepGeneratorTest, DurationsAreClampedIntoTheRangeEvenWhenItsEndsAreSwap
         startJustBeforeSecondBar();
         processor.melodicVoice.setReferenceNote (60);
         playThroughStep (16);
-        EXPECT_EQ (processor.currentBar[0].content.notes[0].duration, c.duration) << std::hex << c.token;
-        EXPECT_EQ (processor.currentBar[0].content.holdLength, c.duration) << std::hex << c.token;
-        EXPECT_EQ (processor.currentBar[0].content.notes[0].note, 60);
+        EXPECT_EQ (processor.keepBars.barStep (0).content.notes[0].duration, c.duration) << std::hex << c.token;
+        EXPECT_EQ (processor.keepBars.barStep (0).content.holdLength, c.duration) << std::hex << c.token;
+        EXPECT_EQ (processor.keepBars.barStep (0).content.notes[0].note, 60);
     }
 }
 
@@ -386,7 +386,7 @@ TEST_F (StepGeneratorTest, APitchedRestIsRecordedForTheRepeatShaping)
     processor.melodicVoice.setReferenceNote (60);
     EXPECT_TRUE (playThroughStep (16).empty());
 
-    const auto& record = processor.currentBar[0];
+    const auto& record = processor.keepBars.barStep (0);
     EXPECT_TRUE (record.hasToken);
     EXPECT_EQ (record.tokenNote, -1);
     EXPECT_EQ (record.content.noteCount, 0);
@@ -409,10 +409,10 @@ TEST_F (StepGeneratorTest, AHeldNoteKeepsTheGeneratorQuietButNotTheForcedBeat)
 
         for (int s = 0; s < 4; ++s)
         {
-            EXPECT_FALSE (processor.currentBar[s].hasContent) << voice << " step " << s;
-            EXPECT_FALSE (processor.currentBar[s].hasToken) << voice << " step " << s;
+            EXPECT_FALSE (processor.keepBars.barStep (s).hasContent) << voice << " step " << s;
+            EXPECT_FALSE (processor.keepBars.barStep (s).hasToken) << voice << " step " << s;
         }
-        EXPECT_TRUE (processor.currentBar[4].hasToken) << voice;
+        EXPECT_TRUE (processor.keepBars.barStep (4).hasToken) << voice;
         if (voice == drumsVoice)
         {
             EXPECT_EQ (notesAtStep (notes, 16), (std::set<int> { bdNote })) << "forced hits still sound";
@@ -542,7 +542,7 @@ TEST_F (StepGeneratorTest, ALongNoteHoldsTheGeneratorForItsDuration)
         steps.push_back ((int) (n.time / samplesPerStep));
     EXPECT_EQ (steps, (std::vector<int> { 0, 4, 8 }));
     for (int s = 0; s < 9; ++s)
-        EXPECT_EQ (processor.currentBar[s].hasContent, s % 4 == 0) << s;
+        EXPECT_EQ (processor.keepBars.barStep (s).hasContent, s % 4 == 0) << s;
 }
 
 TEST_F (StepGeneratorTest, WithoutAReferenceNoteTheLineStartsMidRangeOnTheRootBelow)
@@ -566,6 +566,6 @@ TEST_F (StepGeneratorTest, WithoutAReferenceNoteTheLineStartsMidRangeOnTheRootBe
         processor.currentScaleRoot = c.root;
         processor.currentScaleMask = c.mask;
         play (1);
-        EXPECT_EQ (processor.currentBar[0].content.notes[0].note, c.expected) << c.what;
+        EXPECT_EQ (processor.keepBars.barStep (0).content.notes[0].note, c.expected) << c.what;
     }
 }

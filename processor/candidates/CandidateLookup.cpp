@@ -297,7 +297,7 @@ CandidateSpan OlvantoAudioProcessor::mixContextDistributions (const CandidateSpa
 CandidateSpan OlvantoAudioProcessor::applyLock (CandidateSpan candidates, int stepInBar, int inputVoice)
 {
     const float lock = juce::jlimit (-1.0f, 1.0f, plainValue (cachedParameters.lock));
-    if (lock == 0.0f || ! barSignatureStarted || previousBarSignature[((stepInBar % 16) + 16) % 16] < 2)
+    if (lock == 0.0f || ! barSignature.started() || barSignature.previous (((stepInBar % 16) + 16) % 16) < 2)
         return candidates;
 
     // Melody input locks the snare and the toms, rim, clap and cowbell; other input locks the kick.

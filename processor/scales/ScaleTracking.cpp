@@ -239,43 +239,13 @@ void OlvantoAudioProcessor::applyPendingScaleChange()
             if (recent.note >= 0)
                 recent.note += placed - before;
 
-        auto transpose = [semitones] (GeneratedStep& step)
-        {
-            for (int i = 0; i < juce::jmin (step.content.noteCount, StepContent::maxNotes); ++i)
-                if (step.content.notes[i].hitMask == 0)
-                    step.content.notes[i].note += semitones;
-            if (step.tokenNote >= 0)
-                step.tokenNote += semitones;
-        };
-        for (auto& slot : barMemory)
-            if (slot.id != 0)
-                for (auto& step : slot.steps)
-                    transpose (step);
-        for (auto& step : currentBar)
-            transpose (step);
+        keepBars.mapKeptNotes ([semitones] (int note) { return note + semitones; });
     }
 }
 
 void OlvantoAudioProcessor::remapStoredStepsToScale (int oldMask, int newMask, int degreeShift)
 {
-    auto remap = [=] (GeneratedStep& step)
-    {
-        for (int i = 0; i < juce::jmin (step.content.noteCount, StepContent::maxNotes); ++i)
-        {
-            auto& entry = step.content.notes[i];
-            if (entry.hitMask == 0)
-                entry.note = transposeByDegrees (entry.note, oldMask, newMask, degreeShift);
-        }
-        if (step.tokenNote >= 0)
-            step.tokenNote = transposeByDegrees (step.tokenNote, oldMask, newMask, degreeShift);
-    };
-
-    for (auto& slot : barMemory)
-        if (slot.id != 0)
-            for (auto& step : slot.steps)
-                remap (step);
-    for (auto& step : currentBar)
-        remap (step);
+    keepBars.mapKeptNotes ([=] (int note) { return transposeByDegrees (note, oldMask, newMask, degreeShift); });
 }
 
 //==============================================================================

@@ -14,8 +14,6 @@ namespace
 constexpr int learnScaleMode = 3;
 // The control change that, with value 1, asks for a new groove at the next bar line.
 constexpr int newGrooveAtBarController = 17;
-// FNV-1a 64-bit offset basis: the bar hash before any step of the bar.
-constexpr std::uint64_t barHashBasis = 0xCBF29CE484222325ull;
 } // namespace
 
 void OlvantoAudioProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midiMessages)
@@ -138,7 +136,7 @@ void OlvantoAudioProcessor::processPlayingBlock (juce::MidiBuffer& midiOut, int 
     {
         stepPending = false;
         if (timing.barLineOffset >= 0)
-            ++barCounter;
+            countBarLine();
         processStep (model, position, midiOut, timing.step, sampleRate);
     };
 
@@ -241,13 +239,7 @@ void OlvantoAudioProcessor::resetForPlaybackStart()
     kitHistory.clear();
     pendingKitToken = 0;
 
-    std::fill (std::begin (currentBarSignature), std::end (currentBarSignature), 0);
-    std::fill (std::begin (previousBarSignature), std::end (previousBarSignature), 0);
-    barSignatureStarted = false;
-    previousBarSignatureValid = false;
-    kitRestartedThisBar = false;
-    barHash = barHashBasis;
-    lastBarCode = 0;
+    barSignature.reset();
 
     historyModelGeneration = -1;
 
@@ -260,10 +252,7 @@ void OlvantoAudioProcessor::resetForPlaybackStart()
 
     std::fill (std::begin (recentSteps), std::end (recentSteps), RecentStep {});
 
-    recordedStepMask = 0;
-    predictedSlot = -1;
-    // The separator keeps bar predictions from reaching across the start.
-    appendSlotHistory (-1);
+    keepBars.reset();
 
     generatedNotes.clear();
     inputNotes.clear();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "processor/steps/BarMemorySlot.h"
 #include "processor/parameters/CachedParameters.h"
 #include "processor/candidates/ContextMatch.h"
 #include "processor/models/DrumKit.h"
@@ -12,6 +11,8 @@
 #include "processor/models/ModelInfo.h"
 #include "processor/history/NoteHistory.h"
 #include "processor/parameters/ParameterListener.h"
+#include "processor/steps/BarSignature.h"
+#include "processor/steps/KeepBarsMemory.h"
 #include "processor/tokens/RecentStep.h"
 #include "processor/tokens/StepContent.h"
 #include "processor/timing/StepTiming.h"
@@ -130,6 +131,20 @@ public:
     /** Returns the engine to the start of a performance; run on the first playing block. */
     void resetForPlaybackStart();
 
+    /** Moves the bar counter on to the next bar; block processing calls it at each bar line, before the step
+        that starts there. */
+    void countBarLine() { ++barCounter; }
+
+    /** The bar being played, counted from 0 at the performance's first bar line; -1 before it. */
+    int getBarCounter() const { return barCounter; }
+
+    /** The absolute step being played, and whether one is: none before the first step of a performance. */
+    std::int64_t getStepIndex() const { return stepIndex; }
+    bool isStepActive() const { return stepActive; }
+
+    /** Whether the last block played; the next playing block after one that did not is a playback start. */
+    bool wasPlayingLastBlock() const { return wasPlaying; }
+
     /** Closes the step that ended and plays the step that starts at timing (at most once per block). */
     void processStep (const Model* model, const Position& position, juce::MidiBuffer& midiOut,
                       const StepTiming& timing, double sampleRate);
@@ -165,12 +180,6 @@ public:
     /** Whether the bar being played is one that generates, by "playeverybar" and "shiftbar"; never
         before the first bar line. */
     bool barGateIsOpen() const;
-
-    /** Empties the keep-bars memory (model swap, kit change, new groove). */
-    void resetBarMemory();
-
-    /** Files the bar that just ended into the keep-bars memory (bar start). */
-    void storeFinishedBar();
 
     /** Generates and emits the step that starts at timing. */
     void generateStep (const Model* model, const Position& position, juce::MidiBuffer& midiOut,
@@ -244,15 +253,6 @@ public:
 
     //==============================================================================
     // Keep-bars memory. Audio thread.
-
-    /** The stored step to replay at stepInBar while the bar's input agrees with a stored bar; null for none. */
-    const GeneratedStep* findStoredStep (int stepInBar);
-
-    /** The slot expected for the next bar from the slot history, -1 for none. */
-    int predictNextSlot() const;
-
-    /** Appends a finished bar's slot id (0 = partly generated, -1 = playback start) to slotHistory. */
-    void appendSlotHistory (int id);
 
     /** Plays a stored step again in place of a generated one. */
     void replayStoredStep (const GeneratedStep& stored, const Model& model, bool useKit, int forcedLanes,
@@ -344,22 +344,14 @@ public:
     TrieEntry lockedDistribution[TrieNode::maxEntries] {};
     TrieEntry repeatDistribution[TrieNode::maxEntries] {};
 
-    // Step generator: the record of every step of the bar being played
-    GeneratedStep currentBar[16] {};
+    // Keep-bars memory: the stored bars, their history and prediction, the record of the bar being played
+    KeepBarsMemory keepBars;
 
     // Drum emission: the order in which the steps of a bar thin out, per voice (rows 0..2 bass, melody, fx;
     // rows 3..13 the drum lanes); filled by the constructor
     int densityRanks[14][16] {};
 
     // Block and transport
-    juce::MidiBuffer inputBuffer;
-    bool wasPlaying = false;
-    /** The note-offs that were queued when the host prepared again, by (channel - 1) x 128 + note; the next
-        block sends them. Written by prepareToPlay, read by the blocks, never at the same time. */
-    std::bitset<16 * 128> noteOffsOwed;
-    int barCounter = -1;
-    std::int64_t stepIndex = 0;
-    bool stepActive = false;
     bool startTokenPending = true;
 
     // Token histories and kits
@@ -372,14 +364,8 @@ public:
     bool newGrooveAtNextBar = false;
     bool kitRestartPending = false;     ///< restart kitHistory at the next bar start
 
-    // Bar signatures
-    int currentBarSignature[16] {};
-    int previousBarSignature[16] {};
-    bool barSignatureStarted = false;
-    bool previousBarSignatureValid = false;
-    bool kitRestartedThisBar = false;
-    std::uint64_t barHash = 0xCBF29CE484222325ull; // FNV-1a 64-bit offset basis
-    int lastBarCode = 0;
+    // Bar signatures: the input of this bar and the bar before, the bar hash
+    BarSignature barSignature;
 
     // Recent steps: ring of the tokens chosen for a pitched output, slot = step mod 32
     RecentStep recentSteps[32] {};
@@ -389,16 +375,6 @@ public:
 
     // The melodic output: reference note, hold, chord root, held chord and voices, sounding notes
     MelodicVoice melodicVoice;
-
-    // Bar memory
-    BarMemorySlot barMemory[16] {};
-    std::uint32_t nextSlotId = 1;
-    std::uint32_t barClock = 0;
-    std::uint32_t recordedStepMask = 0;
-    int predictedSlot = -1;
-    int slotHistory[64] {};
-    int slotHistoryCount = 0;
-    int barMemoryModelGeneration = -1; ///< modelGeneration the keep-bars memory belongs to
 
     // Random streams
     juce::Random samplerRandom;
@@ -421,6 +397,79 @@ public:
     std::vector<std::unique_ptr<vorn::ParameterListener>> parameterListeners;
 
 private:
+    // Block and transport: audio thread only, apart from prepareToPlay, which the host never runs during a
+    // block.
+    juce::MidiBuffer inputBuffer; ///< the block's incoming events, swapped out of the host's buffer
+    bool wasPlaying = false;      ///< whether the last block played
+    /** The note-offs that were queued when the host prepared again, by (channel - 1) x 128 + note; the next
+        block sends them. Written by prepareToPlay, read by the blocks, never at the same time. */
+    std::bitset<16 * 128> noteOffsOwed;
+    int barCounter = -1;          ///< the bar being played, -1 before the first bar line
+    std::int64_t stepIndex = 0;   ///< the absolute step being played, once stepActive
+    bool stepActive = false;      ///< whether a step has begun since the playback start
+
+    //==============================================================================
+    // The steps of processStep, in the order it runs them. Audio thread.
+
+    /** A swapped model starts its history afresh (only the very first step of a performance begins with the
+        start token, since raw models were never trained with one) and empties the keep-bars memory. */
+    void followModelSwap (const Model* model);
+
+    /** Closes the step that just ended, if one is open: its input code goes into the bar signature and the
+        token histories; without bar boundaries the kit phrase may restart where the input departs. */
+    void closeEndedStep (const Model* model, bool barBoundary);
+
+    /** A new groove asked for while playing waits for the bar line, and starts there. */
+    void startGrooveAtBarLine (bool barStart);
+
+    /** At the bar line the bar's signature becomes the bar before and the bar played is filed. */
+    void turnBarOver (bool barStart, bool barBoundary);
+
+    /** Takes a new "drumkit" choice over: its trie, an empty kit history and an empty keep-bars memory. */
+    void followKitChoice();
+
+    /** Starts the kit history again with the start token: when empty, and at bar lines with bar boundaries
+        or after a new groove. */
+    void restartKitHistory (bool barStart, bool barBoundary);
+
+    /** Opens the step that starts at timing and publishes it; held voices whose end has come are released. */
+    void openStep (const StepTiming& timing);
+
+    /** At the bar line, in the "Auto" scale mode with melodic input, the scale may change to the one the
+        pitch-class evidence fits better; then the evidence fades. */
+    void detectScaleAtBarLine (const Model* model, bool barStart);
+
+    /** At the bar line of a melodic output that will not replay a kept bar, the melody's root may move. */
+    void followOutputRoot (const Model* model, const StepTiming& timing, bool barStart);
+
+    //==============================================================================
+    // The steps of generateStep. Audio thread; model is never null.
+
+    /** The drum lanes "fourfloor" forces at stepInBar s: bd on every beat, sd on the backbeats. */
+    int forcedDrumLanes (bool drumOutput, int s) const;
+
+    /** With "keepbars" on, marks the step as answered and replays the kept step the input still agrees
+        with; answers whether it did. */
+    bool replayKeptStep (const Model* model, bool useKit, int forced, const Position& position,
+                         juce::MidiBuffer& midiOut, const StepTiming& timing, double sampleRate);
+
+    /** The step's candidates: the selected kit's, shaped by "lock", or the model's, with its styles. */
+    CandidateSpan lookUpCandidates (const Model* model, int s, bool useKit);
+
+    /** The note a pitched token stands for: its interval from ref, folded into the note range. */
+    int noteOfToken (int ref, std::uint32_t token) const;
+
+    /** Draws the step's token from candidates: freely at "variation" 1, else by the step's noise seed,
+        which it may first re-roll. Answers whether one was chosen, with the reference note ref that the
+        token's note is read against. */
+    bool chooseToken (const Model* model, CandidateSpan candidates, const StepTiming& timing, int s, bool useKit,
+                      int& ref, std::uint32_t& token);
+
+    /** Turns the chosen token into the step's content (kit lanes, drum hits or a lead note with its chord)
+        and records it in the bar's record and, for pitched output, in the recent steps. */
+    void decodeToken (const Model* model, std::uint32_t token, int ref, bool useKit, const StepTiming& timing, int s,
+                      juce::MidiBuffer& midiOut, StepContent& content);
+
     void bindCc (int controllerNumber, const char* parameterId, int mode);
     /** Control change 89: asks the next block for a new groove. Audio thread; one atomic exchange. */
     void regenerateAction();

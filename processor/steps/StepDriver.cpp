@@ -8,10 +8,6 @@
 
 namespace
 {
-// FNV-1a 64-bit offset basis and prime; the bar hash applies the prime to whole step codes, not to bytes.
-constexpr std::uint64_t barHashBasis = 0xCBF29CE484222325ull;
-constexpr std::uint64_t barHashPrime = 0x100000001B3ull;
-
 // The first token of a history that begins with the performance (model) or with a bar or phrase (kit).
 constexpr std::uint32_t startToken = Model::startToken;
 
@@ -23,8 +19,6 @@ constexpr std::size_t historyTrim = 32;
 constexpr int autoScaleMode = 2;
 // How much of the pitch-class evidence survives each bar line.
 constexpr double pitchClassDecay = 0.75;
-
-constexpr int signatureMarker = 0x100;
 } // namespace
 
 void OlvantoAudioProcessor::processStep (const Model* model, const Position& position, juce::MidiBuffer& midiOut,
@@ -33,8 +27,22 @@ void OlvantoAudioProcessor::processStep (const Model* model, const Position& pos
     const bool barStart = timing.stepInBar == 0;
     const bool barBoundary = boolValue (cachedParameters.barboundary);
 
-    // 1. A swapped model starts its history afresh; only the very first step of a performance begins with
-    //    the start token, since raw models were never trained with one.
+    followModelSwap (model);
+    closeEndedStep (model, barBoundary);
+    startGrooveAtBarLine (barStart);
+    turnBarOver (barStart, barBoundary);
+    followKitChoice();
+    restartKitHistory (barStart, barBoundary);
+    openStep (timing);
+    detectScaleAtBarLine (model, barStart);
+    applyPendingScaleChange();
+    followOutputRoot (model, timing, barStart);
+    if (model != nullptr && barGateIsOpen())
+        generateStep (model, position, midiOut, timing, sampleRate);
+}
+
+void OlvantoAudioProcessor::followModelSwap (const Model* model)
+{
     if (model != nullptr)
     {
         const int generation = modelGeneration.load();
@@ -45,14 +53,12 @@ void OlvantoAudioProcessor::processStep (const Model* model, const Position& pos
             if (startTokenPending && ! model->isRaw)
                 pushHistoryToken (modelHistory, startToken);
         }
-        if (generation != barMemoryModelGeneration)
-        {
-            barMemoryModelGeneration = generation;
-            resetBarMemory();
-        }
+        keepBars.followModelGeneration (generation);
     }
+}
 
-    // 2. Close the step that just ended.
+void OlvantoAudioProcessor::closeEndedStep (const Model* model, bool barBoundary)
+{
     if (stepActive)
     {
         const int s = (int) (((stepIndex % 16) + 16) % 16);
@@ -60,29 +66,7 @@ void OlvantoAudioProcessor::processStep (const Model* model, const Position& pos
 
         const int code = encodeStepInput (s, drumInput);
 
-        int signatureEntry = 0;
-        int hashCode = 0;
-        if (drumInput)
-        {
-            signatureEntry = code == 0 ? 0 : (code | signatureMarker);
-            hashCode = signatureEntry;
-        }
-        else if (input.getStepFirstNote() >= 0)
-        {
-            signatureEntry = input.getStepFirstNote() + 2;
-            hashCode = input.getStepFirstNote() % 12 + 2;
-        }
-        else
-        {
-            signatureEntry = code != 0 ? 1 : 0;
-            hashCode = signatureEntry;
-        }
-
-        currentBarSignature[s] = signatureEntry;
-        barSignatureStarted = true;
-
-        lastBarCode = hashCode;
-        barHash = (barHash ^ (std::uint64_t) (hashCode + 1)) * barHashPrime;
+        barSignature.closeStep (s, drumInput, code, input.getStepFirstNote());
 
         if (model != nullptr)
         {
@@ -94,38 +78,35 @@ void OlvantoAudioProcessor::processStep (const Model* model, const Position& pos
 
         // Without bar boundaries the kit phrase starts where the input first departs from the bar before,
         // keeping what this bar already played behind the start token.
-        if (! barBoundary && previousBarSignatureValid && ! kitRestartedThisBar
-            && currentBarSignature[s] != previousBarSignature[s])
+        if (! barBoundary && barSignature.restartsKitPhraseAt (s))
         {
-            kitRestartedThisBar = true;
             const auto keep = std::min ((std::size_t) s + 1, kitHistory.size());
             kitHistory.erase (kitHistory.begin(), kitHistory.end() - (std::ptrdiff_t) keep);
             kitHistory.insert (kitHistory.begin(), startToken);
         }
     }
+}
 
-    // 3. A new groove asked for while playing waits for the bar line.
+void OlvantoAudioProcessor::startGrooveAtBarLine (bool barStart)
+{
     if (newGrooveAtNextBar && barStart)
     {
         newGrooveAtNextBar = false;
         startNewGroove();
     }
+}
 
-    // 4. Turn the bar over.
+void OlvantoAudioProcessor::turnBarOver (bool barStart, bool barBoundary)
+{
     if (barStart)
     {
-        std::copy (std::begin (currentBarSignature), std::end (currentBarSignature), std::begin (previousBarSignature));
-        previousBarSignatureValid = barSignatureStarted;
-        kitRestartedThisBar = false;
-        std::fill (std::begin (currentBarSignature), std::end (currentBarSignature), 0);
-        barHash = barHashBasis;
-        // Without bar boundaries a bar is heard as following on from the last step before it.
-        if (! barBoundary)
-            barHash = ((std::uint64_t) (lastBarCode + 1) ^ barHashBasis) * barHashPrime;
-        storeFinishedBar();
+        barSignature.turnBarOver (barBoundary);
+        keepBars.storeFinishedBar (boolValue (cachedParameters.keepbars), barSignature);
     }
+}
 
-    // 5. Kit selection.
+void OlvantoAudioProcessor::followKitChoice()
+{
     const int kitChoice = intValue (cachedParameters.drumkit);
     if (kitChoice != selectedKitIndex)
     {
@@ -139,18 +120,22 @@ void OlvantoAudioProcessor::processStep (const Model* model, const Position& pos
             kitFoldsVelocity = kit.foldsVelocity;
         }
         kitHistory.clear();
-        resetBarMemory();
+        keepBars.clear();
     }
+}
 
-    // 6. Kit history restart.
+void OlvantoAudioProcessor::restartKitHistory (bool barStart, bool barBoundary)
+{
     if (kitHistory.empty() || (barStart && (barBoundary || kitRestartPending)))
     {
         kitHistory.clear();
         kitHistory.push_back (startToken);
         kitRestartPending = false;
     }
+}
 
-    // 7. Open the new step and publish it.
+void OlvantoAudioProcessor::openStep (const StepTiming& timing)
+{
     stepIndex = timing.step;
     stepActive = true;
     input.beginStep();
@@ -158,8 +143,10 @@ void OlvantoAudioProcessor::processStep (const Model* model, const Position& pos
     generatedNotes.lastPosition.exchange ((double) timing.step);
     inputNotes.lastPosition.exchange ((double) timing.step);
     retireEndedHeldVoices (timing.step, false);
+}
 
-    // 8. Scale detection at the bar line, then the evidence fades.
+void OlvantoAudioProcessor::detectScaleAtBarLine (const Model* model, bool barStart)
+{
     if (barStart)
     {
         if (intValue (cachedParameters.scalemode) == autoScaleMode && model != nullptr
@@ -180,17 +167,12 @@ void OlvantoAudioProcessor::processStep (const Model* model, const Position& pos
         }
         input.decayPitchClassWeights (pitchClassDecay);
     }
+}
 
-    // 9.
-    applyPendingScaleChange();
-
-    // 10. A bar that will not replay a kept one may move the melody's root.
-    if (barStart && model != nullptr && model->info.outputVoice != drumsVoice && predictedSlot < 0)
+void OlvantoAudioProcessor::followOutputRoot (const Model* model, const StepTiming& timing, bool barStart)
+{
+    if (barStart && model != nullptr && model->info.outputVoice != drumsVoice && keepBars.predictedSlot() < 0)
         redetectRootFromOutput (timing.step);
-
-    // 11. The bar gate.
-    if (model != nullptr && barGateIsOpen())
-        generateStep (model, position, midiOut, timing, sampleRate);
 }
 
 bool OlvantoAudioProcessor::barGateIsOpen() const
@@ -256,7 +238,7 @@ void OlvantoAudioProcessor::startNewGroove()
     grooveSeed.exchange (seedSource.nextInt64());
     deriveRandomStreams();
     kitRestartPending = true;
-    resetBarMemory();
+    keepBars.clear();
 }
 
 void OlvantoAudioProcessor::deriveRandomStreams()

@@ -43,10 +43,54 @@ void OlvantoAudioProcessor::generateStep (const Model* model, const Position& po
     if (model == nullptr)
         return;
 
-    const auto& c = cachedParameters;
     const int s = ((timing.stepInBar % 16) + 16) % 16;
     const int outputVoice = model->info.outputVoice;
     const bool drumOutput = outputVoice == drumsVoice;
+
+    const int forced = forcedDrumLanes (drumOutput, s);
+    const auto emitForcedOnly = [&]
+    {
+        if (forced != 0)
+            emitDrumHits (forced, forced, drawVelocity (s, 1), position, midiOut, timing, sampleRate, nullptr);
+    };
+
+    const bool useKit = drumOutput && kitTrie != nullptr;
+
+    auto& record = keepBars.barStep (s);
+    record = GeneratedStep();
+
+    if (replayKeptStep (model, useKit, forced, position, midiOut, timing, sampleRate))
+        return;
+
+    // A melodic note is still sounding.
+    if (melodicVoice.isHolding (timing.step))
+    {
+        emitForcedOnly();
+        return;
+    }
+
+    record.hasContent = true;
+
+    CandidateSpan candidates = lookUpCandidates (model, s, useKit);
+    if (candidates.count <= 0)
+    {
+        emitForcedOnly();
+        return;
+    }
+
+    StepContent content;
+    int ref = 0;
+    std::uint32_t token = 0;
+    if (chooseToken (model, candidates, timing, s, useKit, ref, token))
+        decodeToken (model, token, ref, useKit, timing, s, midiOut, content);
+
+    record.content = content;
+    emitStepContent (content, outputVoice, forced, position, midiOut, timing, sampleRate);
+}
+
+int OlvantoAudioProcessor::forcedDrumLanes (bool drumOutput, int s) const
+{
+    const auto& c = cachedParameters;
 
     // Force 4/4: bd on every beat, sd on the backbeats.
     int forced = 0;
@@ -57,38 +101,33 @@ void OlvantoAudioProcessor::generateStep (const Model* model, const Position& po
         if (s % 8 == 4)
             forced |= 1 << sdLane;
     }
-    const auto emitForcedOnly = [&]
-    {
-        if (forced != 0)
-            emitDrumHits (forced, forced, drawVelocity (s, 1), position, midiOut, timing, sampleRate, nullptr);
-    };
+    return forced;
+}
 
-    const bool useKit = drumOutput && kitTrie != nullptr;
-
-    auto& record = currentBar[s];
-    record = GeneratedStep();
+bool OlvantoAudioProcessor::replayKeptStep (const Model* model, bool useKit, int forced, const Position& position,
+                                            juce::MidiBuffer& midiOut, const StepTiming& timing, double sampleRate)
+{
+    const auto& c = cachedParameters;
+    const int s = ((timing.stepInBar % 16) + 16) % 16;
 
     if (boolValue (c.keepbars))
     {
-        recordedStepMask |= 1u << s;
-        if (const auto* stored = findStoredStep (s))
+        keepBars.markStepRecorded (s);
+        if (const auto* stored = keepBars.findStoredStep (s, barSignature))
         {
             replayStoredStep (*stored, *model, useKit, forced, position, midiOut, timing, sampleRate);
-            return;
+            return true;
         }
     }
+    return false;
+}
 
-    // A melodic note is still sounding.
-    if (melodicVoice.isHolding (timing.step))
-    {
-        emitForcedOnly();
-        return;
-    }
+CandidateSpan OlvantoAudioProcessor::lookUpCandidates (const Model* model, int s, bool useKit)
+{
+    const auto& c = cachedParameters;
 
     const int firstStyle = boolValue (c.acidstyle) ? model->acidStyleIndex : -1;
     const int secondStyle = boolValue (c.fourstyle) ? model->fourStyleIndex : -1;
-
-    record.hasContent = true;
 
     CandidateSpan candidates;
     if (useKit)
@@ -101,12 +140,19 @@ void OlvantoAudioProcessor::generateStep (const Model* model, const Position& po
     {
         candidates = getModelCandidates (*model, s, firstStyle, secondStyle);
     }
+    return candidates;
+}
 
-    if (candidates.count <= 0)
-    {
-        emitForcedOnly();
-        return;
-    }
+int OlvantoAudioProcessor::noteOfToken (int ref, std::uint32_t token) const
+{
+    return foldIntoNoteRange (ref - vorn::tokens::intervalOffset + (int) (token & vorn::tokens::intervalBits));
+}
+
+bool OlvantoAudioProcessor::chooseToken (const Model* model, CandidateSpan candidates, const StepTiming& timing, int s,
+                                         bool useKit, int& ref, std::uint32_t& token)
+{
+    const auto& c = cachedParameters;
+    const bool drumOutput = model->info.outputVoice == drumsVoice;
 
     const double temperature = juce::jlimit (0.1f, 2.0f, plainValue (c.temperature));
     const double topP = juce::jlimit (0.1f, 1.0f, plainValue (c.topp));
@@ -125,7 +171,7 @@ void OlvantoAudioProcessor::generateStep (const Model* model, const Position& po
     const bool chromatic = mask == chromaticMask;
 
     // Before any lead note the line starts in the middle of the range, on the root below it.
-    int ref = melodicVoice.getReferenceNote();
+    ref = melodicVoice.getReferenceNote();
     if (ref < 0)
     {
         ref = foldIntoNoteRange (-1);
@@ -142,20 +188,12 @@ void OlvantoAudioProcessor::generateStep (const Model* model, const Position& po
                                  ? std::optional<int> (noteToDegree (snapToScale (lastInputNote, mask), degreeRoot, mask))
                                  : std::nullopt;
 
-    const auto noteOfToken = [&] (std::uint32_t token)
-    {
-        return foldIntoNoteRange (ref - vorn::tokens::intervalOffset + (int) (token & vorn::tokens::intervalBits));
-    };
-
-    StepContent content;
-
     const Model* filterModel = useKit ? nullptr : model;
-    const auto accept = [this, filterModel, useKit] (std::uint32_t token)
+    const auto accept = [this, filterModel, useKit] (std::uint32_t t)
     {
-        return acceptCandidate (filterModel, useKit, token);
+        return acceptCandidate (filterModel, useKit, t);
     };
 
-    std::uint32_t token = 0;
     bool chosen = false;
     if (variation >= 1.0f)
     {
@@ -163,13 +201,13 @@ void OlvantoAudioProcessor::generateStep (const Model* model, const Position& po
     }
     else
     {
-        const std::uint64_t seed = (barHash ^ stepNoiseSeeds[s % 8]) * noiseSeedMultiplier;
+        const std::uint64_t seed = (barSignature.hash() ^ stepNoiseSeeds[s % 8]) * noiseSeedMultiplier;
         // At Variation 0 pitched candidates are hashed by their degree relation to the input, so the same
         // melodic answer comes back in any key.
         const bool rewriteNotes = variation <= 0.0f && ! drumOutput;
         const auto degreeOfToken = [&] (std::uint32_t t)
         {
-            return noteToDegree (quantiseToScaleInRange (noteOfToken (t)), degreeRoot, mask);
+            return noteToDegree (quantiseToScaleInRange (noteOfToken (ref, t)), degreeRoot, mask);
         };
         const auto keyOfToken = [&] (std::uint32_t t)
         {
@@ -178,51 +216,55 @@ void OlvantoAudioProcessor::generateStep (const Model* model, const Position& po
         };
         chosen = sampleGumbel (candidates, accept, temperature, topP, seed, keyOfToken, token);
     }
+    return chosen;
+}
 
-    if (chosen)
+void OlvantoAudioProcessor::decodeToken (const Model* model, std::uint32_t token, int ref, bool useKit,
+                                         const StepTiming& timing, int s, juce::MidiBuffer& midiOut,
+                                         StepContent& content)
+{
+    const auto& c = cachedParameters;
+    const bool drumOutput = model->info.outputVoice == drumsVoice;
+    auto& record = keepBars.barStep (s);
+
+    if (useKit)
     {
-        if (useKit)
+        pendingKitToken = token;
+        int hitMask = 0;
+        for (int lane = 0; lane < numDrumLanes; ++lane)
         {
-            pendingKitToken = token;
-            int hitMask = 0;
-            for (int lane = 0; lane < numDrumLanes; ++lane)
-            {
-                const int level = (int) ((token >> (2 * lane)) & 3);
-                if (level == 0)
-                    continue;
-                hitMask |= 1 << lane;
-                const auto* levelParameter = level == 1 ? c.velocitylo : level == 2 ? c.velocitymid : c.velocityhi;
-                content.laneVelocity[lane] = intValue (levelParameter);
-            }
-            if (hitMask != 0)
-                setDrumStep (content, hitMask, drawVelocity (s, 1));
+            const int level = (int) ((token >> (2 * lane)) & 3);
+            if (level == 0)
+                continue;
+            hitMask |= 1 << lane;
+            const auto* levelParameter = level == 1 ? c.velocitylo : level == 2 ? c.velocitymid : c.velocityhi;
+            content.laneVelocity[lane] = intValue (levelParameter);
         }
-        else if (drumOutput)
-        {
-            const int hitMask = durationCodeOf (token) != 0 ? drumModelHitMask (token) : 0;
-            if (hitMask != 0)
-                setDrumStep (content, hitMask, drawVelocity (s, 1));
-        }
-        else if (durationCodeOf (token) != 0)
-        {
-            const int minDuration = intValue (c.minduration);
-            const int maxDuration = intValue (c.maxduration);
-            const int duration = juce::jlimit (juce::jmin (minDuration, maxDuration),
-                                               juce::jmax (minDuration, maxDuration), durationCodeOf (token));
-            content.holdLength = duration;
-            content.noteCount = 1;
-            content.notes[0] = { noteOfToken (token), duration, drawVelocity (s, duration), 0 };
-            buildChord (content, *model, midiOut, timing);
-        }
-
-        record.hasToken = true;
-        record.token = token;
-        record.tokenNote = ! drumOutput && durationCodeOf (token) != 0 ? quantiseToScaleInRange (noteOfToken (token))
-                                                                         : -1;
-        if (! drumOutput)
-            recentSteps[(int) (((timing.step % 32) + 32) % 32)] = { timing.step, token, record.tokenNote };
+        if (hitMask != 0)
+            setDrumStep (content, hitMask, drawVelocity (s, 1));
+    }
+    else if (drumOutput)
+    {
+        const int hitMask = durationCodeOf (token) != 0 ? drumModelHitMask (token) : 0;
+        if (hitMask != 0)
+            setDrumStep (content, hitMask, drawVelocity (s, 1));
+    }
+    else if (durationCodeOf (token) != 0)
+    {
+        const int minDuration = intValue (c.minduration);
+        const int maxDuration = intValue (c.maxduration);
+        const int duration = juce::jlimit (juce::jmin (minDuration, maxDuration),
+                                           juce::jmax (minDuration, maxDuration), durationCodeOf (token));
+        content.holdLength = duration;
+        content.noteCount = 1;
+        content.notes[0] = { noteOfToken (ref, token), duration, drawVelocity (s, duration), 0 };
+        buildChord (content, *model, midiOut, timing);
     }
 
-    record.content = content;
-    emitStepContent (content, outputVoice, forced, position, midiOut, timing, sampleRate);
+    record.hasToken = true;
+    record.token = token;
+    record.tokenNote = ! drumOutput && durationCodeOf (token) != 0 ? quantiseToScaleInRange (noteOfToken (ref, token))
+                                                                     : -1;
+    if (! drumOutput)
+        recentSteps[(int) (((timing.step % 32) + 32) % 32)] = { timing.step, token, record.tokenNote };
 }
