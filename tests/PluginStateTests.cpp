@@ -165,8 +165,7 @@ TEST_F (PluginStateTest, SavedBlobIsTheFrameworksXmlWithTheRootProperties)
 {
     OlvantoAudioProcessor processor { threeModels() };
     processor.setParameterPlainValue ("model", 1.0f);
-    processor.currentScaleRoot = 2;
-    processor.currentScaleMask = rotateMask (scaleTable[21].mask, 2);
+    processor.publishedScale.publish (2, rotateMask (scaleTable[21].mask, 2));
     processor.grooveSeed = -42;
 
     const auto blob = save (processor);

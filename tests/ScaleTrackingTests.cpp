@@ -489,8 +489,7 @@ TEST_F (ScaleTrackingTest, AScaleMovedOnDuringTheWriteBackIsNotTakenBack)
     ASSERT_EQ (choice (ParameterIds::scale), customScaleIndex);
     const int dMajor = rotateMask (cMajor, 2);
     const int dMixolydian = rotateMask (scaleTable[6].mask, 2);
-    processor.currentScaleRoot.exchange (2);
-    processor.currentScaleMask.exchange (dMajor);
+    processor.publishedScale.publish (2, dMajor);
     processor.notifyScaleChanged();
 
     ThreadRecorder rootChanges;
@@ -498,7 +497,7 @@ TEST_F (ScaleTrackingTest, AScaleMovedOnDuringTheWriteBackIsNotTakenBack)
     rootChanges.during = [&] {
         if (! std::exchange (moved, true))
         {
-            processor.currentScaleMask.exchange (dMixolydian);
+            processor.publishedScale.publish (2, dMixolydian);
             processor.notifyScaleChanged();
         }
     };

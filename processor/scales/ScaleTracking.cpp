@@ -74,15 +74,12 @@ void OlvantoAudioProcessor::setScale (int root, int mask)
     root = pitchClassOf (root);
     mask = (mask & chromaticMask) | bitOf (root);
 
-    const int oldRoot = currentScaleRoot.load();
-    const int oldMask = currentScaleMask.load();
-    if (root == oldRoot && mask == oldMask)
+    const auto old = publishedScale.load();
+    if (root == old.root && mask == old.mask)
         return;
 
-    queueScaleChange (oldRoot, oldMask, root, mask);
-    currentScaleMask.exchange (mask);
-    currentScaleRoot.exchange (root);
-    ++scaleChangeCounter;
+    queueScaleChange (old.root, old.mask, root, mask);
+    publishedScale.publish (root, mask);
     notifyScaleChanged();
 }
 
@@ -93,17 +90,14 @@ void OlvantoAudioProcessor::scaleRootListenerCallback (float newValue)
         return;
 
     const int root = juce::jlimit (0, 11, juce::roundToInt (newValue));
-    const int oldRoot = currentScaleRoot.load();
-    if (root == oldRoot)
+    const auto old = publishedScale.load();
+    if (root == old.root)
         return;
 
     // The same scale on the new root.
-    const int oldMask = currentScaleMask.load();
-    const int mask = rotateMask (oldMask, root - oldRoot);
-    queueScaleChange (oldRoot, oldMask, root, mask);
-    currentScaleMask.exchange (mask);
-    currentScaleRoot.exchange (root);
-    ++scaleChangeCounter;
+    const int mask = rotateMask (old.mask, root - old.root);
+    queueScaleChange (old.root, old.mask, root, mask);
+    publishedScale.publish (root, mask);
 }
 
 void OlvantoAudioProcessor::scaleListenerCallback (float newValue)
@@ -115,15 +109,13 @@ void OlvantoAudioProcessor::scaleListenerCallback (float newValue)
     if (index == customScaleIndex)
         return;
 
-    const int root = currentScaleRoot.load();
-    const int oldMask = currentScaleMask.load();
-    const int mask = rotateMask (scaleTable[(std::size_t) index].mask, root);
-    if (mask == oldMask)
+    const auto old = publishedScale.load();
+    const int mask = rotateMask (scaleTable[(std::size_t) index].mask, old.root);
+    if (mask == old.mask)
         return;
 
-    queueScaleChange (root, oldMask, root, mask);
-    currentScaleMask.exchange (mask);
-    ++scaleChangeCounter;
+    queueScaleChange (old.root, old.mask, old.root, mask);
+    publishedScale.publish (old.root, mask);
 }
 
 //==============================================================================
@@ -146,8 +138,9 @@ void OlvantoAudioProcessor::handleAsyncUpdate()
 
 void OlvantoAudioProcessor::pushScaleToParameters()
 {
-    const int root = currentScaleRoot.load();
-    const int mask = currentScaleMask.load();
+    const auto scale = publishedScale.load();
+    const int root = scale.root;
+    const int mask = scale.mask;
 
     // The listeners must not take these writes for a user's change: between two of them the audio thread may
     // already have moved the scale on, and a listener would then carry the scale back to what is written here.
@@ -229,8 +222,9 @@ void OlvantoAudioProcessor::applyPendingScaleChange()
 
     if (semitones != 0)
     {
-        const int mask = currentScaleMask.load();
-        const int root = mask == chromaticMask ? 0 : currentScaleRoot.load();
+        const auto scale = publishedScale.load();
+        const int mask = scale.mask;
+        const int root = mask == chromaticMask ? 0 : scale.root;
         const int before = referenceNote;
         const int target = before + semitones;
         const int placed = quantiseToScaleInRange (foldIntoNoteRange (target));
@@ -363,19 +357,18 @@ bool OlvantoAudioProcessor::learnScaleFromNote (const juce::MidiMessage& message
     const bool noteOn = message.isNoteOn(); // a velocity of 0 is a release
 
     // Learnt scales are stored directly: learnt notes are not carried over by degree. The flip is one atomic
-    // step, so a choice made on the message thread meanwhile is not overwritten with an older mask.
+    // step, so a choice made on the message thread meanwhile is not overwritten with an older mask. Each of
+    // the two counts as one change.
     auto flip = [this, pc]
     {
-        currentScaleMask.fetch_xor (bitOf (pc));
+        publishedScale.toggleMaskBits (bitOf (pc));
     };
     auto startAt = [this, pc]
     {
-        currentScaleMask.exchange (bitOf (pc));
-        currentScaleRoot.exchange (pc);
+        publishedScale.publish (pc, bitOf (pc));
     };
     auto announce = [this]
     {
-        ++scaleChangeCounter;
         notifyScaleChanged();
     };
 
@@ -432,8 +425,9 @@ bool OlvantoAudioProcessor::learnScaleFromNote (const juce::MidiMessage& message
 
 void OlvantoAudioProcessor::redetectRootFromOutput (std::int64_t step)
 {
-    const int mask = currentScaleMask.load();
-    const int root = currentScaleRoot.load();
+    const auto scale = publishedScale.load();
+    const int mask = scale.mask;
+    const int root = scale.root;
     if (mask == chromaticMask || (mask & bitOf (root)) == 0 || referenceNote < 0)
         return;
 

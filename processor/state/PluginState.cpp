@@ -292,8 +292,9 @@ void OlvantoAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     const int modelIndex = nearestInt (valueOf (model).value_or (-1.0));
     if (modelIndex >= 0 && modelIndex < (int) modelList.size())
         state.setProperty (IDs::modelFile, fileNameOf (modelList[(size_t) modelIndex].file), nullptr);
-    state.setProperty (IDs::scaleRoot, currentScaleRoot.load(), nullptr);
-    state.setProperty (IDs::scaleMask, currentScaleMask.load(), nullptr);
+    const auto scale = publishedScale.load();
+    state.setProperty (IDs::scaleRoot, scale.root, nullptr);
+    state.setProperty (IDs::scaleMask, scale.mask, nullptr);
     state.setProperty (IDs::grooveSeed, juce::String (grooveSeed.load()), nullptr);
 
     if (auto xml = state.createXml())

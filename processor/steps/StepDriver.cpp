@@ -169,16 +169,15 @@ void OlvantoAudioProcessor::processStep (const Model* model, const Position& pos
         if (intValue (cachedParameters.scalemode) == autoScaleMode && model != nullptr
             && model->info.inputVoice != drumsVoice)
         {
-            const int oldRoot = currentScaleRoot.load();
-            const int oldMask = currentScaleMask.load();
+            const auto oldScale = publishedScale.load();
+            const int oldRoot = oldScale.root;
+            const int oldMask = oldScale.mask;
             int newRoot = oldRoot;
             int newMask = oldMask;
             if (detectScale (pitchClassWeights, oldRoot, oldMask, newRoot, newMask))
             {
                 queueScaleChange (oldRoot, oldMask, newRoot, newMask);
-                currentScaleRoot.exchange (newRoot);
-                currentScaleMask.exchange (newMask);
-                ++scaleChangeCounter;
+                publishedScale.publish (newRoot, newMask);
                 notifyScaleChanged();
             }
         }
