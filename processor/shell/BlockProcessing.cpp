@@ -12,8 +12,6 @@ namespace
 {
 // The choice index of the "Learn" scale mode.
 constexpr int learnScaleMode = 3;
-// The control change that, with value 1, asks for a new groove at the next bar line.
-constexpr int newGrooveAtBarController = 17;
 // FNV-1a 64-bit offset basis: the bar hash before any step of the bar.
 constexpr std::uint64_t barHashBasis = 0xCBF29CE484222325ull;
 } // namespace
@@ -194,11 +192,8 @@ void OlvantoAudioProcessor::recordInputEvent (const Model* model, const juce::Mi
         && message.getChannel() == intValue (cachedParameters.learnchannel))
         return;
 
-    if (message.isControllerOfType (newGrooveAtBarController) && message.getControllerValue() == 1)
-    {
-        newGrooveAtNextBar = true;
+    if (applyTimedControlChange (message))
         return;
-    }
 
     // Note numbers are 7 bits in valid MIDI; anything else is not a note this engine can follow.
     if (! isNoteMessage || message.getNoteNumber() > 127)

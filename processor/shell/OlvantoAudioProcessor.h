@@ -121,6 +121,11 @@ public:
         of its own and never waits. Called once per block by block processing. */
     void applyMidiCcMap (const juce::MidiBuffer& midi);
 
+    /** The control changes that act where they fall among the block's steps rather than at its start: control
+        change 17 with the value 1 asks for a new groove at the next bar line. Answers whether message was one.
+        Audio thread; called for each event of a playing block by the input recording. */
+    bool applyTimedControlChange (const juce::MidiMessage& message);
+
     //==============================================================================
     // Engine operations, audio thread only.
 
@@ -487,7 +492,6 @@ private:
     void processStoppedBlock (juce::MidiBuffer& midiOut);
     /** Sends, at sample 0, the note-offs prepareToPlay kept from the queue. Audio thread. */
     void sendNoteOffsOwed (juce::MidiBuffer& midiOut);
-    void lookUpCachedParameters();
     void createParameterListeners();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OlvantoAudioProcessor)
