@@ -1,17 +1,13 @@
 // Following, detecting and learning the scale, and carrying the music along when it changes.
 #include "processor/shell/OlvantoAudioProcessor.h"
 
+#include "processor/parameters/ParameterText.h"
 #include "processor/steps/MetricWeights.h"
 #include "processor/scales/Scales.h"
 #include "processor/tokens/StepTokens.h"
 
 namespace
 {
-// Choice indices of "scalemode" and "learnmode".
-constexpr int selectScaleMode = 0;
-constexpr int learnScaleMode = 3;
-constexpr int editLearnMode = 1;
-
 // Pitch classes with no more weight than this count as not played.
 constexpr double silentWeight = 0.01;
 
@@ -132,8 +128,8 @@ void OlvantoAudioProcessor::handleAsyncUpdate()
     if (scaleChangedFlag.exchange (false))
         pushScaleToParameters();
 
-    if (learnFinished.exchange (false) && intValue (cachedParameters.scalemode) == learnScaleMode)
-        setChoiceIndex (cachedParameters.scalemode, selectScaleMode);
+    if (learnFinished.exchange (false) && intValue (cachedParameters.scalemode) == ScaleMode::learn)
+        setChoiceIndex (cachedParameters.scalemode, ScaleMode::select);
 }
 
 void OlvantoAudioProcessor::pushScaleToParameters()
@@ -348,7 +344,7 @@ bool OlvantoAudioProcessor::detectScale (const double* weights, int currentRoot,
 
 bool OlvantoAudioProcessor::learnScaleFromNote (const juce::MidiMessage& message)
 {
-    if (intValue (cachedParameters.scalemode) != learnScaleMode || ! message.isNoteOnOrOff()
+    if (intValue (cachedParameters.scalemode) != ScaleMode::learn || ! message.isNoteOnOrOff()
         || message.getChannel() != intValue (cachedParameters.learnchannel))
         return false;
 
@@ -372,7 +368,7 @@ bool OlvantoAudioProcessor::learnScaleFromNote (const juce::MidiMessage& message
         notifyScaleChanged();
     };
 
-    if (intValue (cachedParameters.learnmode) == editLearnMode)
+    if (intValue (cachedParameters.learnmode) == LearnMode::edit)
     {
         if (! noteOn)
             return true;

@@ -1,6 +1,7 @@
 // What the host's audio thread runs for every block: the transport, the input recording and the step.
 #include "processor/shell/OlvantoAudioProcessor.h"
 
+#include "processor/parameters/ParameterText.h"
 #include "processor/timing/BlockTiming.h"
 #include "processor/timing/TimelineMath.h"
 
@@ -10,8 +11,6 @@
 
 namespace
 {
-// The choice index of the "Learn" scale mode.
-constexpr int learnScaleMode = 3;
 // FNV-1a 64-bit offset basis: the bar hash before any step of the bar.
 constexpr std::uint64_t barHashBasis = 0xCBF29CE484222325ull;
 } // namespace
@@ -101,7 +100,7 @@ void OlvantoAudioProcessor::followLearnMode()
         learnAnchorNote = -1;
     }
 
-    if (intValue (cachedParameters.scalemode) == learnScaleMode)
+    if (intValue (cachedParameters.scalemode) == ScaleMode::learn)
     {
         for (const auto metadata : inputBuffer)
             learnScaleFromNote (metadata.getMessage());
@@ -188,7 +187,7 @@ void OlvantoAudioProcessor::recordInputEvent (const Model* model, const juce::Mi
     const bool isNoteMessage = message.isNoteOnOrOff();
 
     // Notes on the learn channel teach the scale; they are not part of the performance.
-    if (isNoteMessage && intValue (cachedParameters.scalemode) == learnScaleMode
+    if (isNoteMessage && intValue (cachedParameters.scalemode) == ScaleMode::learn
         && message.getChannel() == intValue (cachedParameters.learnchannel))
         return;
 

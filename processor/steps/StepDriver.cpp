@@ -1,6 +1,7 @@
 // The per-step bookkeeping of the engine, the groove seed and the random streams derived from it.
 #include "processor/shell/OlvantoAudioProcessor.h"
 
+#include "processor/parameters/ParameterText.h"
 #include "processor/steps/MetricWeights.h"
 #include "processor/tokens/StepTokens.h"
 
@@ -20,8 +21,6 @@ constexpr std::uint32_t startToken = Model::startToken;
 constexpr std::size_t historyLimit = 64;
 constexpr std::size_t historyTrim = 32;
 
-// Choice index of the "Auto" scale mode.
-constexpr int autoScaleMode = 2;
 // How much of the pitch-class evidence survives each bar line.
 constexpr double pitchClassDecay = 0.75;
 // Evidence a note gets for sounding through a whole step.
@@ -166,7 +165,7 @@ void OlvantoAudioProcessor::processStep (const Model* model, const Position& pos
     // 8. Scale detection at the bar line, then the evidence fades.
     if (barStart)
     {
-        if (intValue (cachedParameters.scalemode) == autoScaleMode && model != nullptr
+        if (intValue (cachedParameters.scalemode) == ScaleMode::autoDetect && model != nullptr
             && model->info.inputVoice != drumsVoice)
         {
             const auto oldScale = publishedScale.load();
