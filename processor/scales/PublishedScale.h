@@ -79,7 +79,8 @@ private:
 
     static Snapshot unpack (std::uint64_t packed) noexcept
     {
-        return { (int) ((packed >> 48) & 0xffff), (int) ((packed >> 32) & 0xffff), (int) (std::int32_t) (std::uint32_t) packed };
+        return { (int) ((packed >> 48) & 0xffff), (int) ((packed >> 32) & 0xffff),
+                 (int) (std::int32_t) (std::uint32_t) packed };
     }
 
     std::atomic<std::uint64_t> word { pack (0, 4095, 0) }; // C, chromatic, no change yet

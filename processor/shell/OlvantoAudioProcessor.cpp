@@ -4,6 +4,7 @@
 #include "processor/shell/HostBuses.h"
 #include "processor/models/ModelCatalog.h"
 #include "processor/shell/PluginSiblingFolder.h"
+#include "processor/state/StateBlobLayout.h"
 
 #include <algorithm>
 
@@ -24,7 +25,7 @@ OlvantoAudioProcessor::OlvantoAudioProcessor() : OlvantoAudioProcessor (scanMode
 OlvantoAudioProcessor::OlvantoAudioProcessor (std::vector<ModelInfo> catalog)
     : juce::AudioProcessor (makeBusesProperties (juce::PluginHostType::getHostPath())),
       modelList (std::move (catalog)),
-      parameters (*this, nullptr, juce::Identifier ("Olvanto"), createParameterLayout())
+      parameters (*this, nullptr, juce::Identifier (StateBlobLayout::rootElement), createParameterLayout())
 {
     samplerRandom.setSeedRandomly();
     velocityRandom.setSeedRandomly();
