@@ -55,9 +55,14 @@ juce::var initModels (const std::vector<ModelInfo>& models)
 
 juce::var createScaleObject (const OlvantoAudioProcessor& processor)
 {
+    return createScaleObject (processor.publishedScale.load());
+}
+
+juce::var createScaleObject (const PublishedScale::Snapshot& scale)
+{
     auto* object = new juce::DynamicObject();
-    object->setProperty ("root", processor.currentScaleRoot.load());
-    object->setProperty ("mask", processor.currentScaleMask.load());
+    object->setProperty ("root", scale.root);
+    object->setProperty ("mask", scale.mask);
     return juce::var (object);
 }
 

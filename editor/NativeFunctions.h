@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processor/scales/PublishedScale.h"
+
 #include <juce_core/juce_core.h>
 
 #include <functional>
@@ -22,8 +24,11 @@ juce::var getProductInfo();
 /** One {"name", "input", "output", "acidStyle"} per catalog entry, in catalog order. */
 juce::var initModels (const std::vector<ModelInfo>& models);
 
-/** {"root", "mask"} as the processor holds them now. */
+/** {"root", "mask"} as the processor holds them now, from one reading of its scale. */
 juce::var createScaleObject (const OlvantoAudioProcessor& processor);
+
+/** {"root", "mask"} of one reading of a scale. */
+juce::var createScaleObject (const PublishedScale::Snapshot& scale);
 
 /** The 38 table scales, each {"name", "mask"} with the root-relative mask. */
 juce::var getScales();

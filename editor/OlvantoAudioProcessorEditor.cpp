@@ -211,11 +211,12 @@ void OlvantoAudioProcessorEditor::timerCallback()
 {
     pushLiveView (false);
 
-    const auto counter = processorRef.scaleChangeCounter.load();
-    if (counter != lastScaleChangeCounter)
+    // One reading: the event shows the scale of the change the counter counts.
+    const auto scale = processorRef.publishedScale.load();
+    if (scale.counter != lastScaleChangeCounter)
     {
-        lastScaleChangeCounter = counter;
-        webView.emitEventIfBrowserIsVisible ("scaleChanged", NativeFunctions::createScaleObject (processorRef));
+        lastScaleChangeCounter = scale.counter;
+        webView.emitEventIfBrowserIsVisible ("scaleChanged", NativeFunctions::createScaleObject (scale));
     }
 }
 

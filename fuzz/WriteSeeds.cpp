@@ -1,5 +1,6 @@
 // Writes the seed corpus of a fuzz target with the project's own model writer and byte writer:
 //     olvanto-fuzz-seeds <target name> <folder>
+#include "processor/state/StateBlobLayout.h"
 #include "tools/modelwriter/ModelWriter.h"
 
 #include <cstdio>
@@ -81,12 +82,22 @@ std::vector<std::pair<std::string, Bytes>> kitSeeds()
         { "kit_synthetic", writeKit (synthetic, 0) },
     };
 }
-/** A saved state in the framework's layout: "VC2!", the text length, the XML text, a NUL. */
+/** A saved state in the framework's layout: the magic, the text length, the XML text, a NUL. */
 Bytes stateBlob (const std::string& xml)
 {
+    constexpr auto magicBytes = sizeof (StateBlobLayout::magic);
     ByteWriter writer;
-    writer.text ("VC2!", 4).u32 (static_cast<std::uint32_t> (xml.size())).text (xml, xml.size()).u8 (0);
+    writer.text (std::string (StateBlobLayout::magic, magicBytes), magicBytes)
+        .u32 (static_cast<std::uint32_t> (xml.size()))
+        .text (xml, xml.size())
+        .u8 (0);
     return writer.bytes;
+}
+
+/** name="value" with a space before it, for a root attribute. */
+std::string attribute (const char* name, const std::string& value)
+{
+    return std::string (" ") + name + "=\"" + value + "\"";
 }
 
 std::string param (const std::string& id, const std::string& value)
@@ -104,12 +115,16 @@ std::vector<std::pair<std::string, Bytes>> stateSeeds()
         "maxpoly", "inversion", "chordhold", "norest", "fourfloor", "fourstyle", "acidstyle", "playeverybar",
         "shiftbar", "exportbars", "scalemode", "learnchannel", "learnmode", "scaleroot", "scale",
     };
-    std::string full = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Olvanto stateVersion=\"3\" "
-                       "modelFile=\"melody_drums.bin\" scaleRoot=\"2\" scaleMask=\"2774\" "
-                       "grooveSeed=\"-1234567890123\">";
+    // A state as the current version saves it.
+    namespace layout = StateBlobLayout;
+    std::string full = std::string ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <") + layout::rootElement
+                       + attribute (layout::stateVersionAttribute, std::to_string (layout::currentVersion))
+                       + attribute (layout::modelFileAttribute, "melody_drums.bin")
+                       + attribute (layout::scaleRootAttribute, "2") + attribute (layout::scaleMaskAttribute, "2774")
+                       + attribute (layout::grooveSeedAttribute, "-1234567890123") + ">";
     for (const auto* id : ids)
         full += param (id, "1");
-    full += "</Olvanto>";
+    full += std::string ("</") + layout::rootElement + ">";
 
     return {
         { "version3_full", stateBlob (full) },

@@ -1,6 +1,7 @@
 #include "processor/timing/BlockTiming.h"
 #include "processor/shell/OlvantoAudioProcessor.h"
 #include "processor/parameters/ParameterIds.h"
+#include "processor/parameters/ParameterText.h"
 
 #include "support/BlockDriver.h"
 #include "support/ModelFixtures.h"
@@ -339,7 +340,7 @@ TEST_F (BlockProcessingTest, TheModelDecidesHowInputNotesAreClassified)
 
 TEST_F (BlockProcessingTest, LearnChannelNotesAreForTheScaleLearnerOnly)
 {
-    setPlain (ParameterIds::scalemode, 3.0f); // Learn
+    setPlain (ParameterIds::scalemode, (float) ScaleMode::learn);
     setPlain (ParameterIds::learnchannel, 2.0f);
     playIntoStepZero();
     driver.process (512, { on (0, 36, 100, 2), on (10, 38, 100, 1), off (20, 36, 0, 2) });
@@ -353,18 +354,18 @@ TEST_F (BlockProcessingTest, LearnChannelNotesAreForTheScaleLearnerOnly)
 
 TEST_F (BlockProcessingTest, ALearnModeChangeOrLeavingLearnDropsTheAnchorNote)
 {
-    setPlain (ParameterIds::scalemode, 3.0f);
+    setPlain (ParameterIds::scalemode, (float) ScaleMode::learn);
     processor.learnAnchorNote = 60;
     driver.process (512);
     EXPECT_EQ (processor.learnAnchorNote, 60); // unchanged mode, still learning
 
-    setPlain (ParameterIds::learnmode, 1.0f);
+    setPlain (ParameterIds::learnmode, (float) LearnMode::edit);
     driver.process (512);
     EXPECT_EQ (processor.lastLearnMode, 1);
     EXPECT_EQ (processor.learnAnchorNote, -1);
 
     processor.learnAnchorNote = 62;
-    setPlain (ParameterIds::scalemode, 0.0f);
+    setPlain (ParameterIds::scalemode, (float) ScaleMode::select);
     driver.process (512);
     EXPECT_EQ (processor.learnAnchorNote, -1);
 }

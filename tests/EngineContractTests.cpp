@@ -4,6 +4,7 @@
 // generator, the 64-bit FNV-1a step and SplitMix64 written out by hand), so a test fails when the engine
 // drifts from its formula instead of agreeing with whatever the engine computes.
 #include "processor/models/ModelLoader.h"
+#include "processor/parameters/ParameterText.h"
 #include "processor/shell/OlvantoAudioProcessor.h"
 #include "processor/candidates/Sampling.h"
 #include "processor/scales/Scales.h"
@@ -359,7 +360,7 @@ TEST_F (EngineContract, ScaleDetectionAtTheBarLineSeesTheWeightsBeforeTheyDecay)
 {
     // C, E and G weigh 9 in all: enough for a finding; after the decay (6.75) it would be too little.
     auto model = test::startOnlyModel (melodyVoice, bassVoice);
-    set ("scalemode", 2.0f);
+    set ("scalemode", (float) ScaleMode::autoDetect);
     processor.input.addPitchClassEvidence (0, 4);
     processor.input.addPitchClassEvidence (4, 3);
     processor.input.addPitchClassEvidence (7, 2);

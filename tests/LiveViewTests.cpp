@@ -1,6 +1,7 @@
 // The live view: the window start, the note arrays and the object built from the processor's histories,
 // and the events the editor's timer and transport listener send a page connected to it.
 #include "editor/LiveView.h"
+#include "processor/parameters/ParameterText.h"
 #include "tests/support/EditorPage.h"
 
 #include <gtest/gtest.h>
@@ -182,7 +183,7 @@ TEST (LiveView, ScaleChangesAreSentUnlessThePageMadeThem)
         ASSERT_NE (parameter, nullptr) << id;
         parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float)index));
     };
-    setChoice ("scalemode", 3); // Learn
+    setChoice ("scalemode", ScaleMode::learn);
     page.runTimerFor (100);
     const auto before = scaleEvents().size();
     const auto channel = juce::roundToInt (processor.parameters.getRawParameterValue ("learnchannel")->load());

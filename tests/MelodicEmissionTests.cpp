@@ -155,8 +155,7 @@ protected:
 
     void setScale (int root, int mask)
     {
-        processor.currentScaleRoot = root;
-        processor.currentScaleMask = mask;
+        processor.publishedScale.publish (root, mask);
     }
 
     /** The bar of the step, as block processing counts bars from step 0. */
@@ -914,7 +913,7 @@ TEST (MelodicEmissionTransport, StoppingEndsHeldVoicesAtTheStepAfterTheCurrentOn
     OlvantoAudioProcessor processor;
     BlockDriver driver { processor, sampleRate, 512 };
     processor.setParameterPlainValue (ParameterIds::maxpoly, 3);
-    processor.currentScaleMask = cMajor;
+    processor.publishedScale.publish (0, cMajor);
 
     // Start playing just before step 36 (stepInBar 4).
     driver.playHead.timeInSamples = juce::int64 { 36 * samplesPerStep - 100 };

@@ -213,6 +213,34 @@ TEST_F (MidiCcMapTest, UnboundControllersChangeNothing)
     EXPECT_FALSE (processor.newGrooveRequested.load());
 }
 
+TEST_F (MidiCcMapTest, ControlChange17WithTheValue1AsksForANewGrooveAtTheBarWhereItFalls)
+{
+    // Not part of the block-start pass: the map leaves it to the input recording, which sees it among the steps.
+    send ({ { 17, 1 } });
+    EXPECT_FALSE (processor.newGrooveAtNextBar);
+
+    const struct
+    {
+        juce::MidiMessage message;
+        bool asks;
+    } cases[] = {
+        { juce::MidiMessage::controllerEvent (1, 17, 1), true },
+        { juce::MidiMessage::controllerEvent (16, 17, 1), true },
+        { juce::MidiMessage::controllerEvent (1, 17, 0), false },
+        { juce::MidiMessage::controllerEvent (1, 17, 2), false },
+        { juce::MidiMessage::controllerEvent (1, 17, 127), false },
+        { juce::MidiMessage::controllerEvent (1, 18, 1), false },
+        { juce::MidiMessage::noteOn (1, 17, (juce::uint8) 1), false },
+    };
+    for (const auto& c : cases)
+    {
+        processor.newGrooveAtNextBar = false;
+        EXPECT_EQ (processor.applyTimedControlChange (c.message), c.asks) << c.message.getDescription();
+        EXPECT_EQ (processor.newGrooveAtNextBar, c.asks) << c.message.getDescription();
+    }
+    EXPECT_FALSE (processor.newGrooveRequested.load()) << "the request for the next block is control change 89's";
+}
+
 TEST_F (MidiCcMapTest, BurstInOneBlockLeavesTheLastValue)
 {
     juce::MidiBuffer midi;

@@ -156,6 +156,23 @@ TEST_F (ParameterLayoutTest, ChoiceListsHoldTheNamedEntries)
     EXPECT_EQ (scales[38], "Custom");
 }
 
+TEST_F (ParameterLayoutTest, TheModeIndicesTheEngineComparesWithNameTheirChoices)
+{
+    const struct
+    {
+        const char* id;
+        int index;
+        const char* name;
+    } cases[] = {
+        { "scalemode", ScaleMode::select, "Select" },  { "scalemode", ScaleMode::edit, "Edit" },
+        { "scalemode", ScaleMode::autoDetect, "Auto" }, { "scalemode", ScaleMode::learn, "Learn" },
+        { "learnmode", LearnMode::autoEnd, "Auto" },    { "learnmode", LearnMode::edit, "Edit" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (dynamic_cast<juce::AudioParameterChoice&> (param (c.id)).choices[c.index], c.name)
+            << c.id << " " << c.index;
+}
+
 TEST_F (ParameterLayoutTest, SteppedFloatsSnapAndContinuousFloatsDoNot)
 {
     auto& temperature = param ("temperature");

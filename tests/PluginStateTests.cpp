@@ -4,6 +4,7 @@
 #include "processor/scales/Scales.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/ModelFixtures.h"
+#include "tests/support/StateBlobs.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <thread>
 
 using namespace olvanto;
+using olvanto::test::blobOfText;
 
 namespace
 {
@@ -32,17 +34,6 @@ juce::MemoryBlock save (OlvantoAudioProcessor& processor)
 void restore (OlvantoAudioProcessor& processor, const juce::MemoryBlock& blob)
 {
     processor.setStateInformation (blob.getData(), (int) blob.getSize());
-}
-
-/** A blob in the framework's layout around any text: magic, text length, text, NUL. */
-juce::MemoryBlock blobOfText (const juce::String& text)
-{
-    juce::MemoryOutputStream out;
-    out.writeInt (0x21324356);
-    out.writeInt ((int) text.getNumBytesAsUTF8());
-    out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
-    out.writeByte (0);
-    return out.getMemoryBlock();
 }
 
 float value (OlvantoAudioProcessor& processor, const juce::String& id)
@@ -165,8 +156,7 @@ TEST_F (PluginStateTest, SavedBlobIsTheFrameworksXmlWithTheRootProperties)
 {
     OlvantoAudioProcessor processor { threeModels() };
     processor.setParameterPlainValue ("model", 1.0f);
-    processor.currentScaleRoot = 2;
-    processor.currentScaleMask = rotateMask (scaleTable[21].mask, 2);
+    processor.publishedScale.publish (2, rotateMask (scaleTable[21].mask, 2));
     processor.grooveSeed = -42;
 
     const auto blob = save (processor);

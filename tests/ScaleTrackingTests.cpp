@@ -1,5 +1,6 @@
 #include "processor/shell/OlvantoAudioProcessor.h"
 #include "processor/parameters/ParameterIds.h"
+#include "processor/parameters/ParameterText.h"
 #include "processor/scales/Scales.h"
 
 #include "support/BlockDriver.h"
@@ -260,10 +261,10 @@ TEST_F (ScaleModeBlocksTest, EachScaleModeOverABarOfCMajor)
         int root, mask;
         int scaleChoice;
     } cases[] = {
-        { 0, 0, chromaticMask, 0 }, // Select: the choice stands
-        { 1, 0, chromaticMask, 0 }, // Edit: only the page changes the scale
-        { 2, 0, cMajor, ionianIndex }, // Auto: detected at the bar line
-        { 3, 0, cMajor, ionianIndex }, // Learn: learnt from the notes played while C is held
+        { ScaleMode::select, 0, chromaticMask, 0 }, // the choice stands
+        { ScaleMode::edit, 0, chromaticMask, 0 }, // only the page changes the scale
+        { ScaleMode::autoDetect, 0, cMajor, ionianIndex }, // detected at the bar line
+        { ScaleMode::learn, 0, cMajor, ionianIndex }, // learnt from the notes played while C is held
     };
     for (const auto& c : cases)
     {
@@ -298,7 +299,7 @@ TEST_F (ScaleModeBlocksTest, AutoDetectsAPlayedMajorOrMinorScaleAtTheBarLine)
         { "A minor", { 57, 59, 60, 62, 64, 65, 67, 69 }, 9, aMinor, aeolianIndex },
         { "C minor", { 60, 62, 63, 65, 67, 68, 70, 60 }, 0, cMinor, aeolianIndex },
     };
-    set (ParameterIds::scalemode, 2.0f);
+    set (ParameterIds::scalemode, (float) ScaleMode::autoDetect);
     for (const auto& c : cases)
     {
         startFrom (0, chromaticMask);
@@ -333,7 +334,7 @@ TEST_F (ScaleModeBlocksTest, AutoIgnoresDrumInput)
         const juce::ScopedLock lock (processor.modelLock);
         processor.currentModel = test::startOnlyModel (drumsVoice, melodyVoice);
     }
-    set (ParameterIds::scalemode, 2.0f);
+    set (ParameterIds::scalemode, (float) ScaleMode::autoDetect);
     std::vector<BlockDriver::TimedEvent> events;
     for (int i = 0; i < 8; ++i)
         events.push_back ({ 2 * i * samplesPerStep + 100, noteOn (60 + 2 * (i % 4), 1) });
@@ -344,7 +345,7 @@ TEST_F (ScaleModeBlocksTest, AutoIgnoresDrumInput)
 //==============================================================================
 TEST_F (ScaleTrackingTest, LearnModeAutoLearnsFromTheFirstNoteUntilItIsReleased)
 {
-    set (ParameterIds::scalemode, 3.0f);
+    set (ParameterIds::scalemode, (float) ScaleMode::learn);
     BlockDriver driver (processor);
 
     driver.process (512, { { 0, noteOn (60) }, { 1, noteOn (64) }, { 2, noteOn (67) }, { 3, noteOn (64) },
@@ -363,18 +364,18 @@ TEST_F (ScaleTrackingTest, LearnModeAutoLearnsFromTheFirstNoteUntilItIsReleased)
     driver.process (512, { { 0, noteOn (60, learnChannel, 0) } }); // a note-on with velocity 0 releases
     EXPECT_TRUE (processor.learnFinished.load());
     EXPECT_EQ (processor.learnAnchorNote, -1);
-    EXPECT_EQ (choice (ParameterIds::scalemode), 3) << "the audio thread writes no parameter";
+    EXPECT_EQ (choice (ParameterIds::scalemode), ScaleMode::learn) << "the audio thread writes no parameter";
 
     pumpMessages();
-    EXPECT_EQ (choice (ParameterIds::scalemode), 0) << "back to Select";
+    EXPECT_EQ (choice (ParameterIds::scalemode), ScaleMode::select) << "back to Select";
     EXPECT_EQ (choice (ParameterIds::scale), customScaleIndex);
     EXPECT_FALSE (processor.learnFinished.load());
 }
 
 TEST_F (ScaleTrackingTest, LearnModeEditFlipsTonesAndTheRootNoteArmsTheChoiceOfANewRoot)
 {
-    set (ParameterIds::scalemode, 3.0f);
-    set (ParameterIds::learnmode, 1.0f);
+    set (ParameterIds::scalemode, (float) ScaleMode::learn);
+    set (ParameterIds::learnmode, (float) LearnMode::edit);
     startFrom (0, cMajor);
 
     learn ({ noteOn (61), noteOff (61), noteOn (64) });
@@ -401,7 +402,7 @@ TEST_F (ScaleTrackingTest, LearnModeEditFlipsTonesAndTheRootNoteArmsTheChoiceOfA
     EXPECT_FALSE (processor.learnScaleFromNote (noteOn (64, 3))) << "another channel";
     EXPECT_TRUE (processor.learnScaleFromNote (noteOff (64)));
     EXPECT_FALSE (processor.learnScaleFromNote (juce::MidiMessage::controllerEvent (learnChannel, 1, 1)));
-    set (ParameterIds::scalemode, 0.0f);
+    set (ParameterIds::scalemode, (float) ScaleMode::select);
     EXPECT_FALSE (processor.learnScaleFromNote (noteOn (64))) << "not in Learn mode";
     EXPECT_EQ (mask(), 1 << 9);
     EXPECT_EQ (processor.pendingScaleChange.load(), -1) << "learnt scales are never carried over";
@@ -429,7 +430,7 @@ struct ThreadRecorder : juce::AudioProcessorParameter::Listener
 
 TEST_F (ScaleTrackingTest, AScaleFoundOnTheAudioThreadIsWrittenBackOnTheMessageThread)
 {
-    set (ParameterIds::scalemode, 3.0f);
+    set (ParameterIds::scalemode, (float) ScaleMode::learn);
     ThreadRecorder rootChanges, scaleChanges;
     processor.parameters.getParameter (ParameterIds::scaleroot)->addListener (&rootChanges);
     processor.parameters.getParameter (ParameterIds::scale)->addListener (&scaleChanges);
@@ -489,8 +490,7 @@ TEST_F (ScaleTrackingTest, AScaleMovedOnDuringTheWriteBackIsNotTakenBack)
     ASSERT_EQ (choice (ParameterIds::scale), customScaleIndex);
     const int dMajor = rotateMask (cMajor, 2);
     const int dMixolydian = rotateMask (scaleTable[6].mask, 2);
-    processor.currentScaleRoot.exchange (2);
-    processor.currentScaleMask.exchange (dMajor);
+    processor.publishedScale.publish (2, dMajor);
     processor.notifyScaleChanged();
 
     ThreadRecorder rootChanges;
@@ -498,7 +498,7 @@ TEST_F (ScaleTrackingTest, AScaleMovedOnDuringTheWriteBackIsNotTakenBack)
     rootChanges.during = [&] {
         if (! std::exchange (moved, true))
         {
-            processor.currentScaleMask.exchange (dMixolydian);
+            processor.publishedScale.publish (2, dMixolydian);
             processor.notifyScaleChanged();
         }
     };

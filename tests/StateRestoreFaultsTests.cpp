@@ -5,6 +5,7 @@
 #include "processor/state/PluginState.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/ModelFixtures.h"
+#include "tests/support/StateBlobs.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <thread>
 
 using namespace olvanto;
+using olvanto::test::blobOfText;
 
 namespace
 {
@@ -33,16 +35,6 @@ juce::MemoryBlock save (OlvantoAudioProcessor& processor)
 void restore (OlvantoAudioProcessor& processor, const juce::MemoryBlock& blob)
 {
     processor.setStateInformation (blob.getData(), (int) blob.getSize());
-}
-
-juce::MemoryBlock blobOfText (const juce::String& text)
-{
-    juce::MemoryOutputStream out;
-    out.writeInt (0x21324356); // "VC2!"
-    out.writeInt ((int) text.getNumBytesAsUTF8());
-    out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
-    out.writeByte (0);
-    return out.getMemoryBlock();
 }
 
 float value (OlvantoAudioProcessor& processor, const juce::String& id)

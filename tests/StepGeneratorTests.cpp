@@ -563,8 +563,7 @@ TEST_F (StepGeneratorTest, WithoutAReferenceNoteTheLineStartsMidRangeOnTheRootBe
         driver.setPlaying (false);
         driver.process (blockSize);
         useModel (positionTrie ({ { 0, { { 1.0f, 0x10C } } } }), melodyVoice, bassVoice);
-        processor.currentScaleRoot = c.root;
-        processor.currentScaleMask = c.mask;
+        processor.publishedScale.publish (c.root, c.mask);
         play (1);
         EXPECT_EQ (processor.keepBars.barStep (0).content.notes[0].note, c.expected) << c.what;
     }

@@ -199,8 +199,9 @@ void OlvantoAudioProcessor::buildChord (StepContent& content, const Model& model
     if (voices == 1)
         return;
 
-    const int root = currentScaleRoot.load();
-    const int scaleMask = currentScaleMask.load();
+    const auto scale = publishedScale.load();
+    const int root = scale.root;
+    const int scaleMask = scale.mask;
     const int chordMask = scaleMask == chromaticMask ? rotateMask (majorScaleMask, root) : scaleMask;
 
     const int a = intValue (cachedParameters.minnote);

@@ -4,16 +4,6 @@
 #include "processor/parameters/ParameterIds.h"
 #include "processor/models/PitchedDefaults.h"
 
-void OlvantoAudioProcessor::setParameterPlainValue (const juce::String& parameterId, float plainValue)
-{
-    auto* parameter = parameters.getParameter (parameterId);
-    if (parameter == nullptr)
-        return;
-
-    const auto& range = parameter->getNormalisableRange();
-    parameter->setValueNotifyingHost (range.convertTo0to1 (range.snapToLegalValue (plainValue)));
-}
-
 void OlvantoAudioProcessor::applyModelDefaults (const ModelInfo& entry)
 {
     namespace ids = ParameterIds;

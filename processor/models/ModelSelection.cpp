@@ -43,13 +43,3 @@ void OlvantoAudioProcessor::loadDrumKits (const juce::File& modelsFolder)
             if (loadDrumKit (file, drumKits[k]))
                 break;
 }
-
-void OlvantoAudioProcessor::createParameterListeners()
-{
-    parameterListeners.push_back (std::make_unique<vorn::ParameterListener> (
-        *cachedParameters.scaleroot, [this] (float value) { scaleRootListenerCallback (value); }));
-    parameterListeners.push_back (std::make_unique<vorn::ParameterListener> (
-        *cachedParameters.scale, [this] (float value) { scaleListenerCallback (value); }));
-    parameterListeners.push_back (
-        std::make_unique<vorn::ParameterListener> (*cachedParameters.model, [this] (float) { modelListenerCallback(); }));
-}

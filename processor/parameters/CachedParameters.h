@@ -46,6 +46,10 @@ struct CachedParameters
     juce::RangedAudioParameter* learnmode = nullptr;
     juce::RangedAudioParameter* scaleroot = nullptr;
     juce::RangedAudioParameter* scale = nullptr;
+
+    /** The tree's parameter for every ID, null where it has none. Message thread (the processor's constructor,
+        right after the tree is built). */
+    static CachedParameters lookUp (const juce::AudioProcessorValueTreeState& tree);
 };
 
 /** Current plain value of a parameter (any thread). */

@@ -9,6 +9,8 @@ namespace
 /** Controller values from this up count as high (switch on, trigger fires). */
 constexpr int highThreshold = 64;
 constexpr int controllerNumberNewGroove = 89;
+/** With the value 1, asks for a new groove at the next bar line; read where it falls among the block's steps. */
+constexpr int controllerNumberNewGrooveAtBar = 17;
 } // namespace
 
 void OlvantoAudioProcessor::setupMidiCcMap()
@@ -68,6 +70,15 @@ void OlvantoAudioProcessor::regenerateAction()
 {
     // Taken by the next block: a request made here never changes the block that is running.
     newGrooveRequested.exchange (true);
+}
+
+bool OlvantoAudioProcessor::applyTimedControlChange (const juce::MidiMessage& message)
+{
+    if (! message.isControllerOfType (controllerNumberNewGrooveAtBar) || message.getControllerValue() != 1)
+        return false;
+
+    newGrooveAtNextBar = true;
+    return true;
 }
 
 void OlvantoAudioProcessor::applyMidiCcMap (const juce::MidiBuffer& midi)

@@ -1,5 +1,6 @@
 #include "processor/shell/OlvantoAudioProcessor.h"
 
+#include "processor/models/DrumKit.h"
 #include "processor/tokens/DrumVocabulary.h"
 #include "processor/parameters/ModelChoiceParameter.h"
 #include "processor/parameters/ParameterIds.h"
@@ -8,8 +9,14 @@
 
 namespace
 {
-/** Display names of the three drum kits, in kit-table order. */
-const juce::StringArray kitNames { "General", "House", "Breaks" };
+/** The "drumkit" choices: the kit table's display names, in its order. */
+juce::StringArray makeKitNames()
+{
+    juce::StringArray names;
+    for (const auto& kit : drumKitTable)
+        names.add (kit.displayName);
+    return names;
+}
 
 juce::ParameterID pid (const juce::String& id)
 {
@@ -57,7 +64,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout OlvantoAudioProcessor::creat
                 std::make_unique<Float> (pid (ids::variation), "Variation", unitRange, 0.3f, percent),
                 std::make_unique<Bool> (pid (ids::barboundary), "Bar Boundary", true),
                 std::make_unique<Bool> (pid (ids::keepbars), "Keep Bars", false),
-                std::make_unique<Choice> (pid (ids::drumkit), "Kit", kitNames, 0),
+                std::make_unique<Choice> (pid (ids::drumkit), "Kit", makeKitNames(), 0),
                 std::make_unique<Float> (pid (ids::lock), "Lock", centiRange (-1.0f, 1.0f), 0.0f),
                 std::make_unique<Float> (pid (ids::repeat), "Repeat", centiRange (-1.0f, 1.0f), 0.0f),
                 std::make_unique<Choice> (pid (ids::minnote), "Note Range Min", noteNames, 48),

@@ -6,15 +6,17 @@ ParameterListener::ParameterListener (juce::RangedAudioParameter& parameterToWat
                                       std::function<void (float)> callbackToUse)
     : parameter (parameterToWatch),
       callback (std::move (callbackToUse)),
-      lastValue (plainValueOf (parameterToWatch.getValue()))
+      lastValue (plainValueOf (parameterToWatch.getValue())),
+      attachment (parameterToWatch, [this] (float) { deliver(); })
 {
+    // Added after the attachment, so the parameter calls this one first and a change is marked before the
+    // attachment can deliver it.
     parameter.addListener (this);
 }
 
 ParameterListener::~ParameterListener()
 {
     parameter.removeListener (this);
-    cancelPendingUpdate();
 }
 
 float ParameterListener::plainValueOf (float normalisedValue) const
@@ -29,25 +31,18 @@ void ParameterListener::parameterValueChanged (int /*parameterIndex*/, float new
         return;
 
     lastValue.store (plain);
-
-    if (juce::MessageManager::existsAndIsCurrentThread())
-    {
-        cancelPendingUpdate();
-        handleAsyncUpdate();
-    }
-    else
-    {
-        triggerAsyncUpdate();
-    }
+    moved.store (true);
 }
 
 void ParameterListener::parameterGestureChanged (int /*parameterIndex*/, bool /*gestureIsStarting*/)
 {
 }
 
-void ParameterListener::handleAsyncUpdate()
+void ParameterListener::deliver()
 {
-    if (callback)
+    // The attachment reports every change; only one that moved the plain value reaches the callback, and
+    // changes coalesced into one update deliver once.
+    if (moved.exchange (false) && callback)
         callback (lastValue.load());
 }
 } // namespace vorn

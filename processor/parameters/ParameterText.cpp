@@ -4,6 +4,7 @@
 
 const juce::StringArray pitchClassNames { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
 const juce::StringArray exportBarsChoices { "1", "2", "4", "8", "16" };
+// In the order of ScaleMode and LearnMode.
 const juce::StringArray scaleModeChoices { "Select", "Edit", "Auto", "Learn" };
 const juce::StringArray learnModeChoices { "Auto", "Edit" };
 

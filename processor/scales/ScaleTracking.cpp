@@ -1,17 +1,13 @@
 // Following, detecting and learning the scale, and carrying the music along when it changes.
 #include "processor/shell/OlvantoAudioProcessor.h"
 
+#include "processor/parameters/ParameterText.h"
 #include "processor/steps/MetricWeights.h"
 #include "processor/scales/Scales.h"
 #include "processor/tokens/StepTokens.h"
 
 namespace
 {
-// Choice indices of "scalemode" and "learnmode".
-constexpr int selectScaleMode = 0;
-constexpr int learnScaleMode = 3;
-constexpr int editLearnMode = 1;
-
 // Pitch classes with no more weight than this count as not played.
 constexpr double silentWeight = 0.01;
 
@@ -74,15 +70,12 @@ void OlvantoAudioProcessor::setScale (int root, int mask)
     root = pitchClassOf (root);
     mask = (mask & chromaticMask) | bitOf (root);
 
-    const int oldRoot = currentScaleRoot.load();
-    const int oldMask = currentScaleMask.load();
-    if (root == oldRoot && mask == oldMask)
+    const auto old = publishedScale.load();
+    if (root == old.root && mask == old.mask)
         return;
 
-    queueScaleChange (oldRoot, oldMask, root, mask);
-    currentScaleMask.exchange (mask);
-    currentScaleRoot.exchange (root);
-    ++scaleChangeCounter;
+    queueScaleChange (old.root, old.mask, root, mask);
+    publishedScale.publish (root, mask);
     notifyScaleChanged();
 }
 
@@ -93,17 +86,14 @@ void OlvantoAudioProcessor::scaleRootListenerCallback (float newValue)
         return;
 
     const int root = juce::jlimit (0, 11, juce::roundToInt (newValue));
-    const int oldRoot = currentScaleRoot.load();
-    if (root == oldRoot)
+    const auto old = publishedScale.load();
+    if (root == old.root)
         return;
 
     // The same scale on the new root.
-    const int oldMask = currentScaleMask.load();
-    const int mask = rotateMask (oldMask, root - oldRoot);
-    queueScaleChange (oldRoot, oldMask, root, mask);
-    currentScaleMask.exchange (mask);
-    currentScaleRoot.exchange (root);
-    ++scaleChangeCounter;
+    const int mask = rotateMask (old.mask, root - old.root);
+    queueScaleChange (old.root, old.mask, root, mask);
+    publishedScale.publish (root, mask);
 }
 
 void OlvantoAudioProcessor::scaleListenerCallback (float newValue)
@@ -115,15 +105,13 @@ void OlvantoAudioProcessor::scaleListenerCallback (float newValue)
     if (index == customScaleIndex)
         return;
 
-    const int root = currentScaleRoot.load();
-    const int oldMask = currentScaleMask.load();
-    const int mask = rotateMask (scaleTable[(std::size_t) index].mask, root);
-    if (mask == oldMask)
+    const auto old = publishedScale.load();
+    const int mask = rotateMask (scaleTable[(std::size_t) index].mask, old.root);
+    if (mask == old.mask)
         return;
 
-    queueScaleChange (root, oldMask, root, mask);
-    currentScaleMask.exchange (mask);
-    ++scaleChangeCounter;
+    queueScaleChange (old.root, old.mask, old.root, mask);
+    publishedScale.publish (old.root, mask);
 }
 
 //==============================================================================
@@ -140,14 +128,15 @@ void OlvantoAudioProcessor::handleAsyncUpdate()
     if (scaleChangedFlag.exchange (false))
         pushScaleToParameters();
 
-    if (learnFinished.exchange (false) && intValue (cachedParameters.scalemode) == learnScaleMode)
-        setChoiceIndex (cachedParameters.scalemode, selectScaleMode);
+    if (learnFinished.exchange (false) && intValue (cachedParameters.scalemode) == ScaleMode::learn)
+        setChoiceIndex (cachedParameters.scalemode, ScaleMode::select);
 }
 
 void OlvantoAudioProcessor::pushScaleToParameters()
 {
-    const int root = currentScaleRoot.load();
-    const int mask = currentScaleMask.load();
+    const auto scale = publishedScale.load();
+    const int root = scale.root;
+    const int mask = scale.mask;
 
     // The listeners must not take these writes for a user's change: between two of them the audio thread may
     // already have moved the scale on, and a listener would then carry the scale back to what is written here.
@@ -228,8 +217,9 @@ void OlvantoAudioProcessor::applyPendingScaleChange()
 
     if (semitones != 0)
     {
-        const int mask = currentScaleMask.load();
-        const int root = mask == chromaticMask ? 0 : currentScaleRoot.load();
+        const auto scale = publishedScale.load();
+        const int mask = scale.mask;
+        const int root = mask == chromaticMask ? 0 : scale.root;
         const int before = melodicVoice.getReferenceNote();
         const int target = before + semitones;
         const int placed = quantiseToScaleInRange (foldIntoNoteRange (target));
@@ -322,7 +312,7 @@ bool OlvantoAudioProcessor::detectScale (const double* weights, int currentRoot,
 
 bool OlvantoAudioProcessor::learnScaleFromNote (const juce::MidiMessage& message)
 {
-    if (intValue (cachedParameters.scalemode) != learnScaleMode || ! message.isNoteOnOrOff()
+    if (intValue (cachedParameters.scalemode) != ScaleMode::learn || ! message.isNoteOnOrOff()
         || message.getChannel() != intValue (cachedParameters.learnchannel))
         return false;
 
@@ -331,23 +321,22 @@ bool OlvantoAudioProcessor::learnScaleFromNote (const juce::MidiMessage& message
     const bool noteOn = message.isNoteOn(); // a velocity of 0 is a release
 
     // Learnt scales are stored directly: learnt notes are not carried over by degree. The flip is one atomic
-    // step, so a choice made on the message thread meanwhile is not overwritten with an older mask.
+    // step, so a choice made on the message thread meanwhile is not overwritten with an older mask. Each of
+    // the two counts as one change.
     auto flip = [this, pc]
     {
-        currentScaleMask.fetch_xor (bitOf (pc));
+        publishedScale.toggleMaskBits (bitOf (pc));
     };
     auto startAt = [this, pc]
     {
-        currentScaleMask.exchange (bitOf (pc));
-        currentScaleRoot.exchange (pc);
+        publishedScale.publish (pc, bitOf (pc));
     };
     auto announce = [this]
     {
-        ++scaleChangeCounter;
         notifyScaleChanged();
     };
 
-    if (intValue (cachedParameters.learnmode) == editLearnMode)
+    if (intValue (cachedParameters.learnmode) == LearnMode::edit)
     {
         if (! noteOn)
             return true;
@@ -400,8 +389,9 @@ bool OlvantoAudioProcessor::learnScaleFromNote (const juce::MidiMessage& message
 
 void OlvantoAudioProcessor::redetectRootFromOutput (std::int64_t step)
 {
-    const int mask = currentScaleMask.load();
-    const int root = currentScaleRoot.load();
+    const auto scale = publishedScale.load();
+    const int mask = scale.mask;
+    const int root = scale.root;
     if (mask == chromaticMask || (mask & bitOf (root)) == 0 || melodicVoice.getReferenceNote() < 0)
         return;
 

@@ -1,6 +1,7 @@
 // What the host's audio thread runs for every block: the transport, the input recording and the step.
 #include "processor/shell/OlvantoAudioProcessor.h"
 
+#include "processor/parameters/ParameterText.h"
 #include "processor/timing/BlockTiming.h"
 #include "processor/timing/TimelineMath.h"
 
@@ -10,10 +11,6 @@
 
 namespace
 {
-// The choice index of the "Learn" scale mode.
-constexpr int learnScaleMode = 3;
-// The control change that, with value 1, asks for a new groove at the next bar line.
-constexpr int newGrooveAtBarController = 17;
 } // namespace
 
 void OlvantoAudioProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midiMessages)
@@ -101,7 +98,7 @@ void OlvantoAudioProcessor::followLearnMode()
         learnAnchorNote = -1;
     }
 
-    if (intValue (cachedParameters.scalemode) == learnScaleMode)
+    if (intValue (cachedParameters.scalemode) == ScaleMode::learn)
     {
         for (const auto metadata : inputBuffer)
             learnScaleFromNote (metadata.getMessage());
@@ -183,15 +180,12 @@ void OlvantoAudioProcessor::recordInputEvent (const Model* model, const juce::Mi
     const bool isNoteMessage = message.isNoteOnOrOff();
 
     // Notes on the learn channel teach the scale; they are not part of the performance.
-    if (isNoteMessage && intValue (cachedParameters.scalemode) == learnScaleMode
+    if (isNoteMessage && intValue (cachedParameters.scalemode) == ScaleMode::learn
         && message.getChannel() == intValue (cachedParameters.learnchannel))
         return;
 
-    if (message.isControllerOfType (newGrooveAtBarController) && message.getControllerValue() == 1)
-    {
-        newGrooveAtNextBar = true;
+    if (applyTimedControlChange (message))
         return;
-    }
 
     // Note numbers are 7 bits in valid MIDI; anything else is not a note this engine can follow.
     if (! isNoteMessage || message.getNoteNumber() > 127)

@@ -3,8 +3,8 @@
 #include "processor/emission/DensityRanks.h"
 #include "processor/shell/HostBuses.h"
 #include "processor/models/ModelCatalog.h"
-#include "processor/parameters/ParameterIds.h"
 #include "processor/shell/PluginSiblingFolder.h"
+#include "processor/state/StateBlobLayout.h"
 
 #include <algorithm>
 
@@ -25,14 +25,14 @@ OlvantoAudioProcessor::OlvantoAudioProcessor() : OlvantoAudioProcessor (scanMode
 OlvantoAudioProcessor::OlvantoAudioProcessor (std::vector<ModelInfo> catalog)
     : juce::AudioProcessor (makeBusesProperties (juce::PluginHostType::getHostPath())),
       modelList (std::move (catalog)),
-      parameters (*this, nullptr, juce::Identifier ("Olvanto"), createParameterLayout())
+      parameters (*this, nullptr, juce::Identifier (StateBlobLayout::rootElement), createParameterLayout())
 {
     samplerRandom.setSeedRandomly();
     velocityRandom.setSeedRandomly();
 
     std::copy (&densityRankTable[0][0], &densityRankTable[0][0] + numDensityRows * 16, &densityRanks[0][0]);
 
-    lookUpCachedParameters();
+    cachedParameters = CachedParameters::lookUp (parameters);
 
     // The groove seed: first draw the high 32 bits, then the low 32 bits.
     juce::Random seedSource;
@@ -85,51 +85,6 @@ juce::AudioProcessor::BusesProperties OlvantoAudioProcessor::makeBusesProperties
 OlvantoAudioProcessor::~OlvantoAudioProcessor()
 {
     cancelPendingUpdate();
-}
-
-void OlvantoAudioProcessor::lookUpCachedParameters()
-{
-    auto lookUp = [this] (const juce::String& id) { return parameters.getParameter (id); };
-    auto& c = cachedParameters;
-
-    c.model = lookUp (ParameterIds::model);
-    c.velocitylo = lookUp (ParameterIds::velocitylo);
-    c.velocitymid = lookUp (ParameterIds::velocitymid);
-    c.velocityhi = lookUp (ParameterIds::velocityhi);
-    c.continuity = lookUp (ParameterIds::continuity);
-    c.minduration = lookUp (ParameterIds::minduration);
-    c.maxduration = lookUp (ParameterIds::maxduration);
-    c.temperature = lookUp (ParameterIds::temperature);
-    c.topp = lookUp (ParameterIds::topp);
-    c.variation = lookUp (ParameterIds::variation);
-    c.barboundary = lookUp (ParameterIds::barboundary);
-    c.keepbars = lookUp (ParameterIds::keepbars);
-    c.drumkit = lookUp (ParameterIds::drumkit);
-    c.lock = lookUp (ParameterIds::lock);
-    c.repeat = lookUp (ParameterIds::repeat);
-
-    c.minnote = lookUp (ParameterIds::minnote);
-    c.maxnote = lookUp (ParameterIds::maxnote);
-    c.density = lookUp (ParameterIds::density);
-    for (size_t i = 0; i < c.minvel.size(); ++i)
-        c.minvel[i] = lookUp (juce::String (ParameterIds::minvelPrefix) + drumClassIds[i]);
-    for (size_t i = 0; i < c.note.size(); ++i)
-        c.note[i] = lookUp (juce::String (ParameterIds::notePrefix) + drumLaneIds[i]);
-    c.maxpoly = lookUp (ParameterIds::maxpoly);
-    c.inversion = lookUp (ParameterIds::inversion);
-    c.chordhold = lookUp (ParameterIds::chordhold);
-    c.norest = lookUp (ParameterIds::norest);
-    c.fourfloor = lookUp (ParameterIds::fourfloor);
-    c.fourstyle = lookUp (ParameterIds::fourstyle);
-    c.acidstyle = lookUp (ParameterIds::acidstyle);
-    c.playeverybar = lookUp (ParameterIds::playeverybar);
-    c.shiftbar = lookUp (ParameterIds::shiftbar);
-    c.exportbars = lookUp (ParameterIds::exportbars);
-    c.scalemode = lookUp (ParameterIds::scalemode);
-    c.learnchannel = lookUp (ParameterIds::learnchannel);
-    c.learnmode = lookUp (ParameterIds::learnmode);
-    c.scaleroot = lookUp (ParameterIds::scaleroot);
-    c.scale = lookUp (ParameterIds::scale);
 }
 
 //==============================================================================

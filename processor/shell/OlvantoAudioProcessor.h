@@ -13,6 +13,7 @@
 #include "processor/parameters/ParameterListener.h"
 #include "processor/steps/BarSignature.h"
 #include "processor/steps/KeepBarsMemory.h"
+#include "processor/scales/PublishedScale.h"
 #include "processor/tokens/RecentStep.h"
 #include "processor/tokens/StepContent.h"
 #include "processor/timing/StepTiming.h"
@@ -120,6 +121,11 @@ public:
         bound parameters (notifying the host) and runs the trigger actions. Audio thread; allocates nothing
         of its own and never waits. Called once per block by block processing. */
     void applyMidiCcMap (const juce::MidiBuffer& midi);
+
+    /** The control changes that act where they fall among the block's steps rather than at its start: control
+        change 17 with the value 1 asks for a new groove at the next bar line. Answers whether message was one.
+        Audio thread; called for each event of a playing block by the input recording. */
+    bool applyTimedControlChange (const juce::MidiMessage& message);
 
     //==============================================================================
     // Engine operations, audio thread only.
@@ -297,16 +303,54 @@ public:
     bool learnScaleFromNote (const juce::MidiMessage& message);
 
     //==============================================================================
-    // Cross-thread requests and flags
+    // Cross-thread values: the only members one thread writes and another reads without a lock (besides the
+    // note histories' own spin lock, currentModel behind modelLock and the parameters' own atomics). Each says
+    // who writes it and who reads it; "host thread" is whichever thread the host restores or prepares on.
+
+    /** A restore's model choice, so the model listener keeps the restored settings. Written by setStateInformation
+        (host thread); taken by the model listener and cleared after the restore (message thread). -1 for none. */
     std::atomic<int> pendingRestoredModelIndex { -1 };
-    int learnAnchorNote = -1;
-    int lastLearnMode = 0;
+    /** Learning ended; the scale mode must return to Select. Set by the audio thread, taken by handleAsyncUpdate
+        on the message thread. */
     std::atomic<bool> learnFinished { false };
+    /** A new groove is asked for. Set by the editor (message thread) and control change 89 (audio thread); taken
+        by the next block (audio thread). */
     std::atomic<bool> newGrooveRequested { false };
+    /** The seed the random streams derive from. Written by the constructor, a restore (host thread) and a new
+        groove (audio thread); read by the audio thread and the saved state (host thread). */
     std::atomic<std::int64_t> grooveSeed { 0 };
+    /** A restored seed waits to be derived. Set by setStateInformation (host thread); taken by the next block. */
     std::atomic<bool> reseedRequested { false };
+    /** Semitones of root changes not yet carried over. Added to by any scale writer (message or audio thread);
+        taken by the audio thread's next step. */
     std::atomic<int> pendingTranspose { 0 };
+    /** A packed change between two scales of one size, not yet carried over (-1: none). Merged by any scale writer
+        (message or audio thread); taken by the audio thread's next step. */
     std::atomic<std::int64_t> pendingScaleChange { -1 };
+    /** The processor changed the scale itself and the parameters must follow. Set by the audio thread and
+        setScale (message thread); taken by handleAsyncUpdate (message thread). */
+    std::atomic<bool> scaleChangedFlag { false };
+    /** Rises with every model swap. Written under modelLock by the message thread; read by the audio thread to
+        tell that its histories and kept bars belong to an older model. */
+    std::atomic<int> modelGeneration { 0 };
+    /** The step being played, -1 while stopped. Written by the audio thread (and releaseResources); read by the
+        editor's live view (message thread). */
+    std::atomic<int> currentStep { -1 };
+    /** Whether the transport plays. Written by the audio thread (and releaseResources); read by the editor. */
+    std::atomic<bool> transportPlaying { false };
+
+    /** The current scale: root, mask and change counter in one word. Written by the listeners, setScale and a
+        restore (message thread) and by detection and learning (audio thread); read by the engine (audio
+        thread), the editor and the saved state. */
+    PublishedScale publishedScale;
+    /** Read views of publishedScale, one part each; take publishedScale.load() for a root and mask together. */
+    const PublishedScale::RootView currentScaleRoot { publishedScale };
+    const PublishedScale::MaskView currentScaleMask { publishedScale };
+    const PublishedScale::CounterView scaleChangeCounter { publishedScale };
+
+    // Scale learning, audio thread only: block processing and the learner read and write these.
+    int learnAnchorNote = -1; ///< the note that started learning (Auto) or armed the root choice (Edit); -1 none
+    int lastLearnMode = 0;    ///< the "learnmode" choice seen last; a change drops the anchor
 
     // Model catalog
     std::vector<ModelInfo> modelList;
@@ -316,16 +360,11 @@ public:
     CachedParameters cachedParameters;
 
     // Scale
-    std::atomic<bool> scaleChangedFlag { false };
-    std::atomic<int> currentScaleRoot { 0 };
-    std::atomic<int> currentScaleMask { 4095 };
-    std::atomic<int> scaleChangeCounter { 0 };
     bool pushingScaleToParameters = false; ///< message thread: the listeners see the processor's own write-back
 
     // Loaded model: written only under modelLock on the message thread; the audio thread only try-locks.
     std::unique_ptr<Model> currentModel;
     juce::CriticalSection modelLock;
-    std::atomic<int> modelGeneration { 0 };
 
     // Drum kits, in "drumkit" choice order; read-only once the constructor has loaded them.
     std::vector<DrumKit> drumKits;
@@ -381,9 +420,7 @@ public:
     juce::Random velocityRandom;
     std::uint64_t stepNoiseSeeds[8] {};
 
-    // Published playback state
-    std::atomic<int> currentStep { -1 };
-    std::atomic<bool> transportPlaying { false };
+    // Published playback state: tells the editor that transportPlaying changed (message thread listeners).
     juce::ChangeBroadcaster transportBroadcaster;
 
     // Note histories: every note sent and every note received, for the live view and the MIDI export
@@ -481,7 +518,6 @@ private:
     void processStoppedBlock (juce::MidiBuffer& midiOut);
     /** Sends, at sample 0, the note-offs prepareToPlay kept from the queue. Audio thread. */
     void sendNoteOffsOwed (juce::MidiBuffer& midiOut);
-    void lookUpCachedParameters();
     void createParameterListeners();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OlvantoAudioProcessor)

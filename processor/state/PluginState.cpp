@@ -13,11 +13,11 @@
 #include <optional>
 #include <set>
 
-const juce::Identifier IDs::stateVersion ("stateVersion");
-const juce::Identifier IDs::modelFile ("modelFile");
-const juce::Identifier IDs::grooveSeed ("grooveSeed");
-const juce::Identifier IDs::scaleRoot ("scaleRoot");
-const juce::Identifier IDs::scaleMask ("scaleMask");
+const juce::Identifier IDs::stateVersion (StateBlobLayout::stateVersionAttribute);
+const juce::Identifier IDs::modelFile (StateBlobLayout::modelFileAttribute);
+const juce::Identifier IDs::grooveSeed (StateBlobLayout::grooveSeedAttribute);
+const juce::Identifier IDs::scaleRoot (StateBlobLayout::scaleRootAttribute);
+const juce::Identifier IDs::scaleMask (StateBlobLayout::scaleMaskAttribute);
 
 // index = 10 x input + 2 x output + tag
 const std::array<const char*, 30> oldModelNames {
@@ -33,14 +33,12 @@ const std::array<const char*, 30> oldModelNames {
 
 namespace
 {
-const juce::Identifier stateType ("Olvanto");
+const juce::Identifier stateType (StateBlobLayout::rootElement);
 const juce::Identifier paramType ("PARAM");
 const juce::Identifier idProperty ("id");
 const juce::Identifier valueProperty ("value");
 
-// "VC2!", the framework's tag of an XML state blob.
-constexpr juce::uint32 stateBlobMagic = 0x21324356;
-constexpr int stateBlobHeaderBytes = 8;
+constexpr int stateBlobHeaderBytes = (int) StateBlobLayout::headerBytes;
 
 /** A signed decimal integer at the start of text: leading blanks, an optional sign, then digits up to the
     first other character; 0 without digits. Too many digits wrap instead of overflowing. */
@@ -105,10 +103,10 @@ std::optional<std::pair<const char*, int>> stateText (const void* data, int size
         return std::nullopt;
 
     const auto* bytes = static_cast<const char*> (data);
-    if (juce::ByteOrder::littleEndianInt (bytes) != stateBlobMagic)
+    if (juce::ByteOrder::littleEndianInt (bytes) != StateBlobLayout::magicNumber)
         return std::nullopt;
 
-    const auto declaredLength = juce::ByteOrder::littleEndianInt (bytes + 4);
+    const auto declaredLength = juce::ByteOrder::littleEndianInt (bytes + sizeof (StateBlobLayout::magic));
     if (declaredLength == 0 || declaredLength > (juce::uint32) INT_MAX)
         return std::nullopt;
 
@@ -287,13 +285,14 @@ void OlvantoAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     // A restored tree still holds its seed: cleared so every save writes the properties in one order.
     for (const auto* name : { &IDs::stateVersion, &IDs::modelFile, &IDs::scaleRoot, &IDs::scaleMask, &IDs::grooveSeed })
         state.removeProperty (*name, nullptr);
-    state.setProperty (IDs::stateVersion, currentStateVersion, nullptr);
+    state.setProperty (IDs::stateVersion, StateBlobLayout::currentVersion, nullptr);
     const auto model = findChildWithId (state, ParameterIds::model);
     const int modelIndex = nearestInt (valueOf (model).value_or (-1.0));
     if (modelIndex >= 0 && modelIndex < (int) modelList.size())
         state.setProperty (IDs::modelFile, fileNameOf (modelList[(size_t) modelIndex].file), nullptr);
-    state.setProperty (IDs::scaleRoot, currentScaleRoot.load(), nullptr);
-    state.setProperty (IDs::scaleMask, currentScaleMask.load(), nullptr);
+    const auto scale = publishedScale.load();
+    state.setProperty (IDs::scaleRoot, scale.root, nullptr);
+    state.setProperty (IDs::scaleMask, scale.mask, nullptr);
     state.setProperty (IDs::grooveSeed, juce::String (grooveSeed.load()), nullptr);
 
     if (auto xml = state.createXml())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processor/state/StateBlobLayout.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <array>
@@ -13,9 +15,6 @@ extern const juce::Identifier grooveSeed;
 extern const juce::Identifier scaleRoot;
 extern const juce::Identifier scaleMask;
 } // namespace IDs
-
-/** The layout written by getStateInformation. States without a version are version 1. */
-inline constexpr int currentStateVersion = 3;
 
 /** The largest state blob setStateInformation reads. A real state is a few kilobytes; anything far
     larger is not ours and is refused before parsing. A restored state keeps only this plug-in's own

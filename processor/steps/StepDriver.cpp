@@ -1,6 +1,7 @@
 // The per-step bookkeeping of the engine, the groove seed and the random streams derived from it.
 #include "processor/shell/OlvantoAudioProcessor.h"
 
+#include "processor/parameters/ParameterText.h"
 #include "processor/tokens/StepTokens.h"
 
 #include <algorithm>
@@ -15,8 +16,6 @@ constexpr std::uint32_t startToken = Model::startToken;
 constexpr std::size_t historyLimit = 64;
 constexpr std::size_t historyTrim = 32;
 
-// Choice index of the "Auto" scale mode.
-constexpr int autoScaleMode = 2;
 // How much of the pitch-class evidence survives each bar line.
 constexpr double pitchClassDecay = 0.75;
 } // namespace
@@ -149,19 +148,18 @@ void OlvantoAudioProcessor::detectScaleAtBarLine (const Model* model, bool barSt
 {
     if (barStart)
     {
-        if (intValue (cachedParameters.scalemode) == autoScaleMode && model != nullptr
+        if (intValue (cachedParameters.scalemode) == ScaleMode::autoDetect && model != nullptr
             && model->info.inputVoice != drumsVoice)
         {
-            const int oldRoot = currentScaleRoot.load();
-            const int oldMask = currentScaleMask.load();
+            const auto oldScale = publishedScale.load();
+            const int oldRoot = oldScale.root;
+            const int oldMask = oldScale.mask;
             int newRoot = oldRoot;
             int newMask = oldMask;
             if (detectScale (input.getPitchClassWeights(), oldRoot, oldMask, newRoot, newMask))
             {
                 queueScaleChange (oldRoot, oldMask, newRoot, newMask);
-                currentScaleRoot.exchange (newRoot);
-                currentScaleMask.exchange (newMask);
-                ++scaleChangeCounter;
+                publishedScale.publish (newRoot, newMask);
                 notifyScaleChanged();
             }
         }

@@ -166,8 +166,9 @@ bool OlvantoAudioProcessor::chooseToken (const Model* model, CandidateSpan candi
             stepNoiseSeeds[s % 8] = (std::uint64_t) samplerRandom.nextInt64();
     }
 
-    const int root = currentScaleRoot.load();
-    const int mask = currentScaleMask.load();
+    const auto scale = publishedScale.load();
+    const int root = scale.root;
+    const int mask = scale.mask;
     const bool chromatic = mask == chromaticMask;
 
     // Before any lead note the line starts in the middle of the range, on the root below it.

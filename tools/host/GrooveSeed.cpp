@@ -1,5 +1,7 @@
 #include "tools/host/GrooveSeed.h"
 
+#include "processor/state/StateBlobLayout.h"
+
 #include <cstring>
 #include <functional>
 
@@ -7,18 +9,17 @@ namespace olvanto::host
 {
 namespace
 {
-const juce::Identifier grooveSeedAttribute { "grooveSeed" };
+const juce::Identifier grooveSeedAttribute { StateBlobLayout::grooveSeedAttribute };
 
-/** The framework's binary XML: a magic number, the text's length and the text with a terminating NUL. */
-constexpr char binaryXmlMagic[] = { 'V', 'C', '2', '!' };
-constexpr size_t binaryXmlHeaderBytes = 8;
+constexpr size_t magicBytes = sizeof (StateBlobLayout::magic);
+constexpr size_t binaryXmlHeaderBytes = StateBlobLayout::headerBytes;
 
 /** The length of the binary XML at the start of data, or 0 when data does not start with one. */
 size_t binaryXmlLength (const juce::MemoryBlock& data)
 {
-    if (data.getSize() <= binaryXmlHeaderBytes || std::memcmp (data.getData(), binaryXmlMagic, 4) != 0)
+    if (data.getSize() <= binaryXmlHeaderBytes || std::memcmp (data.getData(), StateBlobLayout::magic, magicBytes) != 0)
         return 0;
-    const auto textBytes = (size_t) juce::ByteOrder::littleEndianInt (data.begin() + 4);
+    const auto textBytes = (size_t) juce::ByteOrder::littleEndianInt (data.begin() + magicBytes);
     if (textBytes == 0 || textBytes > data.getSize() - binaryXmlHeaderBytes)
         return 0;
     // The size field counts the text without its NUL; a blob cut before the NUL is still read.

@@ -1,22 +1,23 @@
 #include "tools/host/PluginState.h"
 
+#include "processor/state/StateBlobLayout.h"
+
 #include <cstring>
 
 namespace olvanto::host
 {
 namespace
 {
-// The framework's XML-in-binary state: "VC2!", the text length, the text, a NUL.
-constexpr char stateMagic[] = { 'V', 'C', '2', '!' };
-constexpr size_t stateHeaderBytes = 8;
+constexpr size_t magicBytes = sizeof (StateBlobLayout::magic);
+constexpr size_t stateHeaderBytes = StateBlobLayout::headerBytes;
 
 /** The plug-in's state at the front of data, without anything a wrapper put after it; empty when data does not
     start with one. */
 juce::MemoryBlock frontState (const juce::MemoryBlock& data)
 {
-    if (data.getSize() <= stateHeaderBytes || std::memcmp (data.getData(), stateMagic, sizeof (stateMagic)) != 0)
+    if (data.getSize() <= stateHeaderBytes || std::memcmp (data.getData(), StateBlobLayout::magic, magicBytes) != 0)
         return {};
-    const auto textBytes = (size_t) juce::ByteOrder::littleEndianInt (data.begin() + 4);
+    const auto textBytes = (size_t) juce::ByteOrder::littleEndianInt (data.begin() + magicBytes);
     if (textBytes == 0 || textBytes > data.getSize() - stateHeaderBytes)
         return {};
     return juce::MemoryBlock (data.getData(), juce::jmin (data.getSize(), stateHeaderBytes + textBytes + 1));
