@@ -107,15 +107,16 @@ TEST_F (EngineContract, GrooveSeedDerivesTheEightNoiseSeedsAndTheSamplerStream)
                                         0x3c8da010baa460c7ull, 0xfa57ec596d85d69eull, 0xf8af99420870c334ull,
                                         0xa252c17f9d001ed5ull, 0x71f192dd0ee72509ull };
     for (int k = 0; k < 8; ++k)
-        EXPECT_EQ (processor.stepNoiseSeeds[k], expected[k]) << k;
-    EXPECT_EQ (processor.samplerRandom.getSeed(), (juce::int64) 0xe9188752ba7a839full);
+        EXPECT_EQ (processor.groove.stepNoiseSeed (k), expected[k]) << k;
+    EXPECT_EQ (processor.groove.sampler().getSeed(), (juce::int64) 0xe9188752ba7a839full);
 
     // A playback start derives the same streams again from the unchanged seed.
-    processor.stepNoiseSeeds[3] = 0;
-    processor.samplerRandom.setSeed (7);
+    processor.groove.rerollStepNoise (3, 1.0f);
+    ASSERT_NE (processor.groove.stepNoiseSeed (3), expected[3]);
+    processor.groove.sampler().setSeed (7);
     processor.resetForPlaybackStart();
-    EXPECT_EQ (processor.stepNoiseSeeds[3], expected[3]);
-    EXPECT_EQ (processor.samplerRandom.getSeed(), (juce::int64) 0xe9188752ba7a839full);
+    EXPECT_EQ (processor.groove.stepNoiseSeed (3), expected[3]);
+    EXPECT_EQ (processor.groove.sampler().getSeed(), (juce::int64) 0xe9188752ba7a839full);
 }
 
 TEST_F (EngineContract, BarHashTakesInEveryClosedStepAndRestartsAtTheBarLine)
@@ -218,10 +219,10 @@ TEST_F (EngineContract, NoiseSeedOfAStepPositionIsRerolledWithProbabilityVariati
         int count = 0;
         for (int i = 0; i < trials; ++i)
         {
-            const auto before = processor.stepNoiseSeeds[0];
+            const auto before = processor.groove.stepNoiseSeed (0);
             generate (16 * i);
             processor.holdUntilStep = 0;
-            count += processor.stepNoiseSeeds[0] != before ? 1 : 0;
+            count += processor.groove.stepNoiseSeed (0) != before ? 1 : 0;
         }
         return (double) count / trials;
     };
@@ -392,9 +393,9 @@ TEST_F (EngineContract, StepWithoutCandidatesDrawsNothingFromTheSamplerStream)
     useModel (test::startOnlyModel (drumsVoice, drumsVoice)); // no position fallback: nothing at step 0
     set ("variation", 0.5f);
     seedGroove (42);
-    const auto before = processor.samplerRandom.getSeed();
+    const auto before = processor.groove.sampler().getSeed();
     generate (0);
-    EXPECT_EQ (processor.samplerRandom.getSeed(), before);
+    EXPECT_EQ (processor.groove.sampler().getSeed(), before);
     EXPECT_TRUE (processor.currentBar[0].hasContent);
     EXPECT_FALSE (processor.currentBar[0].hasToken);
 }

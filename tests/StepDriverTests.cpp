@@ -406,41 +406,41 @@ TEST_F (StepDriverTest, TheGrooveSeedFixesTheNoiseSeedsAndTheSamplerStream)
     processor.deriveRandomStreams();
     const auto values = expected (seed);
     for (int k = 0; k < 8; ++k)
-        EXPECT_EQ (processor.stepNoiseSeeds[k], values[(size_t) k]) << k;
+        EXPECT_EQ (processor.groove.stepNoiseSeed (k), values[(size_t) k]) << k;
     juce::Random sampler ((juce::int64) values[8]);
     std::vector<int> samplerDraws;
     for (int i = 0; i < 4; ++i)
     {
-        samplerDraws.push_back (processor.samplerRandom.nextInt());
+        samplerDraws.push_back (processor.groove.sampler().nextInt());
         EXPECT_EQ (samplerDraws.back(), sampler.nextInt());
     }
 
     // Only the low 48 bits of the seed matter.
     processor.grooveSeed = seed | (std::int64_t) 0x7FFF000000000000ll;
     processor.deriveRandomStreams();
-    EXPECT_EQ (processor.stepNoiseSeeds[0], values[0]);
+    EXPECT_EQ (processor.groove.stepNoiseSeed (0), values[0]);
 
     // Every playback start replays the same streams from the same seed.
     processor.grooveSeed = seed;
     for (int start = 0; start < 2; ++start)
     {
         for (int i = 0; i < 10; ++i)
-            processor.samplerRandom.nextInt();
+            processor.groove.sampler().nextInt();
         processor.resetForPlaybackStart();
         for (int k = 0; k < 8; ++k)
-            EXPECT_EQ (processor.stepNoiseSeeds[k], values[(size_t) k]);
+            EXPECT_EQ (processor.groove.stepNoiseSeed (k), values[(size_t) k]);
         for (int i = 0; i < 4; ++i)
-            EXPECT_EQ (processor.samplerRandom.nextInt(), samplerDraws[(size_t) i]);
+            EXPECT_EQ (processor.groove.sampler().nextInt(), samplerDraws[(size_t) i]);
     }
 }
 
 TEST_F (StepDriverTest, ANewGrooveDrawsANewSeedAndAsksForAKitRestart)
 {
     const auto seed = processor.grooveSeed.load();
-    const auto firstNoise = processor.stepNoiseSeeds[0];
+    const auto firstNoise = processor.groove.stepNoiseSeed (0);
     processor.startNewGroove();
     EXPECT_NE (processor.grooveSeed.load(), seed);
-    EXPECT_NE (processor.stepNoiseSeeds[0], firstNoise);
+    EXPECT_NE (processor.groove.stepNoiseSeed (0), firstNoise);
     EXPECT_TRUE (processor.kitRestartPending);
 }
 
@@ -450,18 +450,17 @@ TEST (StepDriverBlocks, PlayingStopAndPlayAgainReplaysTheSameStreams)
     test::BlockDriver driver (processor);
     driver.setPlaying (true);
     driver.process (512);
-    const std::vector<std::uint64_t> first (std::begin (processor.stepNoiseSeeds), std::end (processor.stepNoiseSeeds));
-    const int firstDraw = juce::Random (processor.samplerRandom).nextInt();
+    const auto first = processor.groove.stepNoiseSeeds();
+    const int firstDraw = juce::Random (processor.groove.sampler()).nextInt();
     driver.run (48000, 512);
     EXPECT_GE (processor.currentStep.load(), 7);
-    processor.samplerRandom.nextInt();
+    processor.groove.sampler().nextInt();
     driver.setPlaying (false);
     driver.process (512);
     driver.setPlaying (true);
     driver.process (512);
-    EXPECT_EQ (std::vector<std::uint64_t> (std::begin (processor.stepNoiseSeeds), std::end (processor.stepNoiseSeeds)),
-               first);
-    EXPECT_EQ (processor.samplerRandom.nextInt(), firstDraw);
+    EXPECT_EQ (processor.groove.stepNoiseSeeds(), first);
+    EXPECT_EQ (processor.groove.sampler().nextInt(), firstDraw);
 }
 
 //==============================================================================

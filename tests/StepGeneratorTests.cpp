@@ -485,7 +485,7 @@ TEST_F (StepGeneratorTest, NoiseSeedsRerollWithTheCubeOfVariation)
         play (16);
         int changed = 0;
         for (int k = 0; k < 8; ++k)
-            changed += processor.stepNoiseSeeds[k] != derived[k] ? 1 : 0;
+            changed += processor.groove.stepNoiseSeed (k) != derived[k] ? 1 : 0;
         EXPECT_EQ (changed, c.changed < 0 ? 8 : c.changed) << c.variation;
 
         if (c.changed == 0)
@@ -493,7 +493,7 @@ TEST_F (StepGeneratorTest, NoiseSeedsRerollWithTheCubeOfVariation)
             juce::Random expected (samplerSeed);
             for (int i = 0; i < 16; ++i)
                 expected.nextInt();
-            EXPECT_EQ (processor.samplerRandom.nextInt(), expected.nextInt()) << c.variation;
+            EXPECT_EQ (processor.groove.sampler().nextInt(), expected.nextInt()) << c.variation;
         }
     }
 }

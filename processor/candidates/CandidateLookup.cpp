@@ -1,6 +1,7 @@
 // The candidate list of a step: the context walk over the trie, the mix of contexts and the shaping.
 #include "processor/shell/OlvantoAudioProcessor.h"
 
+#include "processor/candidates/Sampling.h"
 #include "processor/tokens/StepTokens.h"
 
 #include <algorithm>
@@ -13,14 +14,8 @@ namespace
 {
 constexpr int maxContextDepth = 16;
 constexpr int maxEntries = TrieNode::maxEntries;
+using sampling::usableWeight;
 using vorn::tokens::durationBits;
-
-/** A weight that is not a positive finite number counts as 0, so damaged model data can neither poison a
-    sum nor break the strict ordering the sorts need. */
-float usableWeight (float weight) noexcept
-{
-    return weight > 0.0f && weight <= std::numeric_limits<float>::max() ? weight : 0.0f;
-}
 
 /** Heaviest first; equal weights by token, so the order never depends on the sort's internals. */
 struct HeavierThan

@@ -27,9 +27,6 @@ OlvantoAudioProcessor::OlvantoAudioProcessor (std::vector<ModelInfo> catalog)
       modelList (std::move (catalog)),
       parameters (*this, nullptr, juce::Identifier ("Olvanto"), createParameterLayout())
 {
-    samplerRandom.setSeedRandomly();
-    velocityRandom.setSeedRandomly();
-
     std::copy (&densityRankTable[0][0], &densityRankTable[0][0] + numDensityRows * 16, &densityRanks[0][0]);
 
     lookUpCachedParameters();

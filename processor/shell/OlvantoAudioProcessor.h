@@ -3,6 +3,7 @@
 #include "processor/steps/BarMemorySlot.h"
 #include "processor/parameters/CachedParameters.h"
 #include "processor/candidates/ContextMatch.h"
+#include "processor/candidates/GrooveRandom.h"
 #include "processor/models/DrumKit.h"
 #include "processor/emission/HeldVoice.h"
 #include "processor/emission/MidiUtils.h"
@@ -423,10 +424,8 @@ public:
     int slotHistoryCount = 0;
     int barMemoryModelGeneration = -1; ///< modelGeneration the keep-bars memory belongs to
 
-    // Random streams
-    juce::Random samplerRandom;
-    juce::Random velocityRandom;
-    std::uint64_t stepNoiseSeeds[8] {};
+    // Random streams: the sampler's and the velocities' streams and the step noise seeds
+    GrooveRandom groove;
 
     // Published playback state
     std::atomic<int> currentStep { -1 };

@@ -279,11 +279,7 @@ void OlvantoAudioProcessor::startNewGroove()
 
 void OlvantoAudioProcessor::deriveRandomStreams()
 {
-    // The same seed must replay the same choices, so the order of the draws is fixed.
-    juce::Random source (grooveSeed.load());
-    for (auto& seed : stepNoiseSeeds)
-        seed = (std::uint64_t) source.nextInt64();
-    samplerRandom.setSeed (source.nextInt64());
+    groove.deriveFrom (grooveSeed.load());
 }
 
 int OlvantoAudioProcessor::drumClassForNote (int note) const

@@ -9,9 +9,6 @@
 
 namespace
 {
-// Golden-ratio multiplier that spreads the step seed before the noise hash.
-constexpr std::uint64_t noiseSeedMultiplier = 0x9E3779B97F4A7C15ull;
-
 constexpr int bdLane = 0;
 constexpr int sdLane = 1;
 
@@ -114,11 +111,7 @@ void OlvantoAudioProcessor::generateStep (const Model* model, const Position& po
 
     // Each step position keeps its noise seed into the next bars until a re-roll, with probability V^3.
     if (variation < 1.0f)
-    {
-        const float u = samplerRandom.nextFloat();
-        if (variation * variation * variation > u)
-            stepNoiseSeeds[s % 8] = (std::uint64_t) samplerRandom.nextInt64();
-    }
+        groove.rerollStepNoise (s, variation);
 
     const int root = currentScaleRoot.load();
     const int mask = currentScaleMask.load();
@@ -158,11 +151,11 @@ void OlvantoAudioProcessor::generateStep (const Model* model, const Position& po
     bool chosen = false;
     if (variation >= 1.0f)
     {
-        chosen = sampleTopP (candidates, accept, temperature, topP, samplerRandom, token);
+        chosen = sampleTopP (candidates, accept, temperature, topP, groove.sampler(), token);
     }
     else
     {
-        const std::uint64_t seed = (barHash ^ stepNoiseSeeds[s % 8]) * noiseSeedMultiplier;
+        const std::uint64_t seed = groove.noiseSeedOfStep (s, barHash);
         // At Variation 0 pitched candidates are hashed by their degree relation to the input, so the same
         // melodic answer comes back in any key.
         const bool rewriteNotes = variation <= 0.0f && ! drumOutput;
