@@ -77,7 +77,7 @@ private:
         }
         processor.barSignatureStarted = true;
         processor.previousBarSignature[stepInBar] = 0x101;
-        processor.recentSteps[(step - 32) % 32] = { step - 32, 0x30f, 62 };
+        processor.recentSteps.record (step - 32, 0x30f, 62);
         processor.setParameterPlainValue (ParameterIds::lock, 1.0f);
         processor.setParameterPlainValue (ParameterIds::repeat, 0.5f);
         processor.setParameterPlainValue (ParameterIds::norest, 1.0f);

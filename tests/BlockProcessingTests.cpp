@@ -526,7 +526,7 @@ TEST_F (BlockProcessingTest, PlaybackStartResetsThePerformance)
     processor.soundingNoteCount = 2;
     processor.pendingTranspose = 3;
     processor.pendingScaleChange = 99;
-    processor.recentSteps[5] = { 5, 0x123u, 62 };
+    processor.recentSteps.record (5, 0x123u, 62);
     processor.recordedStepMask = 0xFF;
     processor.predictedSlot = 2;
     for (int i = 0; i < 64; ++i)

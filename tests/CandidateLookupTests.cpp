@@ -321,7 +321,7 @@ protected:
     static constexpr int reference = 60;
     const TrieEntry list[3] = { { 0.5f, noteA }, { 0.3f, noteB }, { 0.2f, 0x110 } };
 
-    void remember (std::int64_t at, std::uint32_t token, int note) { processor.recentSteps[at % 32] = { at, token, note }; }
+    void remember (std::int64_t at, std::uint32_t token, int note) { processor.recentSteps.record (at, token, note); }
 
     CandidateSpan shape (float repeat, const Model& model)
     {
@@ -369,8 +369,7 @@ TEST_F (RepeatTest, TheRepeatTokenComesFromTwoBarsOrOneBarBack)
     };
     for (const auto& c : cases)
     {
-        for (auto& slot : processor.recentSteps)
-            slot = {};
+        processor.recentSteps.reset();
         if (c.twoBars.step >= 0)
             remember (c.twoBars.step, c.twoBars.token, c.twoBars.note);
         if (c.oneBar.step >= 0)
@@ -389,8 +388,7 @@ TEST_F (RepeatTest, TheRepeatTokenComesFromTwoBarsOrOneBarBack)
         }
     }
 
-    for (auto& slot : processor.recentSteps)
-        slot = {};
+    processor.recentSteps.reset();
     set (ParameterIds::repeat, 1.0f);
     remember (4, 0x10c, 60);
     EXPECT_EQ (processor.applyRepeat ({ list, 3 }, 20, *melodyOverBass, reference).entries[0].token, 0x10cu)
@@ -445,7 +443,7 @@ TEST_F (CandidateLookupTest, AFullLookupWithShapingAndSamplingAllocatesNothing)
     processor.kitHistory.assign (history.begin(), history.end());
     processor.barSignatureStarted = true;
     processor.previousBarSignature[3] = 0x101;
-    processor.recentSteps[0] = { 64, 0x30f, 62 };
+    processor.recentSteps.record (64, 0x30f, 62);
     set (ParameterIds::continuity, 0.5f);
     set (ParameterIds::lock, 1.0f);
     set (ParameterIds::repeat, 1.0f);

@@ -258,33 +258,31 @@ TEST_F (EngineContract, OutputCentreMovesTheReferenceWhenItOutweighsTheRootByAQu
     // C major; over the last two bars G weighs 4 + 3 (steps 16 and 24) and C 2.5 + 2.5 (steps 20 and 28):
     // 7 is above 1.25 x 5, so the reference moves three scale steps up from G to C.
     processor.setScale (0, cMajor);
-    for (auto& recent : processor.recentSteps)
-        recent = {};
-    processor.recentSteps[16] = { 16, 0x100, 67 };
-    processor.recentSteps[24] = { 24, 0x100, 67 };
-    processor.recentSteps[20] = { 20, 0x100, 60 };
-    processor.recentSteps[28] = { 28, 0x100, 60 };
+    processor.recentSteps.reset();
+    processor.recentSteps.record (16, 0x100, 67);
+    processor.recentSteps.record (24, 0x100, 67);
+    processor.recentSteps.record (20, 0x100, 60);
+    processor.recentSteps.record (28, 0x100, 60);
     processor.referenceNote = 67;
     processor.redetectRootFromOutput (40);
     EXPECT_EQ (processor.referenceNote, 72);
 
     // A C at step 28 held four steps weighs 2.5 + 1.5 more: 7 against 6.5 x 1.25 keeps the reference.
-    processor.recentSteps[16] = { 16, 0x100, 67 };
-    processor.recentSteps[24] = { 24, 0x100, 67 };
-    processor.recentSteps[20] = { 20, 0x100, 60 };
-    processor.recentSteps[28] = { 28, 0x400, 60 };
+    processor.recentSteps.record (16, 0x100, 67);
+    processor.recentSteps.record (24, 0x100, 67);
+    processor.recentSteps.record (20, 0x100, 60);
+    processor.recentSteps.record (28, 0x400, 60);
     processor.referenceNote = 67;
     processor.redetectRootFromOutput (40);
     EXPECT_EQ (processor.referenceNote, 67);
 
     // One G on the downbeat (4) against three one-step Cs on weak steps (3 x 1): G still leads the root
     // by more than a quarter, since a one-step note adds nothing for its length.
-    for (auto& recent : processor.recentSteps)
-        recent = {};
-    processor.recentSteps[16] = { 16, 0x100, 67 };
-    processor.recentSteps[17] = { 17, 0x100, 60 };
-    processor.recentSteps[19] = { 19, 0x100, 60 };
-    processor.recentSteps[21] = { 21, 0x100, 60 };
+    processor.recentSteps.reset();
+    processor.recentSteps.record (16, 0x100, 67);
+    processor.recentSteps.record (17, 0x100, 60);
+    processor.recentSteps.record (19, 0x100, 60);
+    processor.recentSteps.record (21, 0x100, 60);
     processor.referenceNote = 67;
     processor.redetectRootFromOutput (40);
     EXPECT_EQ (processor.referenceNote, 72);

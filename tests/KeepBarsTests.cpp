@@ -375,7 +375,7 @@ TEST_F (KeepBarsTest, AReplayCarriesOnTheGeneratorState)
     processor.replayStoredStep (chordStep, *melodic, false, 0, {}, midiOut, timing, 48000.0);
     EXPECT_EQ (processor.chordRootDegree, 4);
     EXPECT_EQ (processor.chordRootBar, 7);
-    const auto& recent = processor.recentSteps[37 % 32];
+    const auto& recent = processor.recentSteps.slot (37 % 32);
     EXPECT_EQ (recent.step, 37);
     EXPECT_EQ (recent.token, 0x40Eu);
     EXPECT_EQ (recent.note, chordStep.tokenNote);
@@ -385,7 +385,7 @@ TEST_F (KeepBarsTest, AReplayCarriesOnTheGeneratorState)
     const auto kitStep = stepWithToken (0x9);
     processor.replayStoredStep (kitStep, *drums, false, 1, {}, midiOut, { 0, 38, 6 }, 48000.0);
     EXPECT_EQ (processor.pendingKitToken, 0u);
-    EXPECT_EQ (processor.recentSteps[38 % 32].step, -1) << "no pitched ring entry for drums";
+    EXPECT_EQ (processor.recentSteps.slot (38 % 32).step, -1) << "no pitched ring entry for drums";
     processor.replayStoredStep (kitStep, *drums, true, 1, {}, midiOut, { 0, 38, 6 }, 48000.0);
     EXPECT_EQ (processor.pendingKitToken, 0x9u);
 

@@ -351,9 +351,9 @@ TEST_F (StepGeneratorTest, PitchedTokensDecodeAgainstTheReferenceNote)
     EXPECT_EQ (record.content.notes[0].note, 62);
     EXPECT_EQ (record.content.notes[0].duration, 4);
     EXPECT_EQ (record.content.notes[0].hitMask, 0);
-    EXPECT_EQ (processor.recentSteps[16].step, 16);
-    EXPECT_EQ (processor.recentSteps[16].token, 0x40Eu);
-    EXPECT_EQ (processor.recentSteps[16].note, 62);
+    EXPECT_EQ (processor.recentSteps.slot (16).step, 16);
+    EXPECT_EQ (processor.recentSteps.slot (16).token, 0x40Eu);
+    EXPECT_EQ (processor.recentSteps.slot (16).note, 62);
 }
 
 TEST_F (StepGeneratorTest, DurationsAreClampedIntoTheRangeEvenWhenItsEndsAreSwapped)
@@ -390,9 +390,9 @@ TEST_F (StepGeneratorTest, APitchedRestIsRecordedForTheRepeatShaping)
     EXPECT_TRUE (record.hasToken);
     EXPECT_EQ (record.tokenNote, -1);
     EXPECT_EQ (record.content.noteCount, 0);
-    EXPECT_EQ (processor.recentSteps[16].step, 16);
-    EXPECT_EQ (processor.recentSteps[16].token, 0x00Eu);
-    EXPECT_EQ (processor.recentSteps[16].note, -1);
+    EXPECT_EQ (processor.recentSteps.slot (16).step, 16);
+    EXPECT_EQ (processor.recentSteps.slot (16).token, 0x00Eu);
+    EXPECT_EQ (processor.recentSteps.slot (16).note, -1);
 }
 
 TEST_F (StepGeneratorTest, AHeldNoteKeepsTheGeneratorQuietButNotTheForcedBeat)

@@ -337,19 +337,20 @@ CandidateSpan OlvantoAudioProcessor::applyRepeat (CandidateSpan candidates, std:
         const auto earlier = step - barsBack;
         if (earlier < 0)
             continue;
-        const auto& recent = recentSteps[earlier % 32];
-        if (recent.step != earlier)
+        const auto* recent = recentSteps.find (earlier);
+        if (recent == nullptr)
             continue;
-        if ((recent.token & durationBits) == 0)
+        if ((recent->token & durationBits) == 0)
         {
-            repeatToken = recent.token;
+            repeatToken = recent->token;
             found = true;
             break;
         }
-        const int distance = recent.note - referenceNote;
-        if (recent.note >= 0 && distance >= -12 && distance <= 12)
+        const int distance = recent->note - referenceNote;
+        if (recent->note >= 0 && distance >= -12 && distance <= 12)
         {
-            repeatToken = (recent.token & durationBits) | static_cast<std::uint32_t> (distance + vorn::tokens::intervalOffset);
+            repeatToken = (recent->token & durationBits)
+                          | static_cast<std::uint32_t> (distance + vorn::tokens::intervalOffset);
             found = true;
             break;
         }

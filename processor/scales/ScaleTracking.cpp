@@ -218,10 +218,9 @@ void OlvantoAudioProcessor::applyPendingScaleChange()
                                     - noteToDegree (from, change.oldRoot, change.oldMask);
 
             // The recent notes follow by degree and keep their distance to the reference.
-            for (auto& recent : recentSteps)
-                if (recent.note >= 0)
-                    recent.note = transposeByDegrees (recent.note, change.oldMask, change.newMask, shift)
-                                  + (placed - mapped);
+            recentSteps.moveNotes ([&] (int note)
+                                   { return transposeByDegrees (note, change.oldMask, change.newMask, shift)
+                                            + (placed - mapped); });
 
             remapStoredStepsToScale (change.oldMask, change.newMask, shift);
         }
@@ -237,9 +236,7 @@ void OlvantoAudioProcessor::applyPendingScaleChange()
         referenceNote = placed;
         referenceDegreeShift += noteToDegree (placed, root, mask) - noteToDegree (target, root, mask);
 
-        for (auto& recent : recentSteps)
-            if (recent.note >= 0)
-                recent.note += placed - before;
+        recentSteps.moveNotes ([&] (int note) { return note + (placed - before); });
 
         auto transpose = [semitones] (GeneratedStep& step)
         {
@@ -466,7 +463,6 @@ void OlvantoAudioProcessor::redetectRootFromOutput (std::int64_t step)
     referenceNote = placed;
     referenceDegreeShift += steps + noteToDegree (placed, root, mask) - noteToDegree (moved, root, mask);
 
-    for (auto& recent : recentSteps)
-        if (recent.note >= 0)
-            recent.note = placed + moveByScaleSteps (snapToScale (recent.note, mask), steps, mask) - moved;
+    recentSteps.moveNotes ([&] (int note)
+                           { return placed + moveByScaleSteps (snapToScale (note, mask), steps, mask) - moved; });
 }

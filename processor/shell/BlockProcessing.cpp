@@ -284,7 +284,7 @@ void OlvantoAudioProcessor::resetForPlaybackStart()
     pendingTranspose.exchange (0);
     pendingScaleChange.exchange (-1);
 
-    std::fill (std::begin (recentSteps), std::end (recentSteps), RecentStep {});
+    recentSteps.reset();
 
     recordedStepMask = 0;
     predictedSlot = -1;

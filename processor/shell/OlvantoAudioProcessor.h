@@ -12,7 +12,7 @@
 #include "processor/models/ModelInfo.h"
 #include "processor/history/NoteHistory.h"
 #include "processor/parameters/ParameterListener.h"
-#include "processor/tokens/RecentStep.h"
+#include "processor/tokens/RecentSteps.h"
 #include "processor/tokens/StepContent.h"
 #include "processor/steps/StepInput.h"
 #include "processor/timing/StepTiming.h"
@@ -386,8 +386,8 @@ public:
     std::uint64_t barHash = 0xCBF29CE484222325ull; // FNV-1a 64-bit offset basis
     int lastBarCode = 0;
 
-    // Recent steps: ring of the tokens chosen for a pitched output, slot = step mod 32
-    RecentStep recentSteps[32] {};
+    // Recent steps: the tokens chosen for a pitched output over the last two bars
+    RecentSteps recentSteps;
 
     // Input voice state
     std::bitset<128> heldInputNotes;

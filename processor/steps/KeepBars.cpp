@@ -215,7 +215,7 @@ void OlvantoAudioProcessor::replayStoredStep (const GeneratedStep& stored, const
             chordRootBar = barCounter;
         }
         if (stored.hasToken)
-            recentSteps[(int) (((timing.step % 32) + 32) % 32)] = { timing.step, stored.token, stored.tokenNote };
+            recentSteps.record (timing.step, stored.token, stored.tokenNote);
     }
     else if (useKit && stored.hasToken)
     {

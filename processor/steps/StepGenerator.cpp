@@ -211,7 +211,7 @@ void OlvantoAudioProcessor::generateStep (const Model* model, const Position& po
         record.tokenNote = ! drumOutput && durationCodeOf (token) != 0 ? quantiseToScaleInRange (noteOfToken (token))
                                                                          : -1;
         if (! drumOutput)
-            recentSteps[(int) (((timing.step % 32) + 32) % 32)] = { timing.step, token, record.tokenNote };
+            recentSteps.record (timing.step, token, record.tokenNote);
     }
 
     record.content = content;
