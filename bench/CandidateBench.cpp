@@ -68,13 +68,13 @@ private:
 
         const auto kitBytes = writeKit (trie, 0);
         loadDrumKitFromData (juce::MemoryBlock (kitBytes.data(), kitBytes.size()), kit);
-        processor.kitTrie = reinterpret_cast<const TrieNode*> (kit.payload);
+        processor.histories.selectKit (0, &kit);
 
+        std::vector<std::uint32_t> history;
         for (std::uint32_t level = depth; level >= 1; --level)
-        {
-            processor.modelHistory.push_back (level);
-            processor.kitHistory.push_back (level);
-        }
+            history.push_back (level);
+        processor.histories.replaceModelHistory (history);
+        processor.histories.replaceKitHistory (history);
         processor.barSignatureStarted = true;
         processor.previousBarSignature[stepInBar] = 0x101;
         processor.recentSteps.record (step - 32, 0x30f, 62);
@@ -118,7 +118,7 @@ void kitStep (benchmark::State& state)
 {
     auto& setup = CandidateSetup::get();
     auto& processor = setup.processor;
-    if (processor.kitTrie == nullptr)
+    if (processor.histories.kitTrie() == nullptr)
     {
         state.SkipWithError ("the kit did not load");
         return;

@@ -383,10 +383,10 @@ TEST_F (BlockProcessingTest, ControlChange17WithValue1StartsANewGrooveAtTheNextB
     };
     for (const auto& c : cases)
     {
-        processor.newGrooveAtNextBar = false;
+        processor.histories.takeNewGrooveAtNextBar();
         driver.setPlaying (c.playing);
         driver.process (512, { cc (5, 17, c.value, c.channel) });
-        EXPECT_EQ (processor.newGrooveAtNextBar, c.expected) << c.playing << " " << c.value << " " << c.channel;
+        EXPECT_EQ (processor.histories.isNewGrooveAtNextBarPending(), c.expected) << c.playing << " " << c.value << " " << c.channel;
         // Not a note: never in the step lists.
         EXPECT_EQ (processor.currentStepInput.count + processor.nextStepInput.count, 0);
     }
@@ -398,23 +398,23 @@ TEST_F (BlockProcessingTest, NewGrooveRequestsWaitForTheBarOnlyWhilePlaying)
     processor.newGrooveRequested = true;
     driver.process (512);
     EXPECT_FALSE (processor.newGrooveRequested.load());
-    EXPECT_FALSE (processor.newGrooveAtNextBar);
+    EXPECT_FALSE (processor.histories.isNewGrooveAtNextBarPending());
 
     // The first playing block still counts as stopped for the request: the transport starts after it.
     playFrom (0);
     processor.newGrooveRequested = true;
     driver.process (512);
-    EXPECT_FALSE (processor.newGrooveAtNextBar);
+    EXPECT_FALSE (processor.histories.isNewGrooveAtNextBarPending());
 
     processor.newGrooveRequested = true;
     driver.process (512);
     EXPECT_FALSE (processor.newGrooveRequested.load());
-    EXPECT_TRUE (processor.newGrooveAtNextBar);
+    EXPECT_TRUE (processor.histories.isNewGrooveAtNextBarPending());
 
     // A request pending at the stop is carried out in the stopping block.
     driver.setPlaying (false);
     driver.process (512);
-    EXPECT_FALSE (processor.newGrooveAtNextBar);
+    EXPECT_FALSE (processor.histories.isNewGrooveAtNextBarPending());
 
     playFrom (0);
     driver.process (512);
@@ -422,7 +422,7 @@ TEST_F (BlockProcessingTest, NewGrooveRequestsWaitForTheBarOnlyWhilePlaying)
     driver.setPlaying (false);
     driver.process (512);
     EXPECT_FALSE (processor.newGrooveRequested.load());
-    EXPECT_FALSE (processor.newGrooveAtNextBar);
+    EXPECT_FALSE (processor.histories.isNewGrooveAtNextBarPending());
 }
 
 TEST_F (BlockProcessingTest, ControlChange89TakesEffectInTheFollowingBlock)
@@ -432,11 +432,11 @@ TEST_F (BlockProcessingTest, ControlChange89TakesEffectInTheFollowingBlock)
     // The request is raised by the control-change pass, after this block has taken its requests.
     driver.process (512, { cc (0, 89, 127) });
     EXPECT_TRUE (processor.newGrooveRequested.load());
-    EXPECT_FALSE (processor.newGrooveAtNextBar);
+    EXPECT_FALSE (processor.histories.isNewGrooveAtNextBarPending());
 
     driver.process (512);
     EXPECT_FALSE (processor.newGrooveRequested.load());
-    EXPECT_TRUE (processor.newGrooveAtNextBar);
+    EXPECT_TRUE (processor.histories.isNewGrooveAtNextBarPending());
 }
 
 TEST_F (BlockProcessingTest, QueuedEventsLeaveInTheBlockTheyFallDueIn)
@@ -494,12 +494,13 @@ TEST_F (BlockProcessingTest, PlaybackStartResetsThePerformance)
     processor.barCounter = 5;
     processor.stepIndex = 77;
     processor.stepActive = true;
-    processor.startTokenPending = false;
+    processor.histories.followModelGeneration (4, true);
+    processor.histories.closeStep (7u, 0); // the start token is no longer pending
     processor.currentStepInput.add ({ true, 60, 100 });
     processor.nextStepInput.add ({ true, 61, 100 });
-    processor.modelHistory.assign (10, 7u);
-    processor.kitHistory.assign (10, 7u);
-    processor.pendingKitToken = 9;
+    processor.histories.replaceModelHistory (std::vector<std::uint32_t> (10, 7u));
+    processor.histories.replaceKitHistory (std::vector<std::uint32_t> (10, 7u));
+    processor.histories.setPendingKitToken (9);
     processor.currentBarSignature[3] = 5;
     processor.previousBarSignature[4] = 6;
     processor.barSignatureStarted = true;
@@ -508,7 +509,6 @@ TEST_F (BlockProcessingTest, PlaybackStartResetsThePerformance)
     processor.kitRestartedThisBar = true;
     processor.barHash = 12345;
     processor.lastBarCode = 3;
-    processor.historyModelGeneration = 4;
     processor.heldInputNotes.set (60);
     processor.lastInputNote = 60;
     processor.lastInputInterval = 5;
@@ -550,13 +550,13 @@ TEST_F (BlockProcessingTest, PlaybackStartResetsThePerformance)
     EXPECT_EQ (processor.barCounter, -1); // reset; no bar line in this block
     EXPECT_EQ (processor.stepIndex, 0);
     EXPECT_FALSE (processor.stepActive);
-    EXPECT_TRUE (processor.startTokenPending);
+    EXPECT_TRUE (processor.histories.isStartTokenPending());
     EXPECT_EQ (processor.currentStepInput.count, 0);
     EXPECT_EQ (processor.nextStepInput.count, 0);
-    EXPECT_TRUE (processor.modelHistory.empty());
-    EXPECT_TRUE (processor.kitHistory.empty());
-    EXPECT_GE (processor.modelHistory.capacity(), 64u);
-    EXPECT_EQ (processor.pendingKitToken, 0u);
+    EXPECT_TRUE (processor.histories.modelHistory().empty());
+    EXPECT_TRUE (processor.histories.kitHistory().empty());
+    EXPECT_GE (processor.histories.modelHistory().capacity(), 64u);
+    EXPECT_EQ (processor.histories.pendingKitToken(), 0u);
     EXPECT_EQ (processor.currentBarSignature[3], 0);
     EXPECT_EQ (processor.previousBarSignature[4], 0);
     EXPECT_FALSE (processor.barSignatureStarted);
@@ -565,7 +565,7 @@ TEST_F (BlockProcessingTest, PlaybackStartResetsThePerformance)
     EXPECT_FALSE (processor.kitRestartedThisBar);
     EXPECT_EQ (processor.barHash, 0xCBF29CE484222325ull);
     EXPECT_EQ (processor.lastBarCode, 0);
-    EXPECT_EQ (processor.historyModelGeneration, -1);
+    EXPECT_EQ (processor.histories.modelGeneration(), -1);
     EXPECT_TRUE (processor.heldInputNotes.none());
     EXPECT_EQ (processor.lastInputNote, -1);
     EXPECT_EQ (processor.lastInputInterval, 0);

@@ -71,7 +71,7 @@ protected:
     CandidateSpan lookUp (const Model& model, std::initializer_list<std::uint32_t> history, int stepInBar,
                           int firstStyle = -1, int secondStyle = -1)
     {
-        processor.modelHistory.assign (history);
+        processor.histories.replaceModelHistory (history);
         return processor.getModelCandidates (model, stepInBar, firstStyle, secondStyle);
     }
 };
@@ -250,20 +250,20 @@ TEST_F (CandidateLookupTest, KitListsWalkTheKitHistoryAndAlwaysTakeThePositionDi
     root.path ({ test::positionToken (2) }).add (nothing, 1.0f);
     DrumKit kit;
     ASSERT_TRUE (loadDrumKitFromData (test::toBlock (modelwriter::writeKit (root, 0)), kit));
-    processor.kitTrie = reinterpret_cast<const TrieNode*> (kit.payload);
+    processor.histories.selectKit (0, &kit);
     set (ParameterIds::norest, 1.0f);
 
     set (ParameterIds::continuity, 1.0f);
-    processor.kitHistory.assign ({ 0x1, Model::startToken });
+    processor.histories.replaceKitHistory ({ 0x1, Model::startToken });
     EXPECT_TRUE (listIs (processor.getKitCandidates (0), { { 0.75f, bd }, { 0.25f, sd } }))
         << "the deepest context offers only silence";
-    processor.kitHistory.assign ({ 0x99 });
+    processor.histories.replaceKitHistory ({ 0x99 });
     EXPECT_TRUE (listIs (processor.getKitCandidates (2), { { 1.0f, nothing } }))
         << "the position distribution needs no accepted entry";
     EXPECT_EQ (processor.getKitCandidates (1).count, 0);
 
     set (ParameterIds::continuity, 0.0f);
-    processor.kitHistory.assign ({ 0x1, Model::startToken });
+    processor.histories.replaceKitHistory ({ 0x1, Model::startToken });
     EXPECT_TRUE (listIs (processor.getKitCandidates (2), { { 0.5f, nothing }, { 0.375f, bd }, { 0.125f, sd } }));
 }
 
@@ -438,9 +438,9 @@ TEST_F (CandidateLookupTest, AFullLookupWithShapingAndSamplingAllocatesNothing)
 
     DrumKit kit;
     ASSERT_TRUE (loadDrumKitFromData (test::toBlock (modelwriter::writeKit (root, 0)), kit));
-    processor.kitTrie = reinterpret_cast<const TrieNode*> (kit.payload);
-    processor.modelHistory.assign (history.begin(), history.end());
-    processor.kitHistory.assign (history.begin(), history.end());
+    processor.histories.selectKit (0, &kit);
+    processor.histories.replaceModelHistory (std::vector<std::uint32_t> (history.begin(), history.end()));
+    processor.histories.replaceKitHistory (std::vector<std::uint32_t> (history.begin(), history.end()));
     processor.barSignatureStarted = true;
     processor.previousBarSignature[3] = 0x101;
     processor.recentSteps.record (64, 0x30f, 62);

@@ -329,13 +329,13 @@ TEST_F (EngineContract, ModelChangeRestartsTheHistoryBeforeTheClosedStepIsPushed
     step (0, { noteOn (36) }, model.get());
     step (1, {}, model.get());
     // Start token, then the model token of step 0: position class 0, code 1.
-    EXPECT_EQ (processor.modelHistory, (std::vector<std::uint32_t> { start, 0x01 }));
+    EXPECT_EQ (processor.histories.modelHistory(), (std::vector<std::uint32_t> { start, 0x01 }));
 
     // A swap later restarts the history without the start token, before step 1 (class 1, code 2) goes in.
     step (2, { noteOn (38) }, model.get());
     ++processor.modelGeneration;
     step (3, {}, model.get());
-    EXPECT_EQ (processor.modelHistory, (std::vector<std::uint32_t> { (2u << 6) | 0x02 }));
+    EXPECT_EQ (processor.histories.modelHistory(), (std::vector<std::uint32_t> { (2u << 6) | 0x02 }));
 }
 
 TEST_F (EngineContract, KitChangeEmptiesTheKitHistoryBeforeItIsRestarted)
@@ -343,10 +343,10 @@ TEST_F (EngineContract, KitChangeEmptiesTheKitHistoryBeforeItIsRestarted)
     auto model = test::startOnlyModel (drumsVoice, drumsVoice);
     for (std::int64_t s = 0; s < 5; ++s)
         step (s, {}, model.get());
-    ASSERT_EQ (processor.kitHistory.size(), 5u);
+    ASSERT_EQ (processor.histories.kitHistory().size(), 5u);
     set ("drumkit", 2.0f);
     step (5, {}, model.get());
-    EXPECT_EQ (processor.kitHistory, (std::vector<std::uint32_t> { start }));
+    EXPECT_EQ (processor.histories.kitHistory(), (std::vector<std::uint32_t> { start }));
 }
 
 TEST_F (EngineContract, ScaleDetectionAtTheBarLineSeesTheWeightsBeforeTheyDecay)

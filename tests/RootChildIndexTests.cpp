@@ -76,13 +76,12 @@ TEST (RootChildIndex, AKitAnswersWhatTheScanOfItsRootChildrenAnswers)
     DrumKit copy;
     ASSERT_TRUE (loadDrumKitFromData (toBlock (kitBytes), copy));
     processor.drumKits.push_back (std::move (copy));
-    processor.kitHistory.assign ({ 0x2000005 });
 
     std::vector<std::pair<float, std::uint32_t>> lists[2];
     for (int viaIndex = 0; viaIndex < 2; ++viaIndex)
     {
-        processor.kitTrie = reinterpret_cast<const TrieNode*> (viaIndex == 1 ? processor.drumKits.back().payload
-                                                                              : kit.payload);
+        processor.histories.selectKit (0, viaIndex == 1 ? &processor.drumKits.back() : &kit);
+        processor.histories.replaceKitHistory ({ 0x2000005 });
         const auto span = processor.getKitCandidates (5);
         for (int i = 0; i < span.count; ++i)
             lists[viaIndex].push_back ({ span.entries[i].weight, span.entries[i].token });

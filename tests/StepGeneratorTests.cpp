@@ -97,7 +97,7 @@ protected:
     {
         ASSERT_FALSE (processor.drumKits.empty());
         ASSERT_TRUE (loadDrumKitFromData (test::toBlock (modelwriter::writeKit (root, 0)), processor.drumKits[0]));
-        processor.selectedKitIndex = -1;
+        processor.histories.selectKit (-1, nullptr);
     }
 
     /** Plays steps 16th steps from time 0 and answers the note-ons. The run stops one sample short of the

@@ -163,8 +163,11 @@ CandidateSpan OlvantoAudioProcessor::getModelCandidates (const Model& model, int
     // As collectContextMatches from the root, with the first level looked up in the model's root index.
     modelMatches.clear();
     if (model.getRootNode() != nullptr)
-        walkContexts ([&model] (std::uint32_t token) { return model.findRootChild (token); }, modelHistory.data(),
-                      static_cast<int> (modelHistory.size()), clampedDepth (modelHistory), modelMatches);
+    {
+        const auto& history = histories.modelHistory();
+        walkContexts ([&model] (std::uint32_t token) { return model.findRootChild (token); }, history.data(),
+                      static_cast<int> (history.size()), clampedDepth (history), modelMatches);
+    }
 
     const bool deepestAlone = plainValue (cachedParameters.continuity) >= 1.0f;
     auto isUsable = [&] (CandidateSpan span)
@@ -202,6 +205,7 @@ CandidateSpan OlvantoAudioProcessor::getModelCandidates (const Model& model, int
 
 CandidateSpan OlvantoAudioProcessor::getKitCandidates (int stepInBar)
 {
+    const auto* kitTrie = histories.kitTrie();
     if (kitTrie == nullptr)
         return {};
 
@@ -211,9 +215,10 @@ CandidateSpan OlvantoAudioProcessor::getKitCandidates (int stepInBar)
     for (const auto& loaded : drumKits)
         if (reinterpret_cast<const TrieNode*> (loaded.payload) == kitTrie)
             kit = &loaded;
-    const auto rootChild = [this, kit] (std::uint32_t token)
+    const auto rootChild = [kitTrie, kit] (std::uint32_t token)
     { return kit != nullptr ? kit->findRootChild (token) : kitTrie->findChild (token); };
     kitMatches.clear();
+    const auto& kitHistory = histories.kitHistory();
     walkContexts (rootChild, kitHistory.data(), static_cast<int> (kitHistory.size()), clampedDepth (kitHistory),
                   kitMatches);
 
@@ -233,7 +238,7 @@ CandidateSpan OlvantoAudioProcessor::getKitCandidates (int stepInBar)
     }
 
     // The kit's step-position distribution always joins, usable or not: it is the kit's own fallback.
-    if (const auto* positionNode = rootChild (positionToken (stepInBar));
+    if (const auto* positionNode = rootChild (vorn::tokens::positionToken (stepInBar));
         positionNode != nullptr && positionNode->getEntryCount() > 0)
         contextDistributions[contextDistributionCount++] = { positionNode->getEntries(), positionNode->getEntryCount() };
 

@@ -85,7 +85,7 @@ void OlvantoAudioProcessor::takeRequestsFromOtherThreads()
     {
         // While playing the groove changes at the next bar line, so the bar in progress is not cut.
         if (wasPlaying)
-            newGrooveAtNextBar = true;
+            histories.requestNewGrooveAtNextBar();
         else
             startNewGroove();
     }
@@ -163,11 +163,8 @@ void OlvantoAudioProcessor::processStoppedBlock (juce::MidiBuffer& midiOut)
     wasPlaying = false;
 
     // A new groove asked for while playing would otherwise wait for a bar line that never comes.
-    if (newGrooveAtNextBar)
-    {
-        newGrooveAtNextBar = false;
+    if (histories.takeNewGrooveAtNextBar())
         startNewGroove();
-    }
 
     flushNoteOffs (midiOut);
 
@@ -196,7 +193,7 @@ void OlvantoAudioProcessor::recordInputEvent (const Model* model, const juce::Mi
 
     if (message.isControllerOfType (newGrooveAtBarController) && message.getControllerValue() == 1)
     {
-        newGrooveAtNextBar = true;
+        histories.requestNewGrooveAtNextBar();
         return;
     }
 
@@ -241,14 +238,10 @@ void OlvantoAudioProcessor::resetForPlaybackStart()
     barCounter = -1;
     stepIndex = 0;
     stepActive = false;
-    startTokenPending = true;
+    histories.reset();
 
     currentStepInput.clear();
     nextStepInput.clear();
-
-    modelHistory.clear();
-    kitHistory.clear();
-    pendingKitToken = 0;
 
     std::fill (std::begin (currentBarSignature), std::end (currentBarSignature), 0);
     std::fill (std::begin (previousBarSignature), std::end (previousBarSignature), 0);
@@ -258,8 +251,6 @@ void OlvantoAudioProcessor::resetForPlaybackStart()
     kitRestartedThisBar = false;
     barHash = barHashBasis;
     lastBarCode = 0;
-
-    historyModelGeneration = -1;
 
     heldInputNotes.reset();
     lastInputNote = -1;

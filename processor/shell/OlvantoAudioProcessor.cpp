@@ -11,8 +11,6 @@
 namespace
 {
 constexpr int minimumInputBufferBytes = 4096;
-// Token histories never grow beyond this: a push onto a full one first drops its older half.
-constexpr std::size_t tokenHistoryCapacity = 64;
 // A walk records at most one match per history token; the mix takes every context's full distribution.
 constexpr std::size_t contextMatchCapacity = 64;
 constexpr std::size_t mergeBufferCapacity = 17 * TrieNode::maxEntries;
@@ -42,8 +40,6 @@ OlvantoAudioProcessor::OlvantoAudioProcessor (std::vector<ModelInfo> catalog)
     // Before any block can run: the audio thread reads the map without a lock.
     setupMidiCcMap();
 
-    modelHistory.reserve (tokenHistoryCapacity);
-    kitHistory.reserve (tokenHistoryCapacity);
     modelMatches.reserve (contextMatchCapacity);
     kitMatches.reserve (contextMatchCapacity);
     mergeBuffer.reserve (mergeBufferCapacity);

@@ -14,6 +14,7 @@
 #include "processor/parameters/ParameterListener.h"
 #include "processor/tokens/RecentSteps.h"
 #include "processor/tokens/StepContent.h"
+#include "processor/tokens/TokenHistories.h"
 #include "processor/steps/StepInput.h"
 #include "processor/timing/StepTiming.h"
 #include "processor/candidates/TokenSlotIndex.h"
@@ -151,17 +152,6 @@ public:
     /** The 6-bit input code of currentStepInput for the step at stepInBar. Melodic input also updates
         heldInputNotes, stepFirstNote, lastInputNote, lastInputInterval and pitchClassWeights. */
     int encodeStepInput (int stepInBar, bool drumInput);
-
-    /** The kit history token of a step's drum lanes (two bits per lane), folded to plain hits when the
-        selected kit keeps no velocity levels. */
-    std::uint32_t makeKitHistoryToken (int lanes, int stepInBar) const;
-
-    /** The token of the root child holding the distribution of a step position; never part of a history. */
-    static std::uint32_t positionToken (int stepInBar);
-
-    /** Appends a token; a history already holding 64 tokens first drops its 32 oldest, so a history
-        reserved to 64 never reallocates. */
-    static void pushHistoryToken (std::vector<std::uint32_t>& history, std::uint32_t token);
 
     /** Whether the bar being played is one that generates, by "playeverybar" and "shiftbar"; never
         before the first bar line. */
@@ -332,7 +322,6 @@ public:
     // Drum kits, in "drumkit" choice order; read-only once the constructor has loaded them.
     std::vector<DrumKit> drumKits;
     // Candidate working storage, sized by the constructor so that lookups never allocate
-    int historyModelGeneration = -1;
     std::vector<ContextMatch> modelMatches;
     std::vector<ContextMatch> kitMatches;
     CandidateSpan contextDistributions[17] {};
@@ -362,19 +351,11 @@ public:
     int barCounter = -1;
     std::int64_t stepIndex = 0;
     bool stepActive = false;
-    bool startTokenPending = true;
     StepInput currentStepInput;
     StepInput nextStepInput;
 
-    // Token histories and kits
-    std::vector<std::uint32_t> modelHistory;
-    int selectedKitIndex = -1;          ///< "drumkit" choice seen last
-    const TrieNode* kitTrie = nullptr;  ///< trie of the selected kit; null when its file is missing
-    bool kitFoldsVelocity = false;      ///< the selected kit stores hits without velocity levels
-    std::vector<std::uint32_t> kitHistory;
-    std::uint32_t pendingKitToken = 0;  ///< lanes generated at the current step, pushed when it closes
-    bool newGrooveAtNextBar = false;
-    bool kitRestartPending = false;     ///< restart kitHistory at the next bar start
+    // Token histories and the selected kit; the new groove waiting for the bar line
+    TokenHistories histories;
 
     // Bar signatures
     int currentBarSignature[16] {};

@@ -220,7 +220,7 @@ void OlvantoAudioProcessor::replayStoredStep (const GeneratedStep& stored, const
     else if (useKit && stored.hasToken)
     {
         // The kit history goes on with the hits played again.
-        pendingKitToken = stored.token;
+        histories.setPendingKitToken (stored.token);
     }
 
     emitStepContent (content, outputVoice, forcedLanes, position, midiOut, timing, sampleRate);

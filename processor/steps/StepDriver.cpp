@@ -13,13 +13,6 @@ namespace
 constexpr std::uint64_t barHashBasis = 0xCBF29CE484222325ull;
 constexpr std::uint64_t barHashPrime = 0x100000001B3ull;
 
-// The first token of a history that begins with the performance (model) or with a bar or phrase (kit).
-constexpr std::uint32_t startToken = Model::startToken;
-
-// Tokens a history keeps at most, and how many of the oldest a push onto a full one drops.
-constexpr std::size_t historyLimit = 64;
-constexpr std::size_t historyTrim = 32;
-
 // Choice index of the "Auto" scale mode.
 constexpr int autoScaleMode = 2;
 // How much of the pitch-class evidence survives each bar line.
@@ -41,13 +34,7 @@ void OlvantoAudioProcessor::processStep (const Model* model, const Position& pos
     if (model != nullptr)
     {
         const int generation = modelGeneration.load();
-        if (generation != historyModelGeneration)
-        {
-            modelHistory.clear();
-            historyModelGeneration = generation;
-            if (startTokenPending && ! model->isRaw)
-                pushHistoryToken (modelHistory, startToken);
-        }
+        histories.followModelGeneration (generation, model->isRaw);
         if (generation != barMemoryModelGeneration)
         {
             barMemoryModelGeneration = generation;
@@ -88,12 +75,8 @@ void OlvantoAudioProcessor::processStep (const Model* model, const Position& pos
         barHash = (barHash ^ (std::uint64_t) (hashCode + 1)) * barHashPrime;
 
         if (model != nullptr)
-        {
-            pushHistoryToken (modelHistory, model->makeContextToken (code, s));
-            pushHistoryToken (kitHistory, makeKitHistoryToken ((int) pendingKitToken, s));
-            startTokenPending = false;
-        }
-        pendingKitToken = 0;
+            histories.closeStep (model->makeContextToken (code, s), s);
+        histories.clearPendingKitToken();
 
         // Without bar boundaries the kit phrase starts where the input first departs from the bar before,
         // keeping what this bar already played behind the start token.
@@ -101,18 +84,13 @@ void OlvantoAudioProcessor::processStep (const Model* model, const Position& pos
             && currentBarSignature[s] != previousBarSignature[s])
         {
             kitRestartedThisBar = true;
-            const auto keep = std::min ((std::size_t) s + 1, kitHistory.size());
-            kitHistory.erase (kitHistory.begin(), kitHistory.end() - (std::ptrdiff_t) keep);
-            kitHistory.insert (kitHistory.begin(), startToken);
+            histories.restartKitPhrase (s + 1);
         }
     }
 
     // 3. A new groove asked for while playing waits for the bar line.
-    if (newGrooveAtNextBar && barStart)
-    {
-        newGrooveAtNextBar = false;
+    if (barStart && histories.takeNewGrooveAtNextBar())
         startNewGroove();
-    }
 
     // 4. Turn the bar over.
     if (barStart)
@@ -130,28 +108,17 @@ void OlvantoAudioProcessor::processStep (const Model* model, const Position& pos
 
     // 5. Kit selection.
     const int kitChoice = intValue (cachedParameters.drumkit);
-    if (kitChoice != selectedKitIndex)
+    if (kitChoice != histories.selectedKitIndex())
     {
-        selectedKitIndex = kitChoice;
-        kitTrie = nullptr;
-        kitFoldsVelocity = false;
+        const DrumKit* kit = nullptr;
         if (! drumKits.empty())
-        {
-            const auto& kit = drumKits[(std::size_t) juce::jlimit (0, (int) drumKits.size() - 1, kitChoice)];
-            kitTrie = reinterpret_cast<const TrieNode*> (kit.payload);
-            kitFoldsVelocity = kit.foldsVelocity;
-        }
-        kitHistory.clear();
+            kit = &drumKits[(std::size_t) juce::jlimit (0, (int) drumKits.size() - 1, kitChoice)];
+        histories.selectKit (kitChoice, kit);
         resetBarMemory();
     }
 
     // 6. Kit history restart.
-    if (kitHistory.empty() || (barStart && (barBoundary || kitRestartPending)))
-    {
-        kitHistory.clear();
-        kitHistory.push_back (startToken);
-        kitRestartPending = false;
-    }
+    histories.restartKitHistoryIfDue (barStart, barBoundary);
 
     // 7. Open the new step and publish it.
     stepIndex = timing.step;
@@ -250,30 +217,13 @@ int OlvantoAudioProcessor::drumClassBit (int note, int velocity) const
     return 1 << drumClass;
 }
 
-std::uint32_t OlvantoAudioProcessor::makeKitHistoryToken (int lanes, int stepInBar) const
-{
-    return vorn::tokens::kitHistoryToken (lanes, stepInBar, kitFoldsVelocity);
-}
-
-std::uint32_t OlvantoAudioProcessor::positionToken (int stepInBar)
-{
-    return vorn::tokens::positionToken (stepInBar);
-}
-
-void OlvantoAudioProcessor::pushHistoryToken (std::vector<std::uint32_t>& history, std::uint32_t token)
-{
-    if (history.size() >= historyLimit)
-        history.erase (history.begin(), history.begin() + (std::ptrdiff_t) historyTrim);
-    history.push_back (token);
-}
-
 void OlvantoAudioProcessor::startNewGroove()
 {
     juce::Random seedSource;
     seedSource.setSeedRandomly();
     grooveSeed.exchange (seedSource.nextInt64());
     deriveRandomStreams();
-    kitRestartPending = true;
+    histories.requestKitRestart();
     resetBarMemory();
 }
 

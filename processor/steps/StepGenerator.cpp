@@ -60,7 +60,7 @@ void OlvantoAudioProcessor::generateStep (const Model* model, const Position& po
             emitDrumHits (forced, forced, drawVelocity (s, 1), position, midiOut, timing, sampleRate, nullptr);
     };
 
-    const bool useKit = drumOutput && kitTrie != nullptr;
+    const bool useKit = drumOutput && histories.kitTrie() != nullptr;
 
     auto& record = currentBar[s];
     record = GeneratedStep();
@@ -174,7 +174,7 @@ void OlvantoAudioProcessor::generateStep (const Model* model, const Position& po
     {
         if (useKit)
         {
-            pendingKitToken = token;
+            histories.setPendingKitToken (token);
             int hitMask = 0;
             for (int lane = 0; lane < numDrumLanes; ++lane)
             {
