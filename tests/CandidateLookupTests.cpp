@@ -106,8 +106,8 @@ TEST_F (CandidateLookupTest, TheWalkFollowsTheNewestTokensAndKeepsNodesWithEntri
     for (const auto& c : cases)
     {
         matches.push_back ({});
-        OlvantoAudioProcessor::collectContextMatches (model->getRootNode(), c.history.data(), (int) c.history.size(),
-                                                      c.maxDepth, matches);
+        CandidateLookup::collectContextMatches (model->getRootNode(), c.history.data(), (int) c.history.size(),
+                                                c.maxDepth, matches);
         std::vector<int> depths;
         for (const auto& m : matches)
         {
@@ -466,5 +466,5 @@ TEST_F (CandidateLookupTest, AFullLookupWithShapingAndSamplingAllocatesNothing)
     EXPECT_EQ (modelList.count, 63);
     EXPECT_EQ (modelList.entries[0].token, 0x30eu) << "the repeated note leads";
     EXPECT_EQ (kitList.count, 63);
-    EXPECT_EQ (processor.modelMatches.size(), 16u);
+    EXPECT_EQ (processor.candidates.lastModelMatches().size(), 16u);
 }

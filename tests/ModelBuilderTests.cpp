@@ -299,8 +299,8 @@ TEST_P (ModelBuilderRoundTrip, TheLoadedModelOffersExactlyTheCorpusContinuations
     {
         const auto& history = expected.histories[(size_t) s];
         const int depth = std::min (16, (int) history.size());
-        OlvantoAudioProcessor::collectContextMatches (model->getRootNode(), history.data(), (int) history.size(),
-                                                      depth, matches);
+        CandidateLookup::collectContextMatches (model->getRootNode(), history.data(), (int) history.size(),
+                                                depth, matches);
         if (! expected.answers[(size_t) s])
             continue;
         ASSERT_EQ ((int) matches.size(), depth) << "step " << s;
@@ -617,8 +617,8 @@ TEST (ShippedModels, TheEngineFindsWhatTheCorpusAnsweredAtEveryStep)
                 player.playStep (s);
                 const auto& history = processor.histories.modelHistory();
                 const int depth = std::min (16, (int) history.size());
-                OlvantoAudioProcessor::collectContextMatches (model.getRootNode(), history.data(), (int) history.size(),
-                                                              depth, matches);
+                CandidateLookup::collectContextMatches (model.getRootNode(), history.data(), (int) history.size(),
+                                                        depth, matches);
                 if (! answers[(size_t) s])
                     continue; // a held note: the generator looks nothing up, and the corpus taught nothing
                 ASSERT_FALSE (matches.empty()) << song.name << " step " << s;

@@ -11,9 +11,6 @@
 namespace
 {
 constexpr int minimumInputBufferBytes = 4096;
-// A walk records at most one match per history token; the mix takes every context's full distribution.
-constexpr std::size_t contextMatchCapacity = 64;
-constexpr std::size_t mergeBufferCapacity = 17 * TrieNode::maxEntries;
 }
 
 OlvantoAudioProcessor::OlvantoAudioProcessor() : OlvantoAudioProcessor (scanModels())
@@ -39,10 +36,6 @@ OlvantoAudioProcessor::OlvantoAudioProcessor (std::vector<ModelInfo> catalog)
 
     // Before any block can run: the audio thread reads the map without a lock.
     setupMidiCcMap();
-
-    modelMatches.reserve (contextMatchCapacity);
-    kitMatches.reserve (contextMatchCapacity);
-    mergeBuffer.reserve (mergeBufferCapacity);
 
     loadDrumKits (vorn::getPluginSiblingFolder ("_Models"));
 

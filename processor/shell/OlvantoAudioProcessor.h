@@ -2,7 +2,7 @@
 
 #include "processor/steps/BarMemorySlot.h"
 #include "processor/parameters/CachedParameters.h"
-#include "processor/candidates/ContextMatch.h"
+#include "processor/candidates/CandidateLookup.h"
 #include "processor/candidates/GrooveRandom.h"
 #include "processor/models/DrumKit.h"
 #include "processor/emission/HeldVoice.h"
@@ -17,7 +17,6 @@
 #include "processor/tokens/TokenHistories.h"
 #include "processor/steps/StepInput.h"
 #include "processor/timing/StepTiming.h"
-#include "processor/candidates/TokenSlotIndex.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -168,35 +167,23 @@ public:
                        const StepTiming& timing, double sampleRate);
 
     //==============================================================================
-    // Candidates: the trie walk, the mix of contexts and the list shaping. Audio thread; every span answered
-    // stays valid until the next lookup or shaping call.
+    // Candidates: the lists of the candidate lookup, handed the histories, the kit, the bar before and the
+    // recent steps. Audio thread; every span answered stays valid until the next lookup or shaping call.
 
-    /** Walks the trie from root with the newest history tokens, up to maxDepth of them, and fills matches
-        (cleared first) with every node reached that carries entries, in increasing depth. */
-    static void collectContextMatches (const TrieNode* root, const std::uint32_t* history, int historyLength,
-                                       int maxDepth, std::vector<ContextMatch>& matches);
-
-    /** The candidate list of the model after modelHistory, styles chosen by index (-1 for none). */
+    /** The candidate list of the model after the model history, styles chosen by index (-1 for none). */
     CandidateSpan getModelCandidates (const Model& model, int stepInBar, int firstStyle, int secondStyle);
 
-    /** The candidate list of the selected kit after kitHistory. Only called when kitTrie is not null. */
+    /** The candidate list of the selected kit after the kit history; empty without a loaded kit. */
     CandidateSpan getKitCandidates (int stepInBar);
 
-    /** Blends count >= 2 contexts (deepest first) by "continuity" into mixedDistribution. */
-    CandidateSpan mixContextDistributions (const CandidateSpan* contexts, int count);
+    /** Shapes a kit list by "lock" when the input hit stepInBar in the bar before, or answers it unchanged. */
+    CandidateSpan applyLock (CandidateSpan list, int stepInBar, int inputVoice);
 
-    /** Shapes a kit list by "lock" into lockedDistribution, or answers it unchanged. */
-    CandidateSpan applyLock (CandidateSpan candidates, int stepInBar, int inputVoice);
-
-    /** Shapes a pitched list by "repeat" into repeatDistribution, or answers it unchanged. step is absolute. */
-    CandidateSpan applyRepeat (CandidateSpan candidates, std::int64_t step, const Model& model, int referenceNote);
+    /** Shapes a pitched list by "repeat" from the recent steps, or answers it unchanged. step is absolute. */
+    CandidateSpan applyRepeat (CandidateSpan list, std::int64_t step, const Model& model, int referenceNote);
 
     /** The candidate filter shared with the samplers ("norest"); model is null for a kit list. */
     bool acceptCandidate (const Model* model, bool fromKit, std::uint32_t token) const;
-
-    /** Whether "norest" is on, as boolValue reads it; the conversion runs again only after the parameter has
-        moved, since the filter asks for every candidate. */
-    bool isNorestOn() const;
 
     //==============================================================================
     // Emission. Audio thread.
@@ -321,19 +308,8 @@ public:
 
     // Drum kits, in "drumkit" choice order; read-only once the constructor has loaded them.
     std::vector<DrumKit> drumKits;
-    // Candidate working storage, sized by the constructor so that lookups never allocate
-    std::vector<ContextMatch> modelMatches;
-    std::vector<ContextMatch> kitMatches;
-    CandidateSpan contextDistributions[17] {};
-    int contextDistributionCount = 0;
-    std::vector<TrieEntry> mergeBuffer;
-    TokenSlotIndex mergeIndex;
-    std::uint64_t mergeRanks[17 * TrieNode::maxEntries];
-    mutable float norestSeenValue = std::numeric_limits<float>::quiet_NaN();
-    mutable bool norestSeenOn = false;
-    TrieEntry mixedDistribution[TrieNode::maxEntries] {};
-    TrieEntry lockedDistribution[TrieNode::maxEntries] {};
-    TrieEntry repeatDistribution[TrieNode::maxEntries] {};
+    // Candidate lookup: its working storage is sized when it is made, so that lookups never allocate
+    CandidateLookup candidates { cachedParameters };
 
     // Step generator: the record of every step of the bar being played
     GeneratedStep currentBar[16] {};
