@@ -468,3 +468,80 @@ TEST_F (CandidateLookupTest, AFullLookupWithShapingAndSamplingAllocatesNothing)
     EXPECT_EQ (kitList.count, 63);
     EXPECT_EQ (processor.candidates.lastModelMatches().size(), 16u);
 }
+
+//==============================================================================
+// The lookup on its own: parameters of its own, a small model, and the history, kit, bar and recent steps it
+// is handed; no processor.
+
+namespace
+{
+struct LookupAlone
+{
+    juce::AudioParameterFloat continuity { juce::ParameterID { "continuity", 1 }, "Continuity", 0.0f, 1.0f, 0.0f };
+    juce::AudioParameterFloat lock { juce::ParameterID { "lock", 1 }, "Lock", -1.0f, 1.0f, 1.0f };
+    juce::AudioParameterFloat repeat { juce::ParameterID { "repeat", 1 }, "Repeat", -1.0f, 1.0f, 1.0f };
+    juce::AudioParameterBool norest { juce::ParameterID { "norest", 1 }, "No Rest", false };
+    CachedParameters parameters = [this]
+    {
+        CachedParameters p;
+        p.continuity = &continuity;
+        p.lock = &lock;
+        p.repeat = &repeat;
+        p.norest = &norest;
+        return p;
+    }();
+    CandidateLookup lookup { parameters };
+};
+} // namespace
+
+TEST (CandidateLookupAlone, ReadsOnlyWhatItIsHanded)
+{
+    LookupAlone alone;
+    const auto model = test::loadBytes (modelwriter::writeVersion1 (makeContextTrie()));
+    model->info.inputVoice = bassVoice;
+    model->info.outputVoice = melodyVoice;
+    const std::vector<std::uint32_t> history { older, newest };
+
+    // Contexts deepest first (A; A and B; the position's C), each weighing (1 - continuity) times the last.
+    const struct
+    {
+        float continuity;
+        std::vector<TrieEntry> expected;
+    } cases[] = {
+        { 0.0f, { { 0.5f, noteC }, { 0.375f, noteA }, { 0.125f, noteB } } },
+        { 0.5f, { { 0.625f, noteA }, { 0.25f, noteC }, { 0.125f, noteB } } },
+        { 1.0f, { { 0.5f, noteA } } },
+    };
+    for (const auto& c : cases)
+    {
+        alone.continuity = c.continuity;
+        EXPECT_TRUE (listIs (alone.lookup.getModelCandidates (*model, history, stepWithPosition, -1, -1), c.expected))
+            << c.continuity;
+    }
+    EXPECT_EQ (alone.lookup.lastModelMatches().size(), 2u);
+    EXPECT_EQ (alone.lookup.getModelCandidates (*model, {}, stepWithoutPosition, -1, -1).count, 0)
+        << "no history, no position distribution";
+
+    // The kit walks its own root index with the history handed to it.
+    modelwriter::Node kitRoot;
+    kitRoot.path ({ Model::startToken }).add (0x1, 1.0f);
+    DrumKit kit;
+    ASSERT_TRUE (loadDrumKitFromData (test::toBlock (modelwriter::writeKit (kitRoot, 0)), kit));
+    EXPECT_TRUE (listIs (alone.lookup.getKitCandidates (kit, { Model::startToken }, 0), { { 1.0f, 0x1 } }));
+    EXPECT_EQ (alone.lookup.getKitCandidates (DrumKit {}, { Model::startToken }, 0).count, 0) << "no trie";
+
+    // Lock shapes only after an input hit at the step; repeat finds its token in the recent steps handed.
+    const TrieEntry kitList[] = { { 0.5f, 0x4 }, { 0.5f, 0x1 } };
+    EXPECT_EQ (alone.lookup.applyLock ({ kitList, 2 }, drumsVoice, false).entries, kitList);
+    EXPECT_EQ (alone.lookup.applyLock ({ kitList, 2 }, drumsVoice, true).entries[0].token, 0x1u);
+
+    const TrieEntry notes[] = { { 0.5f, noteA }, { 0.5f, noteB } };
+    RecentSteps recent;
+    EXPECT_EQ (alone.lookup.applyRepeat ({ notes, 2 }, 40, *model, 60, recent).entries, notes) << "nothing recent";
+    recent.record (8, noteB, 62);
+    EXPECT_EQ (alone.lookup.applyRepeat ({ notes, 2 }, 40, *model, 60, recent).entries[0].token, noteB);
+
+    EXPECT_TRUE (alone.lookup.acceptCandidate (model.get(), false, rest));
+    alone.norest = true;
+    EXPECT_FALSE (alone.lookup.acceptCandidate (model.get(), false, rest));
+}
