@@ -28,8 +28,3 @@ CandidateSpan OlvantoAudioProcessor::applyRepeat (CandidateSpan list, std::int64
 {
     return candidates.applyRepeat (list, step, model, referenceNote, recentSteps);
 }
-
-bool OlvantoAudioProcessor::acceptCandidate (const Model* model, bool fromKit, std::uint32_t token) const
-{
-    return candidates.acceptCandidate (model, fromKit, token);
-}

@@ -182,8 +182,12 @@ public:
     /** Shapes a pitched list by "repeat" from the recent steps, or answers it unchanged. step is absolute. */
     CandidateSpan applyRepeat (CandidateSpan list, std::int64_t step, const Model& model, int referenceNote);
 
-    /** The candidate filter shared with the samplers ("norest"); model is null for a kit list. */
-    bool acceptCandidate (const Model* model, bool fromKit, std::uint32_t token) const;
+    /** The candidate filter shared with the samplers ("norest"); model is null for a kit list. Defined here:
+        the samplers ask it for every candidate. */
+    bool acceptCandidate (const Model* model, bool fromKit, std::uint32_t token) const
+    {
+        return candidates.acceptCandidate (model, fromKit, token);
+    }
 
     //==============================================================================
     // Emission. Audio thread.
