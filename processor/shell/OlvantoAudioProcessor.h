@@ -312,7 +312,7 @@ public:
 
     // Drum kits, in "drumkit" choice order; read-only once the constructor has loaded them.
     std::vector<DrumKit> drumKits;
-    // Candidate lookup: its working storage is sized when it is made, so that lookups never allocate
+    // Candidate lookup, audio thread only: its working storage is sized when it is made, so lookups never allocate
     CandidateLookup candidates { cachedParameters };
 
     // Step generator: the record of every step of the bar being played
@@ -334,7 +334,7 @@ public:
     StepInput currentStepInput;
     StepInput nextStepInput;
 
-    // Token histories and the selected kit; the new groove waiting for the bar line
+    // Token histories, the selected kit and the new groove waiting for the bar line; audio thread only
     TokenHistories histories;
 
     // Bar signatures
@@ -347,7 +347,7 @@ public:
     std::uint64_t barHash = 0xCBF29CE484222325ull; // FNV-1a 64-bit offset basis
     int lastBarCode = 0;
 
-    // Recent steps: the tokens chosen for a pitched output over the last two bars
+    // Recent steps: the tokens chosen for a pitched output over the last two bars; audio thread only
     RecentSteps recentSteps;
 
     // Input voice state
@@ -385,7 +385,7 @@ public:
     int slotHistoryCount = 0;
     int barMemoryModelGeneration = -1; ///< modelGeneration the keep-bars memory belongs to
 
-    // Random streams: the sampler's and the velocities' streams and the step noise seeds
+    // Random streams (sampler, velocities, step noise seeds): audio thread only, after the constructor derives them
     GrooveRandom groove;
 
     // Published playback state
