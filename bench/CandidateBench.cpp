@@ -2,6 +2,7 @@
 // contexts of 63 entries each, the repeat shaping and a sampler, as the generator runs them once per step.
 // The mix sorts up to 1071 entries, so it dominates; the figures are per step.
 #include "processor/shell/OlvantoAudioProcessor.h"
+#include "processor/candidates/GoldenRatio.h"
 #include "processor/models/ModelLoader.h"
 #include "processor/parameters/ParameterIds.h"
 #include "processor/candidates/Sampling.h"
@@ -67,16 +68,16 @@ private:
 
         const auto kitBytes = writeKit (trie, 0);
         loadDrumKitFromData (juce::MemoryBlock (kitBytes.data(), kitBytes.size()), kit);
-        processor.kitTrie = reinterpret_cast<const TrieNode*> (kit.payload);
+        processor.histories.selectKit (0, &kit);
 
+        std::vector<std::uint32_t> history;
         for (std::uint32_t level = depth; level >= 1; --level)
-        {
-            processor.modelHistory.push_back (level);
-            processor.kitHistory.push_back (level);
-        }
+            history.push_back (level);
+        processor.histories.replaceModelHistory (history);
+        processor.histories.replaceKitHistory (history);
         processor.barSignature.closeStep (stepInBar, true, 1, -1); // a bd at this step of the bar before
         processor.barSignature.turnBarOver (true);
-        processor.recentSteps[(step - 32) % 32] = { step - 32, 0x30f, 62 };
+        processor.recentSteps.record (step - 32, 0x30f, 62);
         processor.setParameterPlainValue (ParameterIds::lock, 1.0f);
         processor.setParameterPlainValue (ParameterIds::repeat, 0.5f);
         processor.setParameterPlainValue (ParameterIds::norest, 1.0f);
@@ -98,7 +99,7 @@ void modelStep (benchmark::State& state, float continuity, bool gumbel)
     auto accept = [&] (std::uint32_t token) { return processor.acceptCandidate (&model, false, token); };
     auto degreeOf = [] (std::uint32_t token) { return static_cast<int> (token & 0xff) - 12; };
     auto keyOf = [&] (std::uint32_t token) { return rewriteNoteToken (token, true, degreeOf, 0, 3); };
-    std::uint64_t seed = 0x9E3779B97F4A7C15ull;
+    std::uint64_t seed = vorn::goldenRatio64;
     std::uint32_t token = 0;
 
     for (auto _ : state)
@@ -106,7 +107,7 @@ void modelStep (benchmark::State& state, float continuity, bool gumbel)
         auto list = processor.getModelCandidates (model, stepInBar, -1, -1);
         list = processor.applyRepeat (list, step, model, 60);
         const bool chosen = gumbel ? sampleGumbel (list, accept, 1.0, 0.9, seed++, keyOf, token)
-                                   : sampleTopP (list, accept, 1.0, 0.9, processor.samplerRandom, token);
+                                   : sampleTopP (list, accept, 1.0, 0.9, processor.groove.sampler(), token);
         benchmark::DoNotOptimize (chosen);
         benchmark::DoNotOptimize (token);
     }
@@ -117,7 +118,7 @@ void kitStep (benchmark::State& state)
 {
     auto& setup = CandidateSetup::get();
     auto& processor = setup.processor;
-    if (processor.kitTrie == nullptr)
+    if (processor.histories.kitTrie() == nullptr)
     {
         state.SkipWithError ("the kit did not load");
         return;

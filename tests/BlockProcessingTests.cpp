@@ -384,10 +384,10 @@ TEST_F (BlockProcessingTest, ControlChange17WithValue1StartsANewGrooveAtTheNextB
     };
     for (const auto& c : cases)
     {
-        processor.newGrooveAtNextBar = false;
+        processor.histories.takeNewGrooveAtNextBar();
         driver.setPlaying (c.playing);
         driver.process (512, { cc (5, 17, c.value, c.channel) });
-        EXPECT_EQ (processor.newGrooveAtNextBar, c.expected) << c.playing << " " << c.value << " " << c.channel;
+        EXPECT_EQ (processor.histories.isNewGrooveAtNextBarPending(), c.expected) << c.playing << " " << c.value << " " << c.channel;
         // Not a note: never in the step lists.
         EXPECT_EQ (processor.input.getCurrentStepInput().count + processor.input.getNextStepInput().count, 0);
     }
@@ -399,23 +399,23 @@ TEST_F (BlockProcessingTest, NewGrooveRequestsWaitForTheBarOnlyWhilePlaying)
     processor.newGrooveRequested = true;
     driver.process (512);
     EXPECT_FALSE (processor.newGrooveRequested.load());
-    EXPECT_FALSE (processor.newGrooveAtNextBar);
+    EXPECT_FALSE (processor.histories.isNewGrooveAtNextBarPending());
 
     // The first playing block still counts as stopped for the request: the transport starts after it.
     playFrom (0);
     processor.newGrooveRequested = true;
     driver.process (512);
-    EXPECT_FALSE (processor.newGrooveAtNextBar);
+    EXPECT_FALSE (processor.histories.isNewGrooveAtNextBarPending());
 
     processor.newGrooveRequested = true;
     driver.process (512);
     EXPECT_FALSE (processor.newGrooveRequested.load());
-    EXPECT_TRUE (processor.newGrooveAtNextBar);
+    EXPECT_TRUE (processor.histories.isNewGrooveAtNextBarPending());
 
     // A request pending at the stop is carried out in the stopping block.
     driver.setPlaying (false);
     driver.process (512);
-    EXPECT_FALSE (processor.newGrooveAtNextBar);
+    EXPECT_FALSE (processor.histories.isNewGrooveAtNextBarPending());
 
     playFrom (0);
     driver.process (512);
@@ -423,7 +423,7 @@ TEST_F (BlockProcessingTest, NewGrooveRequestsWaitForTheBarOnlyWhilePlaying)
     driver.setPlaying (false);
     driver.process (512);
     EXPECT_FALSE (processor.newGrooveRequested.load());
-    EXPECT_FALSE (processor.newGrooveAtNextBar);
+    EXPECT_FALSE (processor.histories.isNewGrooveAtNextBarPending());
 }
 
 TEST_F (BlockProcessingTest, ControlChange89TakesEffectInTheFollowingBlock)
@@ -433,11 +433,11 @@ TEST_F (BlockProcessingTest, ControlChange89TakesEffectInTheFollowingBlock)
     // The request is raised by the control-change pass, after this block has taken its requests.
     driver.process (512, { cc (0, 89, 127) });
     EXPECT_TRUE (processor.newGrooveRequested.load());
-    EXPECT_FALSE (processor.newGrooveAtNextBar);
+    EXPECT_FALSE (processor.histories.isNewGrooveAtNextBarPending());
 
     driver.process (512);
     EXPECT_FALSE (processor.newGrooveRequested.load());
-    EXPECT_TRUE (processor.newGrooveAtNextBar);
+    EXPECT_TRUE (processor.histories.isNewGrooveAtNextBarPending());
 }
 
 TEST_F (BlockProcessingTest, QueuedEventsLeaveInTheBlockTheyFallDueIn)
@@ -498,7 +498,8 @@ TEST_F (BlockProcessingTest, PlaybackStartResetsThePerformance)
     for (int bar = 0; bar <= 5; ++bar)
         processor.countBarLine();
     ASSERT_EQ (processor.getBarCounter(), 5);
-    processor.startTokenPending = false;
+    processor.histories.followModelGeneration (4, true);
+    processor.histories.closeStep (7u, 0); // the start token is no longer pending
     // Heard: 55, then 60 held down (an interval of 5), and 61 for the next step.
     processor.input.addToNextStep ({ true, 55, 100 });
     processor.input.addToNextStep ({ false, 55, 0 });
@@ -508,15 +509,14 @@ TEST_F (BlockProcessingTest, PlaybackStartResetsThePerformance)
     processor.input.beginStep();
     processor.input.encodeMelodicStep (0);
     processor.input.addToNextStep ({ true, 61, 100 });
-    processor.modelHistory.assign (10, 7u);
-    processor.kitHistory.assign (10, 7u);
-    processor.pendingKitToken = 9;
+    processor.histories.replaceModelHistory (std::vector<std::uint32_t> (10, 7u));
+    processor.histories.replaceKitHistory (std::vector<std::uint32_t> (10, 7u));
+    processor.histories.setPendingKitToken (9);
     processor.barSignature.closeStep (4, true, 6, -1);
     processor.barSignature.turnBarOver (false);
     processor.barSignature.closeStep (3, true, 5, -1);
     ASSERT_TRUE (processor.barSignature.restartsKitPhraseAt (3));
     ASSERT_NE (processor.barSignature.hash(), BarSignature::hashBasis);
-    processor.historyModelGeneration = 4;
     ASSERT_EQ (processor.input.getStepFirstNote(), 60);
     ASSERT_TRUE (processor.input.getHeldInputNotes().test (60));
     ASSERT_EQ (processor.input.getLastInputInterval(), 5);
@@ -534,7 +534,7 @@ TEST_F (BlockProcessingTest, PlaybackStartResetsThePerformance)
     voice.addSoundingNote ({ 4, 40 });
     processor.pendingTranspose = 3;
     processor.pendingScaleChange = 99;
-    processor.recentSteps[5] = { 5, 0x123u, 62 };
+    processor.recentSteps.record (5, 0x123u, 62);
     for (int s = 0; s < 16; ++s)
         processor.keepBars.markStepRecorded (s);
     processor.keepBars.storeFinishedBar (true, processor.barSignature); // slot id 1, expected to repeat
@@ -561,13 +561,13 @@ TEST_F (BlockProcessingTest, PlaybackStartResetsThePerformance)
     EXPECT_EQ (processor.getBarCounter(), -1); // reset; no bar line in this block
     EXPECT_EQ (processor.getStepIndex(), 0);
     EXPECT_FALSE (processor.isStepActive());
-    EXPECT_TRUE (processor.startTokenPending);
+    EXPECT_TRUE (processor.histories.isStartTokenPending());
     EXPECT_EQ (processor.input.getCurrentStepInput().count, 0);
     EXPECT_EQ (processor.input.getNextStepInput().count, 0);
-    EXPECT_TRUE (processor.modelHistory.empty());
-    EXPECT_TRUE (processor.kitHistory.empty());
-    EXPECT_GE (processor.modelHistory.capacity(), 64u);
-    EXPECT_EQ (processor.pendingKitToken, 0u);
+    EXPECT_TRUE (processor.histories.modelHistory().empty());
+    EXPECT_TRUE (processor.histories.kitHistory().empty());
+    EXPECT_GE (processor.histories.modelHistory().capacity(), 64u);
+    EXPECT_EQ (processor.histories.pendingKitToken(), 0u);
     EXPECT_EQ (processor.barSignature.current (3), 0);
     EXPECT_EQ (processor.barSignature.previous (4), 0);
     EXPECT_FALSE (processor.barSignature.started());
@@ -576,7 +576,7 @@ TEST_F (BlockProcessingTest, PlaybackStartResetsThePerformance)
     EXPECT_FALSE (processor.barSignature.kitRestartedThisBar());
     EXPECT_EQ (processor.barSignature.hash(), BarSignature::hashBasis);
     EXPECT_EQ (processor.barSignature.lastBarCode(), 0);
-    EXPECT_EQ (processor.historyModelGeneration, -1);
+    EXPECT_EQ (processor.histories.modelGeneration(), -1);
     EXPECT_TRUE (processor.input.getHeldInputNotes().none());
     EXPECT_EQ (processor.input.getLastInputNote(), -1);
     EXPECT_EQ (processor.input.getLastInputInterval(), 0);

@@ -71,7 +71,7 @@ protected:
     CandidateSpan lookUp (const Model& model, std::initializer_list<std::uint32_t> history, int stepInBar,
                           int firstStyle = -1, int secondStyle = -1)
     {
-        processor.modelHistory.assign (history);
+        processor.histories.replaceModelHistory (history);
         return processor.getModelCandidates (model, stepInBar, firstStyle, secondStyle);
     }
 };
@@ -106,8 +106,8 @@ TEST_F (CandidateLookupTest, TheWalkFollowsTheNewestTokensAndKeepsNodesWithEntri
     for (const auto& c : cases)
     {
         matches.push_back ({});
-        OlvantoAudioProcessor::collectContextMatches (model->getRootNode(), c.history.data(), (int) c.history.size(),
-                                                      c.maxDepth, matches);
+        CandidateLookup::collectContextMatches (model->getRootNode(), c.history.data(), (int) c.history.size(),
+                                                c.maxDepth, matches);
         std::vector<int> depths;
         for (const auto& m : matches)
         {
@@ -250,20 +250,20 @@ TEST_F (CandidateLookupTest, KitListsWalkTheKitHistoryAndAlwaysTakeThePositionDi
     root.path ({ test::positionToken (2) }).add (nothing, 1.0f);
     DrumKit kit;
     ASSERT_TRUE (loadDrumKitFromData (test::toBlock (modelwriter::writeKit (root, 0)), kit));
-    processor.kitTrie = reinterpret_cast<const TrieNode*> (kit.payload);
+    processor.histories.selectKit (0, &kit);
     set (ParameterIds::norest, 1.0f);
 
     set (ParameterIds::continuity, 1.0f);
-    processor.kitHistory.assign ({ 0x1, Model::startToken });
+    processor.histories.replaceKitHistory ({ 0x1, Model::startToken });
     EXPECT_TRUE (listIs (processor.getKitCandidates (0), { { 0.75f, bd }, { 0.25f, sd } }))
         << "the deepest context offers only silence";
-    processor.kitHistory.assign ({ 0x99 });
+    processor.histories.replaceKitHistory ({ 0x99 });
     EXPECT_TRUE (listIs (processor.getKitCandidates (2), { { 1.0f, nothing } }))
         << "the position distribution needs no accepted entry";
     EXPECT_EQ (processor.getKitCandidates (1).count, 0);
 
     set (ParameterIds::continuity, 0.0f);
-    processor.kitHistory.assign ({ 0x1, Model::startToken });
+    processor.histories.replaceKitHistory ({ 0x1, Model::startToken });
     EXPECT_TRUE (listIs (processor.getKitCandidates (2), { { 0.5f, nothing }, { 0.375f, bd }, { 0.125f, sd } }));
 }
 
@@ -321,7 +321,7 @@ protected:
     static constexpr int reference = 60;
     const TrieEntry list[3] = { { 0.5f, noteA }, { 0.3f, noteB }, { 0.2f, 0x110 } };
 
-    void remember (std::int64_t at, std::uint32_t token, int note) { processor.recentSteps[at % 32] = { at, token, note }; }
+    void remember (std::int64_t at, std::uint32_t token, int note) { processor.recentSteps.record (at, token, note); }
 
     CandidateSpan shape (float repeat, const Model& model)
     {
@@ -369,8 +369,7 @@ TEST_F (RepeatTest, TheRepeatTokenComesFromTwoBarsOrOneBarBack)
     };
     for (const auto& c : cases)
     {
-        for (auto& slot : processor.recentSteps)
-            slot = {};
+        processor.recentSteps.reset();
         if (c.twoBars.step >= 0)
             remember (c.twoBars.step, c.twoBars.token, c.twoBars.note);
         if (c.oneBar.step >= 0)
@@ -389,8 +388,7 @@ TEST_F (RepeatTest, TheRepeatTokenComesFromTwoBarsOrOneBarBack)
         }
     }
 
-    for (auto& slot : processor.recentSteps)
-        slot = {};
+    processor.recentSteps.reset();
     set (ParameterIds::repeat, 1.0f);
     remember (4, 0x10c, 60);
     EXPECT_EQ (processor.applyRepeat ({ list, 3 }, 20, *melodyOverBass, reference).entries[0].token, 0x10cu)
@@ -440,12 +438,12 @@ TEST_F (CandidateLookupTest, AFullLookupWithShapingAndSamplingAllocatesNothing)
 
     DrumKit kit;
     ASSERT_TRUE (loadDrumKitFromData (test::toBlock (modelwriter::writeKit (root, 0)), kit));
-    processor.kitTrie = reinterpret_cast<const TrieNode*> (kit.payload);
-    processor.modelHistory.assign (history.begin(), history.end());
-    processor.kitHistory.assign (history.begin(), history.end());
+    processor.histories.selectKit (0, &kit);
+    processor.histories.replaceModelHistory (std::vector<std::uint32_t> (history.begin(), history.end()));
+    processor.histories.replaceKitHistory (std::vector<std::uint32_t> (history.begin(), history.end()));
     processor.barSignature.closeStep (3, true, 1, -1);
     processor.barSignature.turnBarOver (true);
-    processor.recentSteps[0] = { 64, 0x30f, 62 };
+    processor.recentSteps.record (64, 0x30f, 62);
     set (ParameterIds::continuity, 0.5f);
     set (ParameterIds::lock, 1.0f);
     set (ParameterIds::repeat, 1.0f);
@@ -468,5 +466,82 @@ TEST_F (CandidateLookupTest, AFullLookupWithShapingAndSamplingAllocatesNothing)
     EXPECT_EQ (modelList.count, 63);
     EXPECT_EQ (modelList.entries[0].token, 0x30eu) << "the repeated note leads";
     EXPECT_EQ (kitList.count, 63);
-    EXPECT_EQ (processor.modelMatches.size(), 16u);
+    EXPECT_EQ (processor.candidates.lastModelMatches().size(), 16u);
+}
+
+//==============================================================================
+// The lookup on its own: parameters of its own, a small model, and the history, kit, bar and recent steps it
+// is handed; no processor.
+
+namespace
+{
+struct LookupAlone
+{
+    juce::AudioParameterFloat continuity { juce::ParameterID { "continuity", 1 }, "Continuity", 0.0f, 1.0f, 0.0f };
+    juce::AudioParameterFloat lock { juce::ParameterID { "lock", 1 }, "Lock", -1.0f, 1.0f, 1.0f };
+    juce::AudioParameterFloat repeat { juce::ParameterID { "repeat", 1 }, "Repeat", -1.0f, 1.0f, 1.0f };
+    juce::AudioParameterBool norest { juce::ParameterID { "norest", 1 }, "No Rest", false };
+    CachedParameters parameters = [this]
+    {
+        CachedParameters p;
+        p.continuity = &continuity;
+        p.lock = &lock;
+        p.repeat = &repeat;
+        p.norest = &norest;
+        return p;
+    }();
+    CandidateLookup lookup { parameters };
+};
+} // namespace
+
+TEST (CandidateLookupAlone, ReadsOnlyWhatItIsHanded)
+{
+    LookupAlone alone;
+    const auto model = test::loadBytes (modelwriter::writeVersion1 (makeContextTrie()));
+    model->info.inputVoice = bassVoice;
+    model->info.outputVoice = melodyVoice;
+    const std::vector<std::uint32_t> history { older, newest };
+
+    // Contexts deepest first (A; A and B; the position's C), each weighing (1 - continuity) times the last.
+    const struct
+    {
+        float continuity;
+        std::vector<TrieEntry> expected;
+    } cases[] = {
+        { 0.0f, { { 0.5f, noteC }, { 0.375f, noteA }, { 0.125f, noteB } } },
+        { 0.5f, { { 0.625f, noteA }, { 0.25f, noteC }, { 0.125f, noteB } } },
+        { 1.0f, { { 0.5f, noteA } } },
+    };
+    for (const auto& c : cases)
+    {
+        alone.continuity = c.continuity;
+        EXPECT_TRUE (listIs (alone.lookup.getModelCandidates (*model, history, stepWithPosition, -1, -1), c.expected))
+            << c.continuity;
+    }
+    EXPECT_EQ (alone.lookup.lastModelMatches().size(), 2u);
+    EXPECT_EQ (alone.lookup.getModelCandidates (*model, {}, stepWithoutPosition, -1, -1).count, 0)
+        << "no history, no position distribution";
+
+    // The kit walks its own root index with the history handed to it.
+    modelwriter::Node kitRoot;
+    kitRoot.path ({ Model::startToken }).add (0x1, 1.0f);
+    DrumKit kit;
+    ASSERT_TRUE (loadDrumKitFromData (test::toBlock (modelwriter::writeKit (kitRoot, 0)), kit));
+    EXPECT_TRUE (listIs (alone.lookup.getKitCandidates (kit, { Model::startToken }, 0), { { 1.0f, 0x1 } }));
+    EXPECT_EQ (alone.lookup.getKitCandidates (DrumKit {}, { Model::startToken }, 0).count, 0) << "no trie";
+
+    // Lock shapes only after an input hit at the step; repeat finds its token in the recent steps handed.
+    const TrieEntry kitList[] = { { 0.5f, 0x4 }, { 0.5f, 0x1 } };
+    EXPECT_EQ (alone.lookup.applyLock ({ kitList, 2 }, drumsVoice, false).entries, kitList);
+    EXPECT_EQ (alone.lookup.applyLock ({ kitList, 2 }, drumsVoice, true).entries[0].token, 0x1u);
+
+    const TrieEntry notes[] = { { 0.5f, noteA }, { 0.5f, noteB } };
+    RecentSteps recent;
+    EXPECT_EQ (alone.lookup.applyRepeat ({ notes, 2 }, 40, *model, 60, recent).entries, notes) << "nothing recent";
+    recent.record (8, noteB, 62);
+    EXPECT_EQ (alone.lookup.applyRepeat ({ notes, 2 }, 40, *model, 60, recent).entries[0].token, noteB);
+
+    EXPECT_TRUE (alone.lookup.acceptCandidate (model.get(), false, rest));
+    alone.norest = true;
+    EXPECT_FALSE (alone.lookup.acceptCandidate (model.get(), false, rest));
 }

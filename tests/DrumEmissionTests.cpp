@@ -286,7 +286,7 @@ TEST_F (DrumEmissionTest, DrawnVelocitiesAreTheLevelsInTheRowsProportions)
     set (ParameterIds::velocitylo, 10.0f);
     set (ParameterIds::velocitymid, 20.0f);
     set (ParameterIds::velocityhi, 30.0f);
-    processor.velocityRandom.setSeed (1234);
+    processor.groove.velocities().setSeed (1234);
 
     // Row of a drum hit on the downbeat: 0.0296 / 0.5615 / 0.4088.
     constexpr int draws = 20000;

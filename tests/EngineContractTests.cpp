@@ -108,15 +108,16 @@ TEST_F (EngineContract, GrooveSeedDerivesTheEightNoiseSeedsAndTheSamplerStream)
                                         0x3c8da010baa460c7ull, 0xfa57ec596d85d69eull, 0xf8af99420870c334ull,
                                         0xa252c17f9d001ed5ull, 0x71f192dd0ee72509ull };
     for (int k = 0; k < 8; ++k)
-        EXPECT_EQ (processor.stepNoiseSeeds[k], expected[k]) << k;
-    EXPECT_EQ (processor.samplerRandom.getSeed(), (juce::int64) 0xe9188752ba7a839full);
+        EXPECT_EQ (processor.groove.stepNoiseSeed (k), expected[k]) << k;
+    EXPECT_EQ (processor.groove.sampler().getSeed(), (juce::int64) 0xe9188752ba7a839full);
 
     // A playback start derives the same streams again from the unchanged seed.
-    processor.stepNoiseSeeds[3] = 0;
-    processor.samplerRandom.setSeed (7);
+    processor.groove.rerollStepNoise (3, 1.0f);
+    ASSERT_NE (processor.groove.stepNoiseSeed (3), expected[3]);
+    processor.groove.sampler().setSeed (7);
     processor.resetForPlaybackStart();
-    EXPECT_EQ (processor.stepNoiseSeeds[3], expected[3]);
-    EXPECT_EQ (processor.samplerRandom.getSeed(), (juce::int64) 0xe9188752ba7a839full);
+    EXPECT_EQ (processor.groove.stepNoiseSeed (3), expected[3]);
+    EXPECT_EQ (processor.groove.sampler().getSeed(), (juce::int64) 0xe9188752ba7a839full);
 }
 
 TEST_F (EngineContract, BarHashTakesInEveryClosedStepAndRestartsAtTheBarLine)
@@ -225,10 +226,10 @@ TEST_F (EngineContract, NoiseSeedOfAStepPositionIsRerolledWithProbabilityVariati
         int count = 0;
         for (int i = 0; i < trials; ++i)
         {
-            const auto before = processor.stepNoiseSeeds[0];
+            const auto before = processor.groove.stepNoiseSeed (0);
             generate (16 * i);
             processor.melodicVoice.holdUntil (0);
-            count += processor.stepNoiseSeeds[0] != before ? 1 : 0;
+            count += processor.groove.stepNoiseSeed (0) != before ? 1 : 0;
         }
         return (double) count / trials;
     };
@@ -264,33 +265,31 @@ TEST_F (EngineContract, OutputCentreMovesTheReferenceWhenItOutweighsTheRootByAQu
     // C major; over the last two bars G weighs 4 + 3 (steps 16 and 24) and C 2.5 + 2.5 (steps 20 and 28):
     // 7 is above 1.25 x 5, so the reference moves three scale steps up from G to C.
     processor.setScale (0, cMajor);
-    for (auto& recent : processor.recentSteps)
-        recent = {};
-    processor.recentSteps[16] = { 16, 0x100, 67 };
-    processor.recentSteps[24] = { 24, 0x100, 67 };
-    processor.recentSteps[20] = { 20, 0x100, 60 };
-    processor.recentSteps[28] = { 28, 0x100, 60 };
+    processor.recentSteps.reset();
+    processor.recentSteps.record (16, 0x100, 67);
+    processor.recentSteps.record (24, 0x100, 67);
+    processor.recentSteps.record (20, 0x100, 60);
+    processor.recentSteps.record (28, 0x100, 60);
     processor.melodicVoice.setReferenceNote (67);
     processor.redetectRootFromOutput (40);
     EXPECT_EQ (processor.melodicVoice.getReferenceNote(), 72);
 
     // A C at step 28 held four steps weighs 2.5 + 1.5 more: 7 against 6.5 x 1.25 keeps the reference.
-    processor.recentSteps[16] = { 16, 0x100, 67 };
-    processor.recentSteps[24] = { 24, 0x100, 67 };
-    processor.recentSteps[20] = { 20, 0x100, 60 };
-    processor.recentSteps[28] = { 28, 0x400, 60 };
+    processor.recentSteps.record (16, 0x100, 67);
+    processor.recentSteps.record (24, 0x100, 67);
+    processor.recentSteps.record (20, 0x100, 60);
+    processor.recentSteps.record (28, 0x400, 60);
     processor.melodicVoice.setReferenceNote (67);
     processor.redetectRootFromOutput (40);
     EXPECT_EQ (processor.melodicVoice.getReferenceNote(), 67);
 
     // One G on the downbeat (4) against three one-step Cs on weak steps (3 x 1): G still leads the root
     // by more than a quarter, since a one-step note adds nothing for its length.
-    for (auto& recent : processor.recentSteps)
-        recent = {};
-    processor.recentSteps[16] = { 16, 0x100, 67 };
-    processor.recentSteps[17] = { 17, 0x100, 60 };
-    processor.recentSteps[19] = { 19, 0x100, 60 };
-    processor.recentSteps[21] = { 21, 0x100, 60 };
+    processor.recentSteps.reset();
+    processor.recentSteps.record (16, 0x100, 67);
+    processor.recentSteps.record (17, 0x100, 60);
+    processor.recentSteps.record (19, 0x100, 60);
+    processor.recentSteps.record (21, 0x100, 60);
     processor.melodicVoice.setReferenceNote (67);
     processor.redetectRootFromOutput (40);
     EXPECT_EQ (processor.melodicVoice.getReferenceNote(), 72);
@@ -336,13 +335,13 @@ TEST_F (EngineContract, ModelChangeRestartsTheHistoryBeforeTheClosedStepIsPushed
     step (0, { noteOn (36) }, model.get());
     step (1, {}, model.get());
     // Start token, then the model token of step 0: position class 0, code 1.
-    EXPECT_EQ (processor.modelHistory, (std::vector<std::uint32_t> { start, 0x01 }));
+    EXPECT_EQ (processor.histories.modelHistory(), (std::vector<std::uint32_t> { start, 0x01 }));
 
     // A swap later restarts the history without the start token, before step 1 (class 1, code 2) goes in.
     step (2, { noteOn (38) }, model.get());
     ++processor.modelGeneration;
     step (3, {}, model.get());
-    EXPECT_EQ (processor.modelHistory, (std::vector<std::uint32_t> { (2u << 6) | 0x02 }));
+    EXPECT_EQ (processor.histories.modelHistory(), (std::vector<std::uint32_t> { (2u << 6) | 0x02 }));
 }
 
 TEST_F (EngineContract, KitChangeEmptiesTheKitHistoryBeforeItIsRestarted)
@@ -350,10 +349,10 @@ TEST_F (EngineContract, KitChangeEmptiesTheKitHistoryBeforeItIsRestarted)
     auto model = test::startOnlyModel (drumsVoice, drumsVoice);
     for (std::int64_t s = 0; s < 5; ++s)
         step (s, {}, model.get());
-    ASSERT_EQ (processor.kitHistory.size(), 5u);
+    ASSERT_EQ (processor.histories.kitHistory().size(), 5u);
     set ("drumkit", 2.0f);
     step (5, {}, model.get());
-    EXPECT_EQ (processor.kitHistory, (std::vector<std::uint32_t> { start }));
+    EXPECT_EQ (processor.histories.kitHistory(), (std::vector<std::uint32_t> { start }));
 }
 
 TEST_F (EngineContract, ScaleDetectionAtTheBarLineSeesTheWeightsBeforeTheyDecay)
@@ -401,9 +400,9 @@ TEST_F (EngineContract, StepWithoutCandidatesDrawsNothingFromTheSamplerStream)
     useModel (test::startOnlyModel (drumsVoice, drumsVoice)); // no position fallback: nothing at step 0
     set ("variation", 0.5f);
     seedGroove (42);
-    const auto before = processor.samplerRandom.getSeed();
+    const auto before = processor.groove.sampler().getSeed();
     generate (0);
-    EXPECT_EQ (processor.samplerRandom.getSeed(), before);
+    EXPECT_EQ (processor.groove.sampler().getSeed(), before);
     EXPECT_TRUE (processor.keepBars.barStep (0).hasContent);
     EXPECT_FALSE (processor.keepBars.barStep (0).hasToken);
 }

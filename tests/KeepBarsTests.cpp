@@ -459,19 +459,19 @@ TEST_F (KeepBarsTest, AReplayCarriesOnTheGeneratorState)
     processor.replayStoredStep (chordStep, *melodic, false, 0, {}, midiOut, timing, 48000.0);
     EXPECT_EQ (processor.melodicVoice.getChordRootDegree(), 4);
     EXPECT_EQ (processor.melodicVoice.getChordRootBar(), 7);
-    const auto& recent = processor.recentSteps[37 % 32];
+    const auto& recent = processor.recentSteps.slot (37 % 32);
     EXPECT_EQ (recent.step, 37);
     EXPECT_EQ (recent.token, 0x40Eu);
     EXPECT_EQ (recent.note, chordStep.tokenNote);
-    EXPECT_EQ (processor.pendingKitToken, 0u);
+    EXPECT_EQ (processor.histories.pendingKitToken(), 0u);
 
     // Drum output: the kit history goes on with a replayed kit token, never with a model's own.
     const auto kitStep = stepWithToken (0x9);
     processor.replayStoredStep (kitStep, *drums, false, 1, {}, midiOut, { 0, 38, 6 }, 48000.0);
-    EXPECT_EQ (processor.pendingKitToken, 0u);
-    EXPECT_EQ (processor.recentSteps[38 % 32].step, -1) << "no pitched ring entry for drums";
+    EXPECT_EQ (processor.histories.pendingKitToken(), 0u);
+    EXPECT_EQ (processor.recentSteps.slot (38 % 32).step, -1) << "no pitched ring entry for drums";
     processor.replayStoredStep (kitStep, *drums, true, 1, {}, midiOut, { 0, 38, 6 }, 48000.0);
-    EXPECT_EQ (processor.pendingKitToken, 0x9u);
+    EXPECT_EQ (processor.histories.pendingKitToken(), 0x9u);
 
     // A stored step the generator never reached replaces what the record held.
     memory.barStep (6) = stepWithToken (1);
@@ -535,9 +535,9 @@ TEST_F (KeepBarsTest, ModelSwapsKitChangesAndNewGroovesEmptyTheMemoryButPlayback
         { "nothing", [] {}, false },
         { "playback start", [&] { processor.resetForPlaybackStart(); }, false },
         { "model swap", [&] { ++processor.modelGeneration; }, true },
-        { "kit change", [&] { set (ParameterIds::drumkit, (float) ((processor.selectedKitIndex + 1) % 2)); }, true },
+        { "kit change", [&] { set (ParameterIds::drumkit, (float) ((processor.histories.selectedKitIndex() + 1) % 2)); }, true },
         { "new groove", [&] { processor.startNewGroove(); }, true },
-        { "new groove at the bar", [&] { processor.newGrooveAtNextBar = true; }, true },
+        { "new groove at the bar", [&] { processor.histories.requestNewGrooveAtNextBar(); }, true },
     };
     juce::int64 step = 2;
     int code = 1;

@@ -217,7 +217,7 @@ TEST_F (MidiCcMapTest, ControlChange17WithTheValue1AsksForANewGrooveAtTheBarWher
 {
     // Not part of the block-start pass: the map leaves it to the input recording, which sees it among the steps.
     send ({ { 17, 1 } });
-    EXPECT_FALSE (processor.newGrooveAtNextBar);
+    EXPECT_FALSE (processor.histories.isNewGrooveAtNextBarPending());
 
     const struct
     {
@@ -234,9 +234,9 @@ TEST_F (MidiCcMapTest, ControlChange17WithTheValue1AsksForANewGrooveAtTheBarWher
     };
     for (const auto& c : cases)
     {
-        processor.newGrooveAtNextBar = false;
+        processor.histories.takeNewGrooveAtNextBar();
         EXPECT_EQ (processor.applyTimedControlChange (c.message), c.asks) << c.message.getDescription();
-        EXPECT_EQ (processor.newGrooveAtNextBar, c.asks) << c.message.getDescription();
+        EXPECT_EQ (processor.histories.isNewGrooveAtNextBarPending(), c.asks) << c.message.getDescription();
     }
     EXPECT_FALSE (processor.newGrooveRequested.load()) << "the request for the next block is control change 89's";
 }

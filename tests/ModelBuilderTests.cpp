@@ -111,7 +111,7 @@ std::vector<std::vector<std::uint32_t>> processorHistories (const VoiceTrack& in
     for (int s = 0; s < steps; ++s)
     {
         player.playStep (s);
-        histories.push_back (player.processor.modelHistory);
+        histories.push_back (player.processor.histories.modelHistory());
     }
     return histories;
 }
@@ -299,8 +299,8 @@ TEST_P (ModelBuilderRoundTrip, TheLoadedModelOffersExactlyTheCorpusContinuations
     {
         const auto& history = expected.histories[(size_t) s];
         const int depth = std::min (16, (int) history.size());
-        OlvantoAudioProcessor::collectContextMatches (model->getRootNode(), history.data(), (int) history.size(),
-                                                      depth, matches);
+        CandidateLookup::collectContextMatches (model->getRootNode(), history.data(), (int) history.size(),
+                                                depth, matches);
         if (! expected.answers[(size_t) s])
             continue;
         ASSERT_EQ ((int) matches.size(), depth) << "step " << s;
@@ -432,7 +432,7 @@ TEST (ModelBuilder, KitsLoadAndContinueTheirDrumPartAfterEachBarStart)
         EXPECT_EQ (kit.foldsVelocity, folds);
 
         OlvantoAudioProcessor processor;
-        processor.kitFoldsVelocity = folds;
+        processor.histories.selectKit (0, &kit);
         const auto* root = reinterpret_cast<const TrieNode*> (kit.payload);
         std::vector<std::uint32_t> history { vorn::tokens::startToken };
         for (int s = 0; s < 16; ++s)
@@ -444,9 +444,9 @@ TEST (ModelBuilder, KitsLoadAndContinueTheirDrumPartAfterEachBarStart)
             ASSERT_NE (node, nullptr) << "step " << s;
             expectDistribution ({ node->getEntries(), node->getEntryCount() }, { { *answers[(size_t) s], 1 } },
                                 "step " + std::to_string (s));
-            history.push_back (processor.makeKitHistoryToken ((int) *answers[(size_t) s], s));
+            history.push_back (processor.histories.makeKitHistoryToken ((int) *answers[(size_t) s], s));
 
-            const auto* position = root->findChild (OlvantoAudioProcessor::positionToken (s));
+            const auto* position = root->findChild (vorn::tokens::positionToken (s));
             ASSERT_NE (position, nullptr);
             expectDistribution ({ position->getEntries(), position->getEntryCount() }, { { *answers[(size_t) s], 2 } },
                                 "position " + std::to_string (s));
@@ -455,7 +455,7 @@ TEST (ModelBuilder, KitsLoadAndContinueTheirDrumPartAfterEachBarStart)
         // Without bar boundaries the history runs on over the bar line.
         std::vector<std::uint32_t> running;
         for (int s = 0; s < 16; ++s)
-            running.push_back (processor.makeKitHistoryToken ((int) *answers[(size_t) s], s));
+            running.push_back (processor.histories.makeKitHistoryToken ((int) *answers[(size_t) s], s));
         const TrieNode* node = root;
         for (auto token : newestFirst (running, 16))
             node = node == nullptr ? nullptr : node->findChild (token);
@@ -615,10 +615,10 @@ TEST (ShippedModels, TheEngineFindsWhatTheCorpusAnsweredAtEveryStep)
             for (int s = 0; s < steps; ++s)
             {
                 player.playStep (s);
-                const auto& history = processor.modelHistory;
+                const auto& history = processor.histories.modelHistory();
                 const int depth = std::min (16, (int) history.size());
-                OlvantoAudioProcessor::collectContextMatches (model.getRootNode(), history.data(), (int) history.size(),
-                                                              depth, matches);
+                CandidateLookup::collectContextMatches (model.getRootNode(), history.data(), (int) history.size(),
+                                                        depth, matches);
                 if (! answers[(size_t) s])
                     continue; // a held note: the generator looks nothing up, and the corpus taught nothing
                 ASSERT_FALSE (matches.empty()) << song.name << " step " << s;
@@ -653,12 +653,12 @@ TEST (ShippedModels, TheKitsFindWhatTheCorpusDrumsPlayedAtEveryStep)
             for (int s = 0; s < song.drums.lengthInSteps; ++s)
             {
                 player.playStep (s);
-                ASSERT_NE (processor.kitTrie, nullptr);
+                ASSERT_NE (processor.histories.kitTrie(), nullptr);
                 const auto candidates = processor.getKitCandidates (s % 16);
                 EXPECT_TRUE (std::any_of (candidates.entries, candidates.entries + candidates.count,
                                           [&] (const TrieEntry& e) { return e.token == played[(size_t) s]; }))
                     << drumKitTable[k].fileName << " " << song.name << " step " << s;
-                processor.pendingKitToken = played[(size_t) s];
+                processor.histories.setPendingKitToken (played[(size_t) s]);
             }
         }
     }

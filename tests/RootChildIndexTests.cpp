@@ -69,24 +69,21 @@ TEST (RootChildIndex, AKitAnswersWhatTheScanOfItsRootChildrenAnswers)
         EXPECT_EQ (kit.findRootChild (token), root->findChild (token)) << std::hex << token;
     EXPECT_EQ (kit.findRootChild (5)->getEntries()[0].token, 0x101u) << "the first child of a token wins";
 
-    // A kit of the processor's own list is walked through its index, any other through the scan: both give
-    // the same list.
+    // The kit's candidate walk goes through the index, and gives the list a scan of the trie gives.
     OlvantoAudioProcessor processor (std::vector<ModelInfo> {});
     processor.setParameterPlainValue (ParameterIds::continuity, 0.0f);
-    DrumKit copy;
-    ASSERT_TRUE (loadDrumKitFromData (toBlock (kitBytes), copy));
-    processor.drumKits.push_back (std::move (copy));
-    processor.kitHistory.assign ({ 0x2000005 });
+    const std::vector<std::uint32_t> history { 0x2000005 };
+    std::vector<ContextMatch> scanned;
+    CandidateLookup::collectContextMatches (root, history.data(), (int) history.size(), 16, scanned);
+    ASSERT_EQ (scanned.size(), 1u);
 
+    const auto span = processor.candidates.getKitCandidates (kit, history, 5);
+    const auto* node = scanned[0].node;
     std::vector<std::pair<float, std::uint32_t>> lists[2];
-    for (int viaIndex = 0; viaIndex < 2; ++viaIndex)
-    {
-        processor.kitTrie = reinterpret_cast<const TrieNode*> (viaIndex == 1 ? processor.drumKits.back().payload
-                                                                              : kit.payload);
-        const auto span = processor.getKitCandidates (5);
-        for (int i = 0; i < span.count; ++i)
-            lists[viaIndex].push_back ({ span.entries[i].weight, span.entries[i].token });
-    }
-    EXPECT_EQ (lists[1], lists[0]);
-    EXPECT_EQ (lists[1].size(), 1u) << "context 5 only; step 5 has no position child";
+    for (int i = 0; i < span.count; ++i)
+        lists[0].push_back ({ span.entries[i].weight, span.entries[i].token });
+    for (int i = 0; i < node->getEntryCount(); ++i)
+        lists[1].push_back ({ node->getEntries()[i].weight, node->getEntries()[i].token });
+    EXPECT_EQ (lists[0], lists[1]);
+    EXPECT_EQ (lists[0].size(), 1u) << "context 5 only; step 5 has no position child";
 }

@@ -1,3 +1,4 @@
+#include "processor/candidates/GoldenRatio.h"
 #include "processor/candidates/Sampling.h"
 
 #include <gtest/gtest.h>
@@ -152,7 +153,7 @@ TEST (SamplingGumbel, NoiseIsTheSplitMix64StreamOfTheSeed)
     }
     EXPECT_NEAR (gumbelNoise (0, 0), 2.08684367696744, 1.0e-12);
     // Seed s and key k + 1 follow on from seed s + golden ratio and key k.
-    EXPECT_EQ (gumbelNoise (0x1234, 5), gumbelNoise (0x1234 + 0x9E3779B97F4A7C15ull, 4));
+    EXPECT_EQ (gumbelNoise (0x1234, 5), gumbelNoise (0x1234 + vorn::goldenRatio64, 4));
     EXPECT_NE (gumbelNoise (1, 5), gumbelNoise (2, 5));
 }
 

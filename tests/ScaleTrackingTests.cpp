@@ -526,8 +526,8 @@ protected:
         runStep (5); // the first step takes the kit over, which empties the keep-bars memory
         startFrom (0, cMajor);
         processor.melodicVoice.setReferenceNote (64);
-        processor.recentSteps[3] = { 3, 0x100, 71 };
-        processor.recentSteps[4] = { 4, 0x100, 64 };
+        processor.recentSteps.record (3, 0x100, 71);
+        processor.recentSteps.record (4, 0x100, 64);
 
         // Two bars kept and forgotten: slot 1 is left empty with a note in it, which stays as it is.
         processor.keepBars.barStep (0).content.noteCount = 1;
@@ -586,8 +586,8 @@ TEST_F (ScaleChangeTest, MajorToMinorMovesEveryNoteByDegree)
     runStep (6);
     EXPECT_EQ (processor.melodicVoice.getReferenceNote(), 63) << "E becomes E flat";
     EXPECT_EQ (processor.melodicVoice.getReferenceDegreeShift(), 0) << "the same degree";
-    EXPECT_EQ (processor.recentSteps[3].note, 70) << "B becomes B flat";
-    EXPECT_EQ (processor.recentSteps[4].note, 63);
+    EXPECT_EQ (processor.recentSteps.slot (3).note, 70) << "B becomes B flat";
+    EXPECT_EQ (processor.recentSteps.slot (4).note, 63);
     EXPECT_EQ (kept().content.notes[0].note, 63);
     EXPECT_EQ (kept().content.notes[1].note, 70);
     EXPECT_EQ (kept().tokenNote, 70);
@@ -604,8 +604,8 @@ TEST_F (ScaleChangeTest, ARootChangeTransposesTheLine)
     runStep (6);
     EXPECT_EQ (processor.melodicVoice.getReferenceNote(), 59);
     EXPECT_EQ (processor.melodicVoice.getReferenceDegreeShift(), 0) << "B is in G major: no snapping";
-    EXPECT_EQ (processor.recentSteps[3].note, 66);
-    EXPECT_EQ (processor.recentSteps[4].note, 59);
+    EXPECT_EQ (processor.recentSteps.slot (3).note, 66);
+    EXPECT_EQ (processor.recentSteps.slot (4).note, 59);
     EXPECT_EQ (kept().content.notes[0].note, 59);
     EXPECT_EQ (kept().content.notes[1].note, 66);
     EXPECT_EQ (kept().tokenNote, 66);
@@ -619,7 +619,7 @@ TEST_F (ScaleChangeTest, NothingIsCarriedToAnotherToneCountOrBeforeTheFirstNote)
     processor.setScale (0, cPentatonic);
     runStep (6);
     EXPECT_EQ (processor.melodicVoice.getReferenceNote(), 64);
-    EXPECT_EQ (processor.recentSteps[3].note, 71);
+    EXPECT_EQ (processor.recentSteps.slot (3).note, 71);
     EXPECT_EQ (kept().content.notes[1].note, 71);
 
     startFrom (0, cMajor);
@@ -636,30 +636,29 @@ TEST_F (ScaleChangeTest, NothingIsCarriedToAnotherToneCountOrBeforeTheFirstNote)
 TEST_F (ScaleChangeTest, TheOutputsOwnCentreMovesTheReferenceTowardTheRoot)
 {
     // Four notes on G, the first on a downbeat: G is heard as the centre, three scale steps below C.
-    for (auto& recent : processor.recentSteps)
-        recent = {};
+    processor.recentSteps.reset();
     for (int s : { 16, 20, 24, 28 })
-        processor.recentSteps[s % 32] = { s, 0x100, 67 };
-    processor.recentSteps[(40 - 33) % 32] = { 7, 0x100, 60 }; // outside the last two bars
+        processor.recentSteps.record (s, 0x100, 67);
+    processor.recentSteps.record (7, 0x100, 60); // outside the last two bars
     processor.melodicVoice.setReferenceNote (67);
 
     processor.redetectRootFromOutput (40);
     EXPECT_EQ (processor.melodicVoice.getReferenceNote(), 72);
     EXPECT_EQ (processor.melodicVoice.getReferenceDegreeShift(), 3);
-    EXPECT_EQ (processor.recentSteps[16].note, 72);
-    EXPECT_EQ (processor.recentSteps[7].note, 65) << "every remembered note moves by the same steps";
+    EXPECT_EQ (processor.recentSteps.slot (16).note, 72);
+    EXPECT_EQ (processor.recentSteps.slot (7).note, 65) << "every remembered note moves by the same steps";
 
     // With the root as strong as the rest, or fewer than four notes, nothing moves.
     processor.melodicVoice.setReferenceNote (67);
-    processor.recentSteps[16].note = 60;
-    processor.recentSteps[20].note = 60;
-    processor.recentSteps[24].note = 67;
-    processor.recentSteps[28].note = 67;
+    processor.recentSteps.record (16, 0x100, 60);
+    processor.recentSteps.record (20, 0x100, 60);
+    processor.recentSteps.record (24, 0x100, 67);
+    processor.recentSteps.record (28, 0x100, 67);
     processor.redetectRootFromOutput (40);
     EXPECT_EQ (processor.melodicVoice.getReferenceNote(), 67);
 
-    processor.recentSteps[16] = {};
-    processor.recentSteps[20].note = 67;
+    processor.recentSteps.record (16, 0x100, -1); // a note no longer remembered
+    processor.recentSteps.record (20, 0x100, 67);
     processor.redetectRootFromOutput (40);
     EXPECT_EQ (processor.melodicVoice.getReferenceNote(), 67) << "three notes";
 }

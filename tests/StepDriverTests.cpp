@@ -144,14 +144,16 @@ TEST_F (StepDriverTest, DrumClassesAndTheirThresholds)
 
 TEST_F (StepDriverTest, TokenLayouts)
 {
-    EXPECT_EQ (OlvantoAudioProcessor::positionToken (0), 0x1000001u);
-    EXPECT_EQ (OlvantoAudioProcessor::positionToken (15), 0x1000010u);
+    EXPECT_EQ (vorn::tokens::positionToken (0), 0x1000001u);
+    EXPECT_EQ (vorn::tokens::positionToken (15), 0x1000010u);
 
-    EXPECT_EQ (processor.makeKitHistoryToken (0x1 | (0x3 << 20), 7), 0x1u | (0x3u << 20) | (3u << 22));
-    processor.kitFoldsVelocity = true;
-    EXPECT_EQ (processor.makeKitHistoryToken (0x1 | (0x2 << 2) | (0x3 << 20), 5),
+    EXPECT_EQ (processor.histories.makeKitHistoryToken (0x1 | (0x3 << 20), 7), 0x1u | (0x3u << 20) | (3u << 22));
+    DrumKit foldingKit;
+    foldingKit.foldsVelocity = true;
+    processor.histories.selectKit (0, &foldingKit);
+    EXPECT_EQ (processor.histories.makeKitHistoryToken (0x1 | (0x2 << 2) | (0x3 << 20), 5),
                0x2u | (0x2u << 2) | (0x2u << 20) | (1u << 22));
-    EXPECT_EQ (processor.makeKitHistoryToken (0, 4), 0u);
+    EXPECT_EQ (processor.histories.makeKitHistoryToken (0, 4), 0u);
 
     EXPECT_EQ (model->makeContextToken (14, 6), (2u << 6) | 14u);
 }
@@ -162,11 +164,11 @@ TEST_F (StepDriverTest, HistoriesDropTheirOlderHalfInsteadOfGrowing)
     history.reserve (64);
     const auto* storage = history.data();
     for (std::uint32_t t = 0; t < 64; ++t)
-        OlvantoAudioProcessor::pushHistoryToken (history, t);
+        TokenHistories::pushHistoryToken (history, t);
     EXPECT_EQ (history.size(), 64u);
 
     test::ScopedAllocationCount allocations;
-    OlvantoAudioProcessor::pushHistoryToken (history, 64);
+    TokenHistories::pushHistoryToken (history, 64);
     EXPECT_EQ (allocations.count(), 0);
     ASSERT_EQ (history.size(), 33u);
     EXPECT_EQ (history.front(), 32u);
@@ -236,16 +238,16 @@ TEST_F (StepDriverTest, TheBarLineTurnsSignaturesHashAndEvidenceOver)
 TEST_F (StepDriverTest, ModelSwapBeforeTheSecondStepBeginsWithTheStartTokenAgain)
 {
     runModelStep (0, { on (36) });
-    EXPECT_EQ (processor.modelHistory, std::vector<std::uint32_t> { Model::startToken });
+    EXPECT_EQ (processor.histories.modelHistory(), std::vector<std::uint32_t> { Model::startToken });
 
     ++processor.modelGeneration;
     runModelStep (1);
     const auto kick = model->makeContextToken (1, 0);
-    EXPECT_EQ (processor.modelHistory, (std::vector<std::uint32_t> { Model::startToken, kick }));
+    EXPECT_EQ (processor.histories.modelHistory(), (std::vector<std::uint32_t> { Model::startToken, kick }));
 
     ++processor.modelGeneration;
     runModelStep (2);
-    EXPECT_EQ (processor.modelHistory, std::vector<std::uint32_t> { model->makeContextToken (0, 1) })
+    EXPECT_EQ (processor.histories.modelHistory(), std::vector<std::uint32_t> { model->makeContextToken (0, 1) })
         << "later the new history starts without it";
     EXPECT_EQ (processor.keepBars.modelGeneration(), processor.modelGeneration.load());
 }
@@ -255,19 +257,19 @@ TEST_F (StepDriverTest, WithoutAModelStepsCloseButNoTokenIsPushed)
     runModelStep (0);
     runStep (1, { on (36) });
     runStep (2);
-    EXPECT_EQ (processor.modelHistory.size(), 1u);
-    EXPECT_EQ (processor.kitHistory, std::vector<std::uint32_t> { Model::startToken });
+    EXPECT_EQ (processor.histories.modelHistory().size(), 1u);
+    EXPECT_EQ (processor.histories.kitHistory(), std::vector<std::uint32_t> { Model::startToken });
     EXPECT_EQ (processor.barSignature.current (1), 0x101);
-    EXPECT_TRUE (processor.startTokenPending);
+    EXPECT_TRUE (processor.histories.isStartTokenPending());
 }
 
 TEST_F (StepDriverTest, KitTokensArePushedWhenTheirStepCloses)
 {
     runModelStep (0);
-    processor.pendingKitToken = 0x3 | (0x1 << 4);
+    processor.histories.setPendingKitToken (0x3 | (0x1 << 4));
     runModelStep (1);
-    EXPECT_EQ (processor.pendingKitToken, 0u);
-    EXPECT_EQ (processor.kitHistory, (std::vector<std::uint32_t> { Model::startToken, 0x3u | (0x1u << 4) }));
+    EXPECT_EQ (processor.histories.pendingKitToken(), 0u);
+    EXPECT_EQ (processor.histories.kitHistory(), (std::vector<std::uint32_t> { Model::startToken, 0x3u | (0x1u << 4) }));
 }
 
 TEST_F (StepDriverTest, WithBarBoundaryEveryBarStartsTheKitHistoryAfresh)
@@ -277,9 +279,9 @@ TEST_F (StepDriverTest, WithBarBoundaryEveryBarStartsTheKitHistoryAfresh)
     {
         runModelStep (step, { on (step % 3 == 0 ? 36 : 42) });
         if (step % 16 == 0)
-            EXPECT_EQ (processor.kitHistory, std::vector<std::uint32_t> { Model::startToken }) << step;
+            EXPECT_EQ (processor.histories.kitHistory(), std::vector<std::uint32_t> { Model::startToken }) << step;
         else
-            EXPECT_EQ (processor.kitHistory.size(), (size_t) (step % 16) + 1) << step;
+            EXPECT_EQ (processor.histories.kitHistory().size(), (size_t) (step % 16) + 1) << step;
     }
 }
 
@@ -294,28 +296,28 @@ TEST_F (StepDriverTest, WithoutBarBoundaryTheKitHistoryRestartsWhereTheInputDepa
     };
     for (juce::int64 step = 0; step < 16; ++step)
         runModelStep (step, { on (inputOf (step)) });
-    const auto firstBarSize = processor.kitHistory.size();
+    const auto firstBarSize = processor.histories.kitHistory().size();
     EXPECT_EQ (firstBarSize, 16u);
 
     runModelStep (16, { on (inputOf (16)) });
-    EXPECT_EQ (processor.kitHistory.size(), 17u) << "the bar line alone restarts nothing";
+    EXPECT_EQ (processor.histories.kitHistory().size(), 17u) << "the bar line alone restarts nothing";
     for (juce::int64 step = 17; step <= 19; ++step)
         runModelStep (step, { on (inputOf (step)) });
-    EXPECT_EQ (processor.kitHistory.size(), 20u);
+    EXPECT_EQ (processor.histories.kitHistory().size(), 20u);
 
     runModelStep (20, { on (inputOf (20)) }); // closes step 19, the first that differs
-    ASSERT_EQ (processor.kitHistory.size(), 5u);
-    EXPECT_EQ (processor.kitHistory.front(), Model::startToken);
+    ASSERT_EQ (processor.histories.kitHistory().size(), 5u);
+    EXPECT_EQ (processor.histories.kitHistory().front(), Model::startToken);
     EXPECT_TRUE (processor.barSignature.kitRestartedThisBar());
 
     for (juce::int64 step = 21; step < 32; ++step)
         runModelStep (step, { on (inputOf (step)) });
-    EXPECT_EQ (processor.kitHistory.size(), 16u) << "at most one restart a bar";
+    EXPECT_EQ (processor.histories.kitHistory().size(), 16u) << "at most one restart a bar";
 
-    processor.kitRestartPending = true; // as after a new groove
+    processor.histories.requestKitRestart(); // as after a new groove
     runModelStep (32, { on (inputOf (32)) });
-    EXPECT_EQ (processor.kitHistory, std::vector<std::uint32_t> { Model::startToken });
-    EXPECT_FALSE (processor.kitRestartPending);
+    EXPECT_EQ (processor.histories.kitHistory(), std::vector<std::uint32_t> { Model::startToken });
+    EXPECT_FALSE (processor.histories.isKitRestartPending());
 }
 
 TEST_F (StepDriverTest, ANewGrooveWaitsForTheBarLineAndRestartsTheKitPhrase)
@@ -323,28 +325,28 @@ TEST_F (StepDriverTest, ANewGrooveWaitsForTheBarLineAndRestartsTheKitPhrase)
     set (ParameterIds::barboundary, 0.0f);
     const auto seed = processor.grooveSeed.load();
     runModelStep (0);
-    processor.newGrooveAtNextBar = true;
+    processor.histories.requestNewGrooveAtNextBar();
     for (juce::int64 step = 1; step < 16; ++step)
         runModelStep (step);
     EXPECT_EQ (processor.grooveSeed.load(), seed);
-    EXPECT_EQ (processor.kitHistory.size(), 16u);
+    EXPECT_EQ (processor.histories.kitHistory().size(), 16u);
     runModelStep (16);
     EXPECT_NE (processor.grooveSeed.load(), seed);
-    EXPECT_FALSE (processor.newGrooveAtNextBar);
-    EXPECT_EQ (processor.kitHistory, std::vector<std::uint32_t> { Model::startToken });
+    EXPECT_FALSE (processor.histories.isNewGrooveAtNextBarPending());
+    EXPECT_EQ (processor.histories.kitHistory(), std::vector<std::uint32_t> { Model::startToken });
 }
 
 TEST_F (StepDriverTest, ChangingTheKitChoiceEmptiesTheKitHistory)
 {
     runModelStep (0);
     runModelStep (1);
-    EXPECT_EQ (processor.selectedKitIndex, 0);
-    EXPECT_EQ (processor.kitHistory.size(), 2u);
+    EXPECT_EQ (processor.histories.selectedKitIndex(), 0);
+    EXPECT_EQ (processor.histories.kitHistory().size(), 2u);
     set (ParameterIds::drumkit, 2.0f);
     runModelStep (2);
-    EXPECT_EQ (processor.selectedKitIndex, 2);
-    EXPECT_EQ (processor.kitHistory, std::vector<std::uint32_t> { Model::startToken });
-    EXPECT_EQ (processor.kitTrie, reinterpret_cast<const TrieNode*> (processor.drumKits[2].payload));
+    EXPECT_EQ (processor.histories.selectedKitIndex(), 2);
+    EXPECT_EQ (processor.histories.kitHistory(), std::vector<std::uint32_t> { Model::startToken });
+    EXPECT_EQ (processor.histories.kitTrie(), reinterpret_cast<const TrieNode*> (processor.drumKits[2].payload));
 }
 
 //==============================================================================
@@ -407,42 +409,42 @@ TEST_F (StepDriverTest, TheGrooveSeedFixesTheNoiseSeedsAndTheSamplerStream)
     processor.deriveRandomStreams();
     const auto values = expected (seed);
     for (int k = 0; k < 8; ++k)
-        EXPECT_EQ (processor.stepNoiseSeeds[k], values[(size_t) k]) << k;
+        EXPECT_EQ (processor.groove.stepNoiseSeed (k), values[(size_t) k]) << k;
     juce::Random sampler ((juce::int64) values[8]);
     std::vector<int> samplerDraws;
     for (int i = 0; i < 4; ++i)
     {
-        samplerDraws.push_back (processor.samplerRandom.nextInt());
+        samplerDraws.push_back (processor.groove.sampler().nextInt());
         EXPECT_EQ (samplerDraws.back(), sampler.nextInt());
     }
 
     // Only the low 48 bits of the seed matter.
     processor.grooveSeed = seed | (std::int64_t) 0x7FFF000000000000ll;
     processor.deriveRandomStreams();
-    EXPECT_EQ (processor.stepNoiseSeeds[0], values[0]);
+    EXPECT_EQ (processor.groove.stepNoiseSeed (0), values[0]);
 
     // Every playback start replays the same streams from the same seed.
     processor.grooveSeed = seed;
     for (int start = 0; start < 2; ++start)
     {
         for (int i = 0; i < 10; ++i)
-            processor.samplerRandom.nextInt();
+            processor.groove.sampler().nextInt();
         processor.resetForPlaybackStart();
         for (int k = 0; k < 8; ++k)
-            EXPECT_EQ (processor.stepNoiseSeeds[k], values[(size_t) k]);
+            EXPECT_EQ (processor.groove.stepNoiseSeed (k), values[(size_t) k]);
         for (int i = 0; i < 4; ++i)
-            EXPECT_EQ (processor.samplerRandom.nextInt(), samplerDraws[(size_t) i]);
+            EXPECT_EQ (processor.groove.sampler().nextInt(), samplerDraws[(size_t) i]);
     }
 }
 
 TEST_F (StepDriverTest, ANewGrooveDrawsANewSeedAndAsksForAKitRestart)
 {
     const auto seed = processor.grooveSeed.load();
-    const auto firstNoise = processor.stepNoiseSeeds[0];
+    const auto firstNoise = processor.groove.stepNoiseSeed (0);
     processor.startNewGroove();
     EXPECT_NE (processor.grooveSeed.load(), seed);
-    EXPECT_NE (processor.stepNoiseSeeds[0], firstNoise);
-    EXPECT_TRUE (processor.kitRestartPending);
+    EXPECT_NE (processor.groove.stepNoiseSeed (0), firstNoise);
+    EXPECT_TRUE (processor.histories.isKitRestartPending());
 }
 
 TEST (StepDriverBlocks, PlayingStopAndPlayAgainReplaysTheSameStreams)
@@ -451,18 +453,17 @@ TEST (StepDriverBlocks, PlayingStopAndPlayAgainReplaysTheSameStreams)
     test::BlockDriver driver (processor);
     driver.setPlaying (true);
     driver.process (512);
-    const std::vector<std::uint64_t> first (std::begin (processor.stepNoiseSeeds), std::end (processor.stepNoiseSeeds));
-    const int firstDraw = juce::Random (processor.samplerRandom).nextInt();
+    const auto first = processor.groove.stepNoiseSeeds();
+    const int firstDraw = juce::Random (processor.groove.sampler()).nextInt();
     driver.run (48000, 512);
     EXPECT_GE (processor.currentStep.load(), 7);
-    processor.samplerRandom.nextInt();
+    processor.groove.sampler().nextInt();
     driver.setPlaying (false);
     driver.process (512);
     driver.setPlaying (true);
     driver.process (512);
-    EXPECT_EQ (std::vector<std::uint64_t> (std::begin (processor.stepNoiseSeeds), std::end (processor.stepNoiseSeeds)),
-               first);
-    EXPECT_EQ (processor.samplerRandom.nextInt(), firstDraw);
+    EXPECT_EQ (processor.groove.stepNoiseSeeds(), first);
+    EXPECT_EQ (processor.groove.sampler().nextInt(), firstDraw);
 }
 
 //==============================================================================
@@ -481,7 +482,7 @@ TEST_F (StepDriverTest, StepsAllocateNothing)
             runStep (step, { on (note), off (note - 1) }, m);
         }
         EXPECT_EQ (allocations.count(), 0);
-        EXPECT_LE (processor.modelHistory.size(), 64u);
-        EXPECT_LE (processor.kitHistory.size(), 64u);
+        EXPECT_LE (processor.histories.modelHistory().size(), 64u);
+        EXPECT_LE (processor.histories.kitHistory().size(), 64u);
     }
 }

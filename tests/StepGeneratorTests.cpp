@@ -97,7 +97,7 @@ protected:
     {
         ASSERT_FALSE (processor.drumKits.empty());
         ASSERT_TRUE (loadDrumKitFromData (test::toBlock (modelwriter::writeKit (root, 0)), processor.drumKits[0]));
-        processor.selectedKitIndex = -1;
+        processor.histories.selectKit (-1, nullptr);
     }
 
     /** Plays steps 16th steps from time 0 and answers the note-ons. The run stops one sample short of the
@@ -351,9 +351,9 @@ TEST_F (StepGeneratorTest, PitchedTokensDecodeAgainstTheReferenceNote)
     EXPECT_EQ (record.content.notes[0].note, 62);
     EXPECT_EQ (record.content.notes[0].duration, 4);
     EXPECT_EQ (record.content.notes[0].hitMask, 0);
-    EXPECT_EQ (processor.recentSteps[16].step, 16);
-    EXPECT_EQ (processor.recentSteps[16].token, 0x40Eu);
-    EXPECT_EQ (processor.recentSteps[16].note, 62);
+    EXPECT_EQ (processor.recentSteps.slot (16).step, 16);
+    EXPECT_EQ (processor.recentSteps.slot (16).token, 0x40Eu);
+    EXPECT_EQ (processor.recentSteps.slot (16).note, 62);
 }
 
 TEST_F (StepGeneratorTest, DurationsAreClampedIntoTheRangeEvenWhenItsEndsAreSwapped)
@@ -390,9 +390,9 @@ TEST_F (StepGeneratorTest, APitchedRestIsRecordedForTheRepeatShaping)
     EXPECT_TRUE (record.hasToken);
     EXPECT_EQ (record.tokenNote, -1);
     EXPECT_EQ (record.content.noteCount, 0);
-    EXPECT_EQ (processor.recentSteps[16].step, 16);
-    EXPECT_EQ (processor.recentSteps[16].token, 0x00Eu);
-    EXPECT_EQ (processor.recentSteps[16].note, -1);
+    EXPECT_EQ (processor.recentSteps.slot (16).step, 16);
+    EXPECT_EQ (processor.recentSteps.slot (16).token, 0x00Eu);
+    EXPECT_EQ (processor.recentSteps.slot (16).note, -1);
 }
 
 TEST_F (StepGeneratorTest, AHeldNoteKeepsTheGeneratorQuietButNotTheForcedBeat)
@@ -485,7 +485,7 @@ TEST_F (StepGeneratorTest, NoiseSeedsRerollWithTheCubeOfVariation)
         play (16);
         int changed = 0;
         for (int k = 0; k < 8; ++k)
-            changed += processor.stepNoiseSeeds[k] != derived[k] ? 1 : 0;
+            changed += processor.groove.stepNoiseSeed (k) != derived[k] ? 1 : 0;
         EXPECT_EQ (changed, c.changed < 0 ? 8 : c.changed) << c.variation;
 
         if (c.changed == 0)
@@ -493,7 +493,7 @@ TEST_F (StepGeneratorTest, NoiseSeedsRerollWithTheCubeOfVariation)
             juce::Random expected (samplerSeed);
             for (int i = 0; i < 16; ++i)
                 expected.nextInt();
-            EXPECT_EQ (processor.samplerRandom.nextInt(), expected.nextInt()) << c.variation;
+            EXPECT_EQ (processor.groove.sampler().nextInt(), expected.nextInt()) << c.variation;
         }
     }
 }

@@ -1,6 +1,10 @@
-// The candidate list of a step: the context walk over the trie, the mix of contexts and the shaping.
-#include "processor/shell/OlvantoAudioProcessor.h"
+#include "processor/candidates/CandidateLookup.h"
 
+#include "processor/candidates/Sampling.h"
+#include "processor/models/DrumKit.h"
+#include "processor/models/Model.h"
+#include "processor/parameters/CachedParameters.h"
+#include "processor/tokens/RecentSteps.h"
 #include "processor/tokens/StepTokens.h"
 
 #include <algorithm>
@@ -13,14 +17,10 @@ namespace
 {
 constexpr int maxContextDepth = 16;
 constexpr int maxEntries = TrieNode::maxEntries;
+// A walk records at most one match per history token.
+constexpr std::size_t contextMatchCapacity = 64;
+using sampling::usableWeight;
 using vorn::tokens::durationBits;
-
-/** A weight that is not a positive finite number counts as 0, so damaged model data can neither poison a
-    sum nor break the strict ordering the sorts need. */
-float usableWeight (float weight) noexcept
-{
-    return weight > 0.0f && weight <= std::numeric_limits<float>::max() ? weight : 0.0f;
-}
 
 /** Heaviest first; equal weights by token, so the order never depends on the sort's internals. */
 struct HeavierThan
@@ -151,9 +151,16 @@ float repeatBaseShare (int outputVoice, int inputVoice)
 }
 } // namespace
 
-void OlvantoAudioProcessor::collectContextMatches (const TrieNode* root, const std::uint32_t* history,
-                                                   int historyLength, int maxDepth,
-                                                   std::vector<ContextMatch>& matches)
+CandidateLookup::CandidateLookup (const CachedParameters& cachedParameters) : parameters (cachedParameters)
+{
+    modelMatches.reserve (contextMatchCapacity);
+    kitMatches.reserve (contextMatchCapacity);
+    // The mix takes every context's full distribution.
+    mergeBuffer.reserve ((std::size_t) (maxContexts * maxEntries));
+}
+
+void CandidateLookup::collectContextMatches (const TrieNode* root, const std::uint32_t* history, int historyLength,
+                                             int maxDepth, std::vector<ContextMatch>& matches)
 {
     matches.clear();
     if (root == nullptr)
@@ -162,16 +169,16 @@ void OlvantoAudioProcessor::collectContextMatches (const TrieNode* root, const s
                   maxDepth, matches);
 }
 
-CandidateSpan OlvantoAudioProcessor::getModelCandidates (const Model& model, int stepInBar, int firstStyle,
-                                                         int secondStyle)
+CandidateSpan CandidateLookup::getModelCandidates (const Model& model, const std::vector<std::uint32_t>& history,
+                                                   int stepInBar, int firstStyle, int secondStyle)
 {
     // As collectContextMatches from the root, with the first level looked up in the model's root index.
     modelMatches.clear();
     if (model.getRootNode() != nullptr)
-        walkContexts ([&model] (std::uint32_t token) { return model.findRootChild (token); }, modelHistory.data(),
-                      static_cast<int> (modelHistory.size()), clampedDepth (modelHistory), modelMatches);
+        walkContexts ([&model] (std::uint32_t token) { return model.findRootChild (token); }, history.data(),
+                      static_cast<int> (history.size()), clampedDepth (history), modelMatches);
 
-    const bool deepestAlone = plainValue (cachedParameters.continuity) >= 1.0f;
+    const bool deepestAlone = plainValue (parameters.continuity) >= 1.0f;
     auto isUsable = [&] (CandidateSpan span)
     {
         for (int i = 0; i < span.count; ++i)
@@ -180,7 +187,7 @@ CandidateSpan OlvantoAudioProcessor::getModelCandidates (const Model& model, int
         return false;
     };
 
-    contextDistributionCount = 0;
+    int contextDistributionCount = 0;
     for (auto match = modelMatches.rbegin(); match != modelMatches.rend(); ++match)
     {
         const auto distribution = model.getDistribution (match->node, firstStyle, secondStyle);
@@ -205,25 +212,19 @@ CandidateSpan OlvantoAudioProcessor::getModelCandidates (const Model& model, int
     return mixContextDistributions (contextDistributions, contextDistributionCount);
 }
 
-CandidateSpan OlvantoAudioProcessor::getKitCandidates (int stepInBar)
+CandidateSpan CandidateLookup::getKitCandidates (const DrumKit& kit, const std::vector<std::uint32_t>& history,
+                                                 int stepInBar)
 {
-    if (kitTrie == nullptr)
+    if (kit.payload == nullptr)
         return {};
 
-    // As collectContextMatches from the kit's root, with the root's children looked up in the kit's index
-    // when the trie is one of the loaded kits.
-    const DrumKit* kit = nullptr;
-    for (const auto& loaded : drumKits)
-        if (reinterpret_cast<const TrieNode*> (loaded.payload) == kitTrie)
-            kit = &loaded;
-    const auto rootChild = [this, kit] (std::uint32_t token)
-    { return kit != nullptr ? kit->findRootChild (token) : kitTrie->findChild (token); };
+    // As collectContextMatches from the kit's root, with the root's children looked up in the kit's index.
+    const auto rootChild = [&kit] (std::uint32_t token) { return kit.findRootChild (token); };
     kitMatches.clear();
-    walkContexts (rootChild, kitHistory.data(), static_cast<int> (kitHistory.size()), clampedDepth (kitHistory),
-                  kitMatches);
+    walkContexts (rootChild, history.data(), static_cast<int> (history.size()), clampedDepth (history), kitMatches);
 
-    const bool deepestAlone = plainValue (cachedParameters.continuity) >= 1.0f;
-    contextDistributionCount = 0;
+    const bool deepestAlone = plainValue (parameters.continuity) >= 1.0f;
+    int contextDistributionCount = 0;
     for (auto match = kitMatches.rbegin(); match != kitMatches.rend(); ++match)
     {
         const CandidateSpan distribution { match->node->getEntries(), match->node->getEntryCount() };
@@ -238,7 +239,7 @@ CandidateSpan OlvantoAudioProcessor::getKitCandidates (int stepInBar)
     }
 
     // The kit's step-position distribution always joins, usable or not: it is the kit's own fallback.
-    if (const auto* positionNode = rootChild (positionToken (stepInBar));
+    if (const auto* positionNode = rootChild (vorn::tokens::positionToken (stepInBar));
         positionNode != nullptr && positionNode->getEntryCount() > 0)
         contextDistributions[contextDistributionCount++] = { positionNode->getEntries(), positionNode->getEntryCount() };
 
@@ -249,9 +250,9 @@ CandidateSpan OlvantoAudioProcessor::getKitCandidates (int stepInBar)
     return mixContextDistributions (contextDistributions, contextDistributionCount);
 }
 
-CandidateSpan OlvantoAudioProcessor::mixContextDistributions (const CandidateSpan* contexts, int count)
+CandidateSpan CandidateLookup::mixContextDistributions (const CandidateSpan* contexts, int count)
 {
-    const float continuity = juce::jlimit (0.0f, 1.0f, plainValue (cachedParameters.continuity));
+    const float continuity = juce::jlimit (0.0f, 1.0f, plainValue (parameters.continuity));
     float factor = 1.0f;
 
     // The distinct tokens go straight into the storage the constructor reserved (resized once, never
@@ -264,7 +265,7 @@ CandidateSpan OlvantoAudioProcessor::mixContextDistributions (const CandidateSpa
     mergeIndex.begin();
 
     // Never more contexts than the storage holds in full (17 of 63 entries).
-    const int contextCount = juce::jmin (count, static_cast<int> (std::size (contextDistributions)), room / maxEntries);
+    const int contextCount = juce::jmin (count, maxContexts, room / maxEntries);
     for (int k = 0; k < contextCount; ++k)
     {
         const auto& context = contexts[k];
@@ -294,10 +295,10 @@ CandidateSpan OlvantoAudioProcessor::mixContextDistributions (const CandidateSpa
     return { mixedDistribution, kept };
 }
 
-CandidateSpan OlvantoAudioProcessor::applyLock (CandidateSpan candidates, int stepInBar, int inputVoice)
+CandidateSpan CandidateLookup::applyLock (CandidateSpan candidates, int inputVoice, bool inputHitThisStepLastBar)
 {
-    const float lock = juce::jlimit (-1.0f, 1.0f, plainValue (cachedParameters.lock));
-    if (lock == 0.0f || ! barSignature.started() || barSignature.previous (((stepInBar % 16) + 16) % 16) < 2)
+    const float lock = juce::jlimit (-1.0f, 1.0f, plainValue (parameters.lock));
+    if (lock == 0.0f || ! inputHitThisStepLastBar)
         return candidates;
 
     // Melody input locks the snare and the toms, rim, clap and cowbell; other input locks the kick.
@@ -324,11 +325,11 @@ CandidateSpan OlvantoAudioProcessor::applyLock (CandidateSpan candidates, int st
     return { lockedDistribution, count };
 }
 
-CandidateSpan OlvantoAudioProcessor::applyRepeat (CandidateSpan candidates, std::int64_t step, const Model& model,
-                                                  int referenceNote)
+CandidateSpan CandidateLookup::applyRepeat (CandidateSpan candidates, std::int64_t step, const Model& model,
+                                            int referenceNote, const RecentSteps& recentSteps)
 {
     const float base = repeatBaseShare (model.info.outputVoice, model.info.inputVoice);
-    const float repeat = juce::jlimit (-1.0f, 1.0f, plainValue (cachedParameters.repeat));
+    const float repeat = juce::jlimit (-1.0f, 1.0f, plainValue (parameters.repeat));
     const float share = repeat < 0.0f ? (repeat + 1.0f) * base : base + repeat * (0.8f - base);
     if (share <= 0.0f)
         return candidates;
@@ -342,19 +343,20 @@ CandidateSpan OlvantoAudioProcessor::applyRepeat (CandidateSpan candidates, std:
         const auto earlier = step - barsBack;
         if (earlier < 0)
             continue;
-        const auto& recent = recentSteps[earlier % 32];
-        if (recent.step != earlier)
+        const auto* recent = recentSteps.find (earlier);
+        if (recent == nullptr)
             continue;
-        if ((recent.token & durationBits) == 0)
+        if ((recent->token & durationBits) == 0)
         {
-            repeatToken = recent.token;
+            repeatToken = recent->token;
             found = true;
             break;
         }
-        const int distance = recent.note - referenceNote;
-        if (recent.note >= 0 && distance >= -12 && distance <= 12)
+        const int distance = recent->note - referenceNote;
+        if (recent->note >= 0 && distance >= -12 && distance <= 12)
         {
-            repeatToken = (recent.token & durationBits) | static_cast<std::uint32_t> (distance + vorn::tokens::intervalOffset);
+            repeatToken = (recent->token & durationBits)
+                          | static_cast<std::uint32_t> (distance + vorn::tokens::intervalOffset);
             found = true;
             break;
         }
@@ -407,9 +409,9 @@ CandidateSpan OlvantoAudioProcessor::applyRepeat (CandidateSpan candidates, std:
     return { repeatDistribution, newCount };
 }
 
-bool OlvantoAudioProcessor::isNorestOn() const
+bool CandidateLookup::isNorestOn() const
 {
-    const auto* norest = cachedParameters.norest;
+    const auto* norest = parameters.norest;
     const float normalised = norest->getValue();
     if (normalised != norestSeenValue)
     {
@@ -419,7 +421,7 @@ bool OlvantoAudioProcessor::isNorestOn() const
     return norestSeenOn;
 }
 
-bool OlvantoAudioProcessor::acceptCandidate (const Model* model, bool fromKit, std::uint32_t token) const
+bool CandidateLookup::acceptCandidate (const Model* model, bool fromKit, std::uint32_t token) const
 {
     if (! isNorestOn())
         return true;

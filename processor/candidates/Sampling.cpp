@@ -1,11 +1,11 @@
 #include "processor/candidates/Sampling.h"
 
+#include "processor/candidates/GoldenRatio.h"
 #include "processor/tokens/StepTokens.h"
 
 double gumbelNoise (std::uint64_t seed, std::uint32_t key) noexcept
 {
-    constexpr std::uint64_t golden = 0x9E3779B97F4A7C15ull;
-    auto z = seed + (static_cast<std::uint64_t> (key) + 1) * golden;
+    auto z = seed + (static_cast<std::uint64_t> (key) + 1) * vorn::goldenRatio64;
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     z = z ^ (z >> 31);

@@ -28,11 +28,12 @@ namespace sampling
 /** Candidate lists never hold more entries than a trie node. */
 inline constexpr int maxCandidates = TrieNode::maxEntries;
 
-/** The weight an entry contributes: a weight that is not a positive finite number counts as 0, so that
-    damaged model data cannot poison the shares. */
-inline double usableWeight (float weight) noexcept
+/** The weight an entry contributes: a weight that is not a positive finite number counts as 0, so damaged
+    model data can neither poison a sum or a share nor break the strict ordering the sorts need. It stays a
+    float: the list shaping does its arithmetic in float, the shares widen it to double. */
+inline float usableWeight (float weight) noexcept
 {
-    return weight > 0.0f && weight <= std::numeric_limits<float>::max() ? static_cast<double> (weight) : 0.0;
+    return weight > 0.0f && weight <= std::numeric_limits<float>::max() ? weight : 0.0f;
 }
 
 /** Fills shares with w^(1/T) / S for accepted entries (0 for the others) and answers S. */
@@ -48,9 +49,10 @@ double computeShares (CandidateSpan candidates, int count, const Filter& accept,
         if (! accepted[i])
             shares[i] = 0.0;
         else if (inverseTemperature == 1.0) // w^1 is w exactly: the default temperature need not pay for pow
-            shares[i] = usableWeight (candidates.entries[i].weight);
+            shares[i] = static_cast<double> (usableWeight (candidates.entries[i].weight));
         else
-            shares[i] = std::pow (usableWeight (candidates.entries[i].weight), inverseTemperature);
+            shares[i] = std::pow (static_cast<double> (usableWeight (candidates.entries[i].weight)),
+                                  inverseTemperature);
         sum += shares[i];
     }
     if (sum > 0.0)

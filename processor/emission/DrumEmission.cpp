@@ -18,7 +18,7 @@ int OlvantoAudioProcessor::drawVelocity (int stepInBar, int lengthCode)
     const auto& row = velocityLaneTable[velocityLaneRow (stepInBar, lengthCode)];
     const auto& c = cachedParameters;
 
-    double u = velocityRandom.nextDouble();
+    double u = groove.velocities().nextDouble();
     u -= row[0];
     if (u <= 0.0)
         return intValue (c.velocitylo);

@@ -206,10 +206,9 @@ void OlvantoAudioProcessor::applyPendingScaleChange()
                                                     - noteToDegree (from, change.oldRoot, change.oldMask));
 
             // The recent notes follow by degree and keep their distance to the reference.
-            for (auto& recent : recentSteps)
-                if (recent.note >= 0)
-                    recent.note = transposeByDegrees (recent.note, change.oldMask, change.newMask, shift)
-                                  + (placed - mapped);
+            recentSteps.moveNotes ([&] (int note)
+                                   { return transposeByDegrees (note, change.oldMask, change.newMask, shift)
+                                            + (placed - mapped); });
 
             remapStoredStepsToScale (change.oldMask, change.newMask, shift);
         }
@@ -225,9 +224,7 @@ void OlvantoAudioProcessor::applyPendingScaleChange()
         const int placed = quantiseToScaleInRange (foldIntoNoteRange (target));
         melodicVoice.moveReference (placed, noteToDegree (placed, root, mask) - noteToDegree (target, root, mask));
 
-        for (auto& recent : recentSteps)
-            if (recent.note >= 0)
-                recent.note += placed - before;
+        recentSteps.moveNotes ([&] (int note) { return note + (placed - before); });
 
         keepBars.mapKeptNotes ([semitones] (int note) { return note + semitones; });
     }
@@ -423,7 +420,6 @@ void OlvantoAudioProcessor::redetectRootFromOutput (std::int64_t step)
     const int placed = quantiseToScaleInRange (foldIntoNoteRange (moved));
     melodicVoice.moveReference (placed, steps + noteToDegree (placed, root, mask) - noteToDegree (moved, root, mask));
 
-    for (auto& recent : recentSteps)
-        if (recent.note >= 0)
-            recent.note = placed + moveByScaleSteps (snapToScale (recent.note, mask), steps, mask) - moved;
+    recentSteps.moveNotes ([&] (int note)
+                           { return placed + moveByScaleSteps (snapToScale (note, mask), steps, mask) - moved; });
 }

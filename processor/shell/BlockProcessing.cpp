@@ -80,7 +80,7 @@ void OlvantoAudioProcessor::takeRequestsFromOtherThreads()
     {
         // While playing the groove changes at the next bar line, so the bar in progress is not cut.
         if (wasPlaying)
-            newGrooveAtNextBar = true;
+            histories.requestNewGrooveAtNextBar();
         else
             startNewGroove();
     }
@@ -158,11 +158,8 @@ void OlvantoAudioProcessor::processStoppedBlock (juce::MidiBuffer& midiOut)
     wasPlaying = false;
 
     // A new groove asked for while playing would otherwise wait for a bar line that never comes.
-    if (newGrooveAtNextBar)
-    {
-        newGrooveAtNextBar = false;
+    if (histories.takeNewGrooveAtNextBar())
         startNewGroove();
-    }
 
     flushNoteOffs (midiOut);
 
@@ -227,15 +224,9 @@ void OlvantoAudioProcessor::resetForPlaybackStart()
     barCounter = -1;
     stepIndex = 0;
     stepActive = false;
-    startTokenPending = true;
-
-    modelHistory.clear();
-    kitHistory.clear();
-    pendingKitToken = 0;
+    histories.reset();
 
     barSignature.reset();
-
-    historyModelGeneration = -1;
 
     input.reset();
 
@@ -244,7 +235,7 @@ void OlvantoAudioProcessor::resetForPlaybackStart()
     pendingTranspose.exchange (0);
     pendingScaleChange.exchange (-1);
 
-    std::fill (std::begin (recentSteps), std::end (recentSteps), RecentStep {});
+    recentSteps.reset();
 
     keepBars.reset();
 

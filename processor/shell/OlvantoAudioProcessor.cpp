@@ -11,11 +11,6 @@
 namespace
 {
 constexpr int minimumInputBufferBytes = 4096;
-// Token histories never grow beyond this: a push onto a full one first drops its older half.
-constexpr std::size_t tokenHistoryCapacity = 64;
-// A walk records at most one match per history token; the mix takes every context's full distribution.
-constexpr std::size_t contextMatchCapacity = 64;
-constexpr std::size_t mergeBufferCapacity = 17 * TrieNode::maxEntries;
 }
 
 OlvantoAudioProcessor::OlvantoAudioProcessor() : OlvantoAudioProcessor (scanModels())
@@ -27,9 +22,6 @@ OlvantoAudioProcessor::OlvantoAudioProcessor (std::vector<ModelInfo> catalog)
       modelList (std::move (catalog)),
       parameters (*this, nullptr, juce::Identifier (StateBlobLayout::rootElement), createParameterLayout())
 {
-    samplerRandom.setSeedRandomly();
-    velocityRandom.setSeedRandomly();
-
     std::copy (&densityRankTable[0][0], &densityRankTable[0][0] + numDensityRows * 16, &densityRanks[0][0]);
 
     cachedParameters = CachedParameters::lookUp (parameters);
@@ -44,12 +36,6 @@ OlvantoAudioProcessor::OlvantoAudioProcessor (std::vector<ModelInfo> catalog)
 
     // Before any block can run: the audio thread reads the map without a lock.
     setupMidiCcMap();
-
-    modelHistory.reserve (tokenHistoryCapacity);
-    kitHistory.reserve (tokenHistoryCapacity);
-    modelMatches.reserve (contextMatchCapacity);
-    kitMatches.reserve (contextMatchCapacity);
-    mergeBuffer.reserve (mergeBufferCapacity);
 
     loadDrumKits (vorn::getPluginSiblingFolder ("_Models"));
 

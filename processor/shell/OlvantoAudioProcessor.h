@@ -1,7 +1,8 @@
 #pragma once
 
 #include "processor/parameters/CachedParameters.h"
-#include "processor/candidates/ContextMatch.h"
+#include "processor/candidates/CandidateLookup.h"
+#include "processor/candidates/GrooveRandom.h"
 #include "processor/models/DrumKit.h"
 #include "processor/steps/InputTracker.h"
 #include "processor/emission/MelodicVoice.h"
@@ -14,10 +15,10 @@
 #include "processor/steps/BarSignature.h"
 #include "processor/steps/KeepBarsMemory.h"
 #include "processor/scales/PublishedScale.h"
-#include "processor/tokens/RecentStep.h"
+#include "processor/tokens/RecentSteps.h"
 #include "processor/tokens/StepContent.h"
+#include "processor/tokens/TokenHistories.h"
 #include "processor/timing/StepTiming.h"
-#include "processor/candidates/TokenSlotIndex.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -172,17 +173,6 @@ public:
         updates the input tracker's held notes, first note, last note and interval and pitch-class evidence. */
     int encodeStepInput (int stepInBar, bool drumInput);
 
-    /** The kit history token of a step's drum lanes (two bits per lane), folded to plain hits when the
-        selected kit keeps no velocity levels. */
-    std::uint32_t makeKitHistoryToken (int lanes, int stepInBar) const;
-
-    /** The token of the root child holding the distribution of a step position; never part of a history. */
-    static std::uint32_t positionToken (int stepInBar);
-
-    /** Appends a token; a history already holding 64 tokens first drops its 32 oldest, so a history
-        reserved to 64 never reallocates. */
-    static void pushHistoryToken (std::vector<std::uint32_t>& history, std::uint32_t token);
-
     /** Whether the bar being played is one that generates, by "playeverybar" and "shiftbar"; never
         before the first bar line. */
     bool barGateIsOpen() const;
@@ -192,35 +182,27 @@ public:
                        const StepTiming& timing, double sampleRate);
 
     //==============================================================================
-    // Candidates: the trie walk, the mix of contexts and the list shaping. Audio thread; every span answered
-    // stays valid until the next lookup or shaping call.
+    // Candidates: the lists of the candidate lookup, handed the histories, the kit, the bar before and the
+    // recent steps. Audio thread; every span answered stays valid until the next lookup or shaping call.
 
-    /** Walks the trie from root with the newest history tokens, up to maxDepth of them, and fills matches
-        (cleared first) with every node reached that carries entries, in increasing depth. */
-    static void collectContextMatches (const TrieNode* root, const std::uint32_t* history, int historyLength,
-                                       int maxDepth, std::vector<ContextMatch>& matches);
-
-    /** The candidate list of the model after modelHistory, styles chosen by index (-1 for none). */
+    /** The candidate list of the model after the model history, styles chosen by index (-1 for none). */
     CandidateSpan getModelCandidates (const Model& model, int stepInBar, int firstStyle, int secondStyle);
 
-    /** The candidate list of the selected kit after kitHistory. Only called when kitTrie is not null. */
+    /** The candidate list of the selected kit after the kit history; empty without a loaded kit. */
     CandidateSpan getKitCandidates (int stepInBar);
 
-    /** Blends count >= 2 contexts (deepest first) by "continuity" into mixedDistribution. */
-    CandidateSpan mixContextDistributions (const CandidateSpan* contexts, int count);
+    /** Shapes a kit list by "lock" when the input hit stepInBar in the bar before, or answers it unchanged. */
+    CandidateSpan applyLock (CandidateSpan list, int stepInBar, int inputVoice);
 
-    /** Shapes a kit list by "lock" into lockedDistribution, or answers it unchanged. */
-    CandidateSpan applyLock (CandidateSpan candidates, int stepInBar, int inputVoice);
+    /** Shapes a pitched list by "repeat" from the recent steps, or answers it unchanged. step is absolute. */
+    CandidateSpan applyRepeat (CandidateSpan list, std::int64_t step, const Model& model, int referenceNote);
 
-    /** Shapes a pitched list by "repeat" into repeatDistribution, or answers it unchanged. step is absolute. */
-    CandidateSpan applyRepeat (CandidateSpan candidates, std::int64_t step, const Model& model, int referenceNote);
-
-    /** The candidate filter shared with the samplers ("norest"); model is null for a kit list. */
-    bool acceptCandidate (const Model* model, bool fromKit, std::uint32_t token) const;
-
-    /** Whether "norest" is on, as boolValue reads it; the conversion runs again only after the parameter has
-        moved, since the filter asks for every candidate. */
-    bool isNorestOn() const;
+    /** The candidate filter shared with the samplers ("norest"); model is null for a kit list. Defined here:
+        the samplers ask it for every candidate. */
+    bool acceptCandidate (const Model* model, bool fromKit, std::uint32_t token) const
+    {
+        return candidates.acceptCandidate (model, fromKit, token);
+    }
 
     //==============================================================================
     // Emission. Audio thread.
@@ -368,20 +350,8 @@ public:
 
     // Drum kits, in "drumkit" choice order; read-only once the constructor has loaded them.
     std::vector<DrumKit> drumKits;
-    // Candidate working storage, sized by the constructor so that lookups never allocate
-    int historyModelGeneration = -1;
-    std::vector<ContextMatch> modelMatches;
-    std::vector<ContextMatch> kitMatches;
-    CandidateSpan contextDistributions[17] {};
-    int contextDistributionCount = 0;
-    std::vector<TrieEntry> mergeBuffer;
-    TokenSlotIndex mergeIndex;
-    std::uint64_t mergeRanks[17 * TrieNode::maxEntries];
-    mutable float norestSeenValue = std::numeric_limits<float>::quiet_NaN();
-    mutable bool norestSeenOn = false;
-    TrieEntry mixedDistribution[TrieNode::maxEntries] {};
-    TrieEntry lockedDistribution[TrieNode::maxEntries] {};
-    TrieEntry repeatDistribution[TrieNode::maxEntries] {};
+    // Candidate lookup, audio thread only: its working storage is sized when it is made, so lookups never allocate
+    CandidateLookup candidates { cachedParameters };
 
     // Keep-bars memory: the stored bars, their history and prediction, the record of the bar being played
     KeepBarsMemory keepBars;
@@ -391,23 +361,15 @@ public:
     int densityRanks[14][16] {};
 
     // Block and transport
-    bool startTokenPending = true;
 
-    // Token histories and kits
-    std::vector<std::uint32_t> modelHistory;
-    int selectedKitIndex = -1;          ///< "drumkit" choice seen last
-    const TrieNode* kitTrie = nullptr;  ///< trie of the selected kit; null when its file is missing
-    bool kitFoldsVelocity = false;      ///< the selected kit stores hits without velocity levels
-    std::vector<std::uint32_t> kitHistory;
-    std::uint32_t pendingKitToken = 0;  ///< lanes generated at the current step, pushed when it closes
-    bool newGrooveAtNextBar = false;
-    bool kitRestartPending = false;     ///< restart kitHistory at the next bar start
+    // Token histories, the selected kit and the new groove waiting for the bar line; audio thread only
+    TokenHistories histories;
 
     // Bar signatures: the input of this bar and the bar before, the bar hash
     BarSignature barSignature;
 
-    // Recent steps: ring of the tokens chosen for a pitched output, slot = step mod 32
-    RecentStep recentSteps[32] {};
+    // Recent steps: the tokens chosen for a pitched output over the last two bars; audio thread only
+    RecentSteps recentSteps;
 
     // The incoming performance: step inputs, held notes, open input-history records, pitch-class evidence
     InputTracker input;
@@ -415,10 +377,8 @@ public:
     // The melodic output: reference note, hold, chord root, held chord and voices, sounding notes
     MelodicVoice melodicVoice;
 
-    // Random streams
-    juce::Random samplerRandom;
-    juce::Random velocityRandom;
-    std::uint64_t stepNoiseSeeds[8] {};
+    // Random streams (sampler, velocities, step noise seeds): audio thread only, after the constructor derives them
+    GrooveRandom groove;
 
     // Published playback state: tells the editor that transportPlaying changed (message thread listeners).
     juce::ChangeBroadcaster transportBroadcaster;

@@ -9,13 +9,6 @@
 
 namespace
 {
-// The first token of a history that begins with the performance (model) or with a bar or phrase (kit).
-constexpr std::uint32_t startToken = Model::startToken;
-
-// Tokens a history keeps at most, and how many of the oldest a push onto a full one drops.
-constexpr std::size_t historyLimit = 64;
-constexpr std::size_t historyTrim = 32;
-
 // How much of the pitch-class evidence survives each bar line.
 constexpr double pitchClassDecay = 0.75;
 } // namespace
@@ -45,13 +38,7 @@ void OlvantoAudioProcessor::followModelSwap (const Model* model)
     if (model != nullptr)
     {
         const int generation = modelGeneration.load();
-        if (generation != historyModelGeneration)
-        {
-            modelHistory.clear();
-            historyModelGeneration = generation;
-            if (startTokenPending && ! model->isRaw)
-                pushHistoryToken (modelHistory, startToken);
-        }
+        histories.followModelGeneration (generation, model->isRaw);
         keepBars.followModelGeneration (generation);
     }
 }
@@ -68,31 +55,20 @@ void OlvantoAudioProcessor::closeEndedStep (const Model* model, bool barBoundary
         barSignature.closeStep (s, drumInput, code, input.getStepFirstNote());
 
         if (model != nullptr)
-        {
-            pushHistoryToken (modelHistory, model->makeContextToken (code, s));
-            pushHistoryToken (kitHistory, makeKitHistoryToken ((int) pendingKitToken, s));
-            startTokenPending = false;
-        }
-        pendingKitToken = 0;
+            histories.closeStep (model->makeContextToken (code, s), s);
+        histories.clearPendingKitToken();
 
         // Without bar boundaries the kit phrase starts where the input first departs from the bar before,
         // keeping what this bar already played behind the start token.
         if (! barBoundary && barSignature.restartsKitPhraseAt (s))
-        {
-            const auto keep = std::min ((std::size_t) s + 1, kitHistory.size());
-            kitHistory.erase (kitHistory.begin(), kitHistory.end() - (std::ptrdiff_t) keep);
-            kitHistory.insert (kitHistory.begin(), startToken);
-        }
+            histories.restartKitPhrase (s + 1);
     }
 }
 
 void OlvantoAudioProcessor::startGrooveAtBarLine (bool barStart)
 {
-    if (newGrooveAtNextBar && barStart)
-    {
-        newGrooveAtNextBar = false;
+    if (barStart && histories.takeNewGrooveAtNextBar())
         startNewGroove();
-    }
 }
 
 void OlvantoAudioProcessor::turnBarOver (bool barStart, bool barBoundary)
@@ -107,30 +83,19 @@ void OlvantoAudioProcessor::turnBarOver (bool barStart, bool barBoundary)
 void OlvantoAudioProcessor::followKitChoice()
 {
     const int kitChoice = intValue (cachedParameters.drumkit);
-    if (kitChoice != selectedKitIndex)
+    if (kitChoice != histories.selectedKitIndex())
     {
-        selectedKitIndex = kitChoice;
-        kitTrie = nullptr;
-        kitFoldsVelocity = false;
+        const DrumKit* kit = nullptr;
         if (! drumKits.empty())
-        {
-            const auto& kit = drumKits[(std::size_t) juce::jlimit (0, (int) drumKits.size() - 1, kitChoice)];
-            kitTrie = reinterpret_cast<const TrieNode*> (kit.payload);
-            kitFoldsVelocity = kit.foldsVelocity;
-        }
-        kitHistory.clear();
+            kit = &drumKits[(std::size_t) juce::jlimit (0, (int) drumKits.size() - 1, kitChoice)];
+        histories.selectKit (kitChoice, kit);
         keepBars.clear();
     }
 }
 
 void OlvantoAudioProcessor::restartKitHistory (bool barStart, bool barBoundary)
 {
-    if (kitHistory.empty() || (barStart && (barBoundary || kitRestartPending)))
-    {
-        kitHistory.clear();
-        kitHistory.push_back (startToken);
-        kitRestartPending = false;
-    }
+    histories.restartKitHistoryIfDue (barStart, barBoundary);
 }
 
 void OlvantoAudioProcessor::openStep (const StepTiming& timing)
@@ -212,40 +177,19 @@ int OlvantoAudioProcessor::drumClassBit (int note, int velocity) const
     return 1 << drumClass;
 }
 
-std::uint32_t OlvantoAudioProcessor::makeKitHistoryToken (int lanes, int stepInBar) const
-{
-    return vorn::tokens::kitHistoryToken (lanes, stepInBar, kitFoldsVelocity);
-}
-
-std::uint32_t OlvantoAudioProcessor::positionToken (int stepInBar)
-{
-    return vorn::tokens::positionToken (stepInBar);
-}
-
-void OlvantoAudioProcessor::pushHistoryToken (std::vector<std::uint32_t>& history, std::uint32_t token)
-{
-    if (history.size() >= historyLimit)
-        history.erase (history.begin(), history.begin() + (std::ptrdiff_t) historyTrim);
-    history.push_back (token);
-}
-
 void OlvantoAudioProcessor::startNewGroove()
 {
     juce::Random seedSource;
     seedSource.setSeedRandomly();
     grooveSeed.exchange (seedSource.nextInt64());
     deriveRandomStreams();
-    kitRestartPending = true;
+    histories.requestKitRestart();
     keepBars.clear();
 }
 
 void OlvantoAudioProcessor::deriveRandomStreams()
 {
-    // The same seed must replay the same choices, so the order of the draws is fixed.
-    juce::Random source (grooveSeed.load());
-    for (auto& seed : stepNoiseSeeds)
-        seed = (std::uint64_t) source.nextInt64();
-    samplerRandom.setSeed (source.nextInt64());
+    groove.deriveFrom (grooveSeed.load());
 }
 
 int OlvantoAudioProcessor::drumClassForNote (int note) const

@@ -9,9 +9,6 @@
 
 namespace
 {
-// Golden-ratio multiplier that spreads the step seed before the noise hash.
-constexpr std::uint64_t noiseSeedMultiplier = 0x9E3779B97F4A7C15ull;
-
 constexpr int bdLane = 0;
 constexpr int sdLane = 1;
 
@@ -54,7 +51,7 @@ void OlvantoAudioProcessor::generateStep (const Model* model, const Position& po
             emitDrumHits (forced, forced, drawVelocity (s, 1), position, midiOut, timing, sampleRate, nullptr);
     };
 
-    const bool useKit = drumOutput && kitTrie != nullptr;
+    const bool useKit = drumOutput && histories.kitTrie() != nullptr;
 
     auto& record = keepBars.barStep (s);
     record = GeneratedStep();
@@ -160,11 +157,7 @@ bool OlvantoAudioProcessor::chooseToken (const Model* model, CandidateSpan candi
 
     // Each step position keeps its noise seed into the next bars until a re-roll, with probability V^3.
     if (variation < 1.0f)
-    {
-        const float u = samplerRandom.nextFloat();
-        if (variation * variation * variation > u)
-            stepNoiseSeeds[s % 8] = (std::uint64_t) samplerRandom.nextInt64();
-    }
+        groove.rerollStepNoise (s, variation);
 
     const auto scale = publishedScale.load();
     const int root = scale.root;
@@ -198,11 +191,11 @@ bool OlvantoAudioProcessor::chooseToken (const Model* model, CandidateSpan candi
     bool chosen = false;
     if (variation >= 1.0f)
     {
-        chosen = sampleTopP (candidates, accept, temperature, topP, samplerRandom, token);
+        chosen = sampleTopP (candidates, accept, temperature, topP, groove.sampler(), token);
     }
     else
     {
-        const std::uint64_t seed = (barSignature.hash() ^ stepNoiseSeeds[s % 8]) * noiseSeedMultiplier;
+        const std::uint64_t seed = groove.noiseSeedOfStep (s, barSignature.hash());
         // At Variation 0 pitched candidates are hashed by their degree relation to the input, so the same
         // melodic answer comes back in any key.
         const bool rewriteNotes = variation <= 0.0f && ! drumOutput;
@@ -230,7 +223,7 @@ void OlvantoAudioProcessor::decodeToken (const Model* model, std::uint32_t token
 
     if (useKit)
     {
-        pendingKitToken = token;
+        histories.setPendingKitToken (token);
         int hitMask = 0;
         for (int lane = 0; lane < numDrumLanes; ++lane)
         {
@@ -267,5 +260,5 @@ void OlvantoAudioProcessor::decodeToken (const Model* model, std::uint32_t token
     record.tokenNote = ! drumOutput && durationCodeOf (token) != 0 ? quantiseToScaleInRange (noteOfToken (ref, token))
                                                                      : -1;
     if (! drumOutput)
-        recentSteps[(int) (((timing.step % 32) + 32) % 32)] = { timing.step, token, record.tokenNote };
+        recentSteps.record (timing.step, token, record.tokenNote);
 }

@@ -29,12 +29,12 @@ void OlvantoAudioProcessor::replayStoredStep (const GeneratedStep& stored, const
         if (content.hasChord)
             melodicVoice.setChordRoot (content.chordRootDegree, barCounter);
         if (stored.hasToken)
-            recentSteps[(int) (((timing.step % 32) + 32) % 32)] = { timing.step, stored.token, stored.tokenNote };
+            recentSteps.record (timing.step, stored.token, stored.tokenNote);
     }
     else if (useKit && stored.hasToken)
     {
         // The kit history goes on with the hits played again.
-        pendingKitToken = stored.token;
+        histories.setPendingKitToken (stored.token);
     }
 
     emitStepContent (content, outputVoice, forcedLanes, position, midiOut, timing, sampleRate);

@@ -1,5 +1,6 @@
 #include "tools/corpus/CorpusGenerator.h"
 
+#include "processor/candidates/GoldenRatio.h"
 #include "processor/tokens/DrumVocabulary.h"
 #include "tools/modelbuilder/MidiVoiceFile.h"
 #include "tools/modelbuilder/StepTokeniser.h"
@@ -33,7 +34,7 @@ public:
 
     std::uint64_t next()
     {
-        auto z = (state += 0x9E3779B97F4A7C15ull);
+        auto z = (state += vorn::goldenRatio64);
         z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
         z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
         return z ^ (z >> 31);
