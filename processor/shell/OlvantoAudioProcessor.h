@@ -1,24 +1,24 @@
 #pragma once
 
-#include "processor/parameters/CachedParameters.h"
 #include "processor/candidates/CandidateLookup.h"
 #include "processor/candidates/GrooveRandom.h"
-#include "processor/models/DrumKit.h"
-#include "processor/steps/InputTracker.h"
 #include "processor/emission/MelodicVoice.h"
 #include "processor/emission/MidiUtils.h"
-#include "processor/parameters/MidiCcMap.h"
+#include "processor/history/NoteHistory.h"
+#include "processor/models/DrumKit.h"
 #include "processor/models/Model.h"
 #include "processor/models/ModelInfo.h"
-#include "processor/history/NoteHistory.h"
+#include "processor/parameters/CachedParameters.h"
+#include "processor/parameters/MidiCcMap.h"
 #include "processor/parameters/ParameterListener.h"
-#include "processor/steps/BarSignature.h"
-#include "processor/steps/KeepBarsMemory.h"
 #include "processor/scales/PublishedScale.h"
+#include "processor/steps/BarSignature.h"
+#include "processor/steps/InputTracker.h"
+#include "processor/steps/KeepBarsMemory.h"
+#include "processor/timing/StepTiming.h"
 #include "processor/tokens/RecentSteps.h"
 #include "processor/tokens/StepContent.h"
 #include "processor/tokens/TokenHistories.h"
-#include "processor/timing/StepTiming.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -32,10 +32,13 @@
 
 /** The plug-in processor: one per plug-in instance, the owner of every piece of engine state.
 
-    The step driver, the generator, scale tracking, the control-change map, the note histories and the
-    output queue (the vorn::MidiUtils base) all work on members of this class; their method definitions
-    live in one source file per concern. Members are declared in groups whose order fixes construction
-    and destruction.
+    The engine's state lives in components the processor owns by value (the input tracker, the bar
+    signature, the token histories, the candidate lookup, the groove's random streams, the keep-bars memory,
+    the recent steps, the melodic voice, and the output queue of the vorn::MidiUtils base). The processor's
+    own operations (the step driver, the generator, emission, scale tracking, the control-change map) run
+    the components in order; their definitions live in one source file per concern below processor/. The
+    values other threads share are gathered in one group below, each with the threads that write and read
+    it. Members are declared in groups whose order fixes construction and destruction.
 */
 class OlvantoAudioProcessor : public juce::AudioProcessor, public vorn::MidiUtils, public juce::AsyncUpdater
 {
@@ -334,14 +337,15 @@ public:
     int learnAnchorNote = -1; ///< the note that started learning (Auto) or armed the root choice (Edit); -1 none
     int lastLearnMode = 0;    ///< the "learnmode" choice seen last; a change drops the anchor
 
-    // Model catalog
+    //==============================================================================
+    // What the editor, the saved state and the other subsystems share with the engine.
+
+    // Model catalog: made before the parameters (the "model" choices are its names), fixed after.
     std::vector<ModelInfo> modelList;
 
-    // Parameters
+    // Parameters, and the engine's pointers to them (looked up once by the constructor).
     juce::AudioProcessorValueTreeState parameters;
     CachedParameters cachedParameters;
-
-    // Scale
     bool pushingScaleToParameters = false; ///< message thread: the listeners see the processor's own write-back
 
     // Loaded model: written only under modelLock on the message thread; the audio thread only try-locks.
@@ -350,44 +354,34 @@ public:
 
     // Drum kits, in "drumkit" choice order; read-only once the constructor has loaded them.
     std::vector<DrumKit> drumKits;
-    // Candidate lookup, audio thread only: its working storage is sized when it is made, so lookups never allocate
-    CandidateLookup candidates { cachedParameters };
 
-    // Keep-bars memory: the stored bars, their history and prediction, the record of the bar being played
-    KeepBarsMemory keepBars;
-
-    // Drum emission: the order in which the steps of a bar thin out, per voice (rows 0..2 bass, melody, fx;
-    // rows 3..13 the drum lanes); filled by the constructor
-    int densityRanks[14][16] {};
-
-    // Block and transport
-
-    // Token histories, the selected kit and the new groove waiting for the bar line; audio thread only
-    TokenHistories histories;
-
-    // Bar signatures: the input of this bar and the bar before, the bar hash
-    BarSignature barSignature;
-
-    // Recent steps: the tokens chosen for a pitched output over the last two bars; audio thread only
-    RecentSteps recentSteps;
-
-    // The incoming performance: step inputs, held notes, open input-history records, pitch-class evidence
-    InputTracker input;
-
-    // The melodic output: reference note, hold, chord root, held chord and voices, sounding notes
-    MelodicVoice melodicVoice;
-
-    // Random streams (sampler, velocities, step noise seeds): audio thread only, after the constructor derives them
-    GrooveRandom groove;
-
-    // Published playback state: tells the editor that transportPlaying changed (message thread listeners).
+    // Tells the editor that transportPlaying changed (message thread listeners).
     juce::ChangeBroadcaster transportBroadcaster;
 
-    // Note histories: every note sent and every note received, for the live view and the MIDI export
+    // Note histories: every note sent and every note received, for the live view and the MIDI export; the
+    // audio thread writes them, other threads read them under their own spin locks.
     NoteHistory generatedNotes;
     NoteHistory inputNotes;
-    // Control-change map: indexed by controller number, filled in the constructor, then immutable apart from
-    // each entry's lastHigh (audio thread only). Declared before the parameter listeners, so they go first.
+
+    //==============================================================================
+    // The engine's components, in the order a step passes through them. Audio thread only, apart from the
+    // playback-start reset; each keeps its state private behind the interface in its header.
+
+    InputTracker input;             ///< the incoming performance: step inputs, held notes, pitch-class evidence
+    BarSignature barSignature;      ///< the input of this bar and the bar before, and the bar hash
+    TokenHistories histories;       ///< the model's and the kit's token histories, the selected kit
+    CandidateLookup candidates { cachedParameters }; ///< the trie walk and its working storage, sized once
+    GrooveRandom groove;            ///< the sampler and velocity streams and the step noise seeds
+    KeepBarsMemory keepBars;        ///< the bars kept, their prediction, the record of the bar being played
+    RecentSteps recentSteps;        ///< the tokens chosen for a pitched output over the last two bars
+    MelodicVoice melodicVoice;      ///< reference note, hold, chord root, held chord and voices, sounding notes
+
+    // Tables filled by the constructor and read-only after.
+    /** The order in which the steps of a bar thin out under "density", per voice (rows 0..2 bass, melody, fx;
+        rows 3..13 the drum lanes). */
+    int densityRanks[14][16] {};
+    /** The control-change map, indexed by controller number; only each entry's lastHigh changes (audio
+        thread). Declared before the parameter listeners, so they go first. */
     std::array<MidiCcBinding, numMidiCcNumbers> ccBindings;
 
     // Listeners on "scaleroot", "scale" and "model", in that order.
