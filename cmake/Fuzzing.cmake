@@ -1,8 +1,8 @@
 # libFuzzer builds: clang with AddressSanitizer and UndefinedBehaviorSanitizer on all code (JUCE included, so a
-# bad read anywhere is caught) and coverage instrumentation on the code under test. Used by the separate
-# project in fuzz/, which scripts/fuzz.sh configures in its own build folder.
+# bad read anywhere is caught) and coverage instrumentation on the code under test. Used by fuzz/, which the fuzz
+# preset builds alone in a folder of its own (scripts/fuzz.sh).
 if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-    message(FATAL_ERROR "The fuzz build needs clang for libFuzzer: configure with -DCMAKE_CXX_COMPILER=clang++")
+    message(FATAL_ERROR "The fuzz build needs clang for libFuzzer: configure with the fuzz preset")
 endif()
 
 set(OLVANTO_FUZZ_SANITIZERS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)

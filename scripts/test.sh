@@ -9,5 +9,8 @@ scripts/build.sh
 scripts/sanitizers.sh
 scripts/fuzz.sh "${OLVANTO_FUZZ_SECONDS:-10}"
 scripts/test-web.sh
-build_dir="${OLVANTO_BUILD_DIR:-build}"
-ctest --test-dir "$build_dir" --output-on-failure --no-tests=error --parallel "$(nproc)"
+if [ -z "${OLVANTO_BUILD_DIR:-}" ]; then
+    ctest --preset default --parallel "$(nproc)"
+else
+    ctest --test-dir "$OLVANTO_BUILD_DIR" --output-on-failure --no-tests=error --parallel "$(nproc)"
+fi
