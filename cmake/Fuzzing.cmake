@@ -14,9 +14,10 @@ function(olvanto_fuzz_coverage target)
     target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
 endfunction()
 
-# A fuzz target: an executable with libFuzzer's main that calls LLVMFuzzerTestOneInput.
+# A fuzz target: an executable with libFuzzer's main that calls LLVMFuzzerTestOneInput, held to the warnings.
 function(olvanto_add_fuzz_target name)
     add_executable(${name} ${ARGN})
+    olvanto_add_warnings(${name} ${ARGN})
     olvanto_fuzz_coverage(${name})
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
 endfunction()

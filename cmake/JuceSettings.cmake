@@ -10,6 +10,9 @@ target_compile_definitions(olvanto_juce_settings
         JUCE_MODAL_LOOPS_PERMITTED=0
         JUCE_STRICT_REFCOUNTEDPOINTER=1)
 target_link_libraries(olvanto_juce_settings INTERFACE juce::juce_recommended_config_flags)
+# The framework's headers are someone else's code: our warnings are for our own (a path given both as -I and as
+# -isystem is searched as a system folder).
+target_include_directories(olvanto_juce_settings SYSTEM INTERFACE "${JUCE_MODULES_DIR}")
 
 # Programs that compile the modules themselves rather than through a plug-in target (the host, the model
 # builder, the fuzz build): they declare the module settings on the command line and have no web view.

@@ -325,7 +325,7 @@ CandidateSpan OlvantoAudioProcessor::applyLock (CandidateSpan candidates, int st
 }
 
 CandidateSpan OlvantoAudioProcessor::applyRepeat (CandidateSpan candidates, std::int64_t step, const Model& model,
-                                                  int referenceNote)
+                                                  int reference)
 {
     const float base = repeatBaseShare (model.info.outputVoice, model.info.inputVoice);
     const float repeat = juce::jlimit (-1.0f, 1.0f, plainValue (cachedParameters.repeat));
@@ -351,7 +351,7 @@ CandidateSpan OlvantoAudioProcessor::applyRepeat (CandidateSpan candidates, std:
             found = true;
             break;
         }
-        const int distance = recent.note - referenceNote;
+        const int distance = recent.note - reference;
         if (recent.note >= 0 && distance >= -12 && distance <= 12)
         {
             repeatToken = (recent.token & durationBits) | static_cast<std::uint32_t> (distance + vorn::tokens::intervalOffset);
