@@ -16,6 +16,7 @@
 #include "web/ThemeFunctions.h"
 #include "web/ThemeWindowSize.h"
 
+// clang-format off
 const std::array<const char*, 36> OlvantoAudioProcessorEditor::sliderParameterIds {
     "velocitylo", "velocitymid", "velocityhi", "continuity", "minduration", "maxduration", "temperature",
     "topp",       "variation",   "lock",       "repeat",     "density",     "minnote",     "maxnote",
@@ -32,6 +33,7 @@ const std::array<const char*, 6> OlvantoAudioProcessorEditor::toggleParameterIds
 const std::array<const char*, 5> OlvantoAudioProcessorEditor::comboBoxParameterIds {
     "model", "exportbars", "scalemode", "learnmode", "drumkit"
 };
+// clang-format on
 
 namespace
 {
