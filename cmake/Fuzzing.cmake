@@ -1,8 +1,8 @@
 # libFuzzer builds: clang with AddressSanitizer and UndefinedBehaviorSanitizer on all code (JUCE included, so a
-# bad read anywhere is caught) and coverage instrumentation on the code under test. Used by the separate
-# project in fuzz/, which scripts/fuzz.sh configures in its own build folder.
+# bad read anywhere is caught) and coverage instrumentation on the code under test. Used by fuzz/, which the fuzz
+# preset builds alone in a folder of its own (scripts/fuzz.sh).
 if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-    message(FATAL_ERROR "The fuzz build needs clang for libFuzzer: configure with -DCMAKE_CXX_COMPILER=clang++")
+    message(FATAL_ERROR "The fuzz build needs clang for libFuzzer: configure with the fuzz preset")
 endif()
 
 set(OLVANTO_FUZZ_SANITIZERS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
@@ -14,9 +14,10 @@ function(olvanto_fuzz_coverage target)
     target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
 endfunction()
 
-# A fuzz target: an executable with libFuzzer's main that calls LLVMFuzzerTestOneInput.
+# A fuzz target: an executable with libFuzzer's main that calls LLVMFuzzerTestOneInput, held to the warnings.
 function(olvanto_add_fuzz_target name)
     add_executable(${name} ${ARGN})
+    olvanto_add_warnings(${name} ${ARGN})
     olvanto_fuzz_coverage(${name})
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
 endfunction()

@@ -9,8 +9,8 @@ class FixedWebBrowserComponent : public vorn::webview::WebBrowserComponent
 {
 public:
     /** Message thread. */
-    explicit FixedWebBrowserComponent (const vorn::webview::Options& options)
-        : vorn::webview::WebBrowserComponent (options)
+    explicit FixedWebBrowserComponent (const vorn::webview::Options& webOptions)
+        : vorn::webview::WebBrowserComponent (webOptions)
     {
     }
 };

@@ -16,6 +16,7 @@
 #include "web/ThemeFunctions.h"
 #include "web/ThemeWindowSize.h"
 
+// clang-format off
 const std::array<const char*, 36> OlvantoAudioProcessorEditor::sliderParameterIds {
     "velocitylo", "velocitymid", "velocityhi", "continuity", "minduration", "maxduration", "temperature",
     "topp",       "variation",   "lock",       "repeat",     "density",     "minnote",     "maxnote",
@@ -32,6 +33,7 @@ const std::array<const char*, 6> OlvantoAudioProcessorEditor::toggleParameterIds
 const std::array<const char*, 5> OlvantoAudioProcessorEditor::comboBoxParameterIds {
     "model", "exportbars", "scalemode", "learnmode", "drumkit"
 };
+// clang-format on
 
 namespace
 {
@@ -71,8 +73,8 @@ std::optional<juce::File> exportedFile (const juce::String& path)
 }
 } // namespace
 
-OlvantoAudioProcessorEditor::OlvantoAudioProcessorEditor (OlvantoAudioProcessor& processor)
-    : juce::AudioProcessorEditor (processor), processorRef (processor),
+OlvantoAudioProcessorEditor::OlvantoAudioProcessorEditor (OlvantoAudioProcessor& owner)
+    : juce::AudioProcessorEditor (owner), processorRef (owner),
       webView (HostedTestSeam().pass (createWebOptions()))
 {
     if (const auto rootFile = juce::SystemStats::getEnvironmentVariable (hostedTestRootVariable, {});
@@ -110,12 +112,12 @@ vorn::webview::Options OlvantoAudioProcessorEditor::createWebOptions()
     options = options.withResourceProvider ([this] (const juce::String& path) { return getResource (path); },
                                             vorn::webview::WebBrowserComponent::getResourceProviderRoot());
 
-    auto& processor = processorRef;
+    auto& audioProcessor = processorRef;
     options = options
-                  .withNativeFunction ("initModels", [&processor] (const Arguments&, Completion complete)
-                                       { complete (NativeFunctions::initModels (processor.modelList)); })
-                  .withNativeFunction ("getParameterDefaults", [&processor] (const Arguments&, Completion complete)
-                                       { complete (vorn::web::getParameterDefaults (processor)); })
+                  .withNativeFunction ("initModels", [&audioProcessor] (const Arguments&, Completion complete)
+                                       { complete (NativeFunctions::initModels (audioProcessor.modelList)); })
+                  .withNativeFunction ("getParameterDefaults", [&audioProcessor] (const Arguments&, Completion complete)
+                                       { complete (vorn::web::getParameterDefaults (audioProcessor)); })
                   .withNativeFunction ("openURL", [] (const Arguments& args, Completion complete)
                                        { complete (NativeFunctions::openURL (args)); })
                   .withNativeFunction ("saveSetting", [this] (const Arguments& args, Completion complete)

@@ -1,19 +1,15 @@
 #!/usr/bin/env bash
-# Configures and builds everything (plug-ins, host tool, tests) into build/.
+# Configures (the default preset of CMakePresets.json: RelWithDebInfo, Ninja) and builds everything (plug-ins,
+# host tool, tests, benchmarks) into build/, or into OLVANTO_BUILD_DIR. OLVANTO_BUILD_JOBS sets the parallel jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build_dir="${OLVANTO_BUILD_DIR:-build}"
 # The page module and the font that the plug-in compiles in come from npm.
 scripts/install-node-deps.sh
-# Lets ccache (when present) share objects between checkouts and build folders of this tree.
-export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(pwd)}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
-if [ ! -f "$build_dir/build.ninja" ]; then
-    cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+source scripts/build-jobs.sh
+if [ -z "${OLVANTO_BUILD_DIR:-}" ]; then
+    [ -f build/build.ninja ] || cmake --preset default
+    cmake --build --preset default --parallel "$build_jobs"
+else
+    [ -f "$OLVANTO_BUILD_DIR/build.ninja" ] || cmake --preset default -B "$OLVANTO_BUILD_DIR"
+    cmake --build "$OLVANTO_BUILD_DIR" --parallel "$build_jobs"
 fi
-# JUCE's module sources are large translation units (up to ~1.5 GB each to compile): keep the jobs
-# within both the cores and the memory.
-jobs=$(nproc)
-mem_jobs=$(( $(awk '/MemAvailable/ {print $2}' /proc/meminfo) / (1536 * 1024) ))
-[ "$mem_jobs" -ge 1 ] || mem_jobs=1
-[ "$mem_jobs" -lt "$jobs" ] && jobs=$mem_jobs
-cmake --build "$build_dir" --parallel "${OLVANTO_BUILD_JOBS:-$jobs}"

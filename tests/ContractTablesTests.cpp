@@ -43,6 +43,7 @@ struct VelocityRow
     int step;
     float low, mid, high;
 };
+// clang-format off
 constexpr VelocityRow expectedDrumHitVelocityRows[] = {
 
     { 0, 0.0296f, 0.5615f, 0.4088f },
@@ -62,6 +63,7 @@ constexpr VelocityRow expectedDrumHitVelocityRows[] = {
     { 14, 0.0369f, 0.6143f, 0.3488f },
     { 15, 0.0463f, 0.6047f, 0.3490f },
 };
+// clang-format on
 
 // Chord-root likelihoods: upper degree, lower degree (7 = absent), then roots 0..6.
 struct ChordRootRow
@@ -281,6 +283,7 @@ struct CcRow
 };
 
 constexpr int continuous = 0, toggle = 1, trigger = 2;
+// clang-format off
 const std::vector<CcRow> expectedCcMap = {
     { 20, "continuity", continuous },  { 21, "topp", continuous },        { 22, "temperature", continuous },
     { 23, "model", continuous },       { 24, "drumkit", continuous },     { 25, "lock", continuous },
@@ -293,6 +296,7 @@ const std::vector<CcRow> expectedCcMap = {
     { 107, "velocitymid", continuous }, { 108, "velocityhi", continuous }, { 109, "shiftbar", continuous },
     { 110, "scaleroot", continuous },  { 111, "scale", continuous },
 };
+// clang-format on
 
 //==============================================================================
 // Input drum classes by note number: class 0..5, or -1.

@@ -39,9 +39,9 @@ TEST (EditorNativeFunctions, AnswerEveryArgumentListThePageCanSend)
 {
     EditorPage page;
     const CallCase cases[] = {
-        {"product info", "getProductInfo", "[]", R"({"productVersion": "1.1.37"})"},
+        {"product info", "getProductInfo", "[]", R"({"productVersion": ")" OLVANTO_PROJECT_VERSION R"("})"},
         {"product info ignores surplus arguments", "getProductInfo", R"([1, "x", null])",
-         R"({"productVersion": "1.1.37"})"},
+         R"({"productVersion": ")" OLVANTO_PROJECT_VERSION R"("})"},
         {"an empty catalog has no models", "initModels", "[]", "[]"},
 
         {"openURL without arguments", "openURL", "[]", notOpened},

@@ -46,8 +46,9 @@ TEST_P (HostedPluginTest, HostSeesIdentityMidiAndNoAudio)
 
     EXPECT_EQ (plugin->getName(), "Vorn Olvanto");
     EXPECT_EQ (description.manufacturerName, "Vorn");
-    // VST2 carries the version as the number 0x10125, which hosts show with four parts.
-    EXPECT_EQ (description.version, juce::String (GetParam().format) == "VST" ? "1.1.37.0" : "1.1.37");
+    // VST2 carries the version as one number, which hosts show with four parts.
+    const juce::String version (OLVANTO_PROJECT_VERSION);
+    EXPECT_EQ (description.version, juce::String (GetParam().format) == "VST" ? version + ".0" : version);
     EXPECT_EQ (description.pluginFormatName, GetParam().format);
     EXPECT_TRUE (plugin->acceptsMidi());
     EXPECT_TRUE (plugin->producesMidi());

@@ -25,6 +25,7 @@ int maskOf (std::initializer_list<int> semitones)
 TEST (ScaleTable, RowsMatchTheirSemitonesAndEveryRowButChromaticHasSevenTones)
 {
     // The semitone lists are an independent spelling of the masks, so a mistyped mask shows up here.
+    // clang-format off
     const std::initializer_list<int> semitones[numTableScales] = {
         { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 },
         { 0, 2, 3, 5, 7, 8, 10 }, { 0, 1, 3, 4, 6, 8, 10 }, { 0, 2, 4, 5, 6, 8, 10 }, { 0, 3, 4, 5, 7, 8, 11 },
@@ -38,6 +39,7 @@ TEST (ScaleTable, RowsMatchTheirSemitonesAndEveryRowButChromaticHasSevenTones)
         { 0, 1, 4, 5, 6, 8, 11 }, { 0, 1, 3, 5, 7, 8, 10 }, { 0, 1, 4, 5, 7, 8, 10 }, { 0, 2, 3, 6, 7, 9, 10 },
         { 0, 1, 3, 6, 7, 8, 11 },
     };
+    // clang-format on
     for (size_t i = 0; i < scaleTable.size(); ++i)
     {
         EXPECT_EQ (scaleTable[i].mask, maskOf (semitones[i])) << scaleTable[i].name;

@@ -4,7 +4,7 @@
 
 namespace vorn::webview
 {
-WebComboBoxRelay::WebComboBoxRelay (const juce::String& name) : WebControlRelay ("__juce__comboBox", name) {}
+WebComboBoxRelay::WebComboBoxRelay (const juce::String& controlName) : WebControlRelay ("__juce__comboBox", controlName) {}
 
 void WebComboBoxRelay::setValue (float newValue)
 {

@@ -4,7 +4,7 @@
 
 namespace vorn::webview
 {
-WebSliderRelay::WebSliderRelay (const juce::String& name) : WebControlRelay ("__juce__slider", name) {}
+WebSliderRelay::WebSliderRelay (const juce::String& controlName) : WebControlRelay ("__juce__slider", controlName) {}
 
 void WebSliderRelay::setValue (float newValue)
 {

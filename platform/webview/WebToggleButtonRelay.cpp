@@ -2,7 +2,7 @@
 
 namespace vorn::webview
 {
-WebToggleButtonRelay::WebToggleButtonRelay (const juce::String& name) : WebControlRelay ("__juce__toggle", name) {}
+WebToggleButtonRelay::WebToggleButtonRelay (const juce::String& controlName) : WebControlRelay ("__juce__toggle", controlName) {}
 
 void WebToggleButtonRelay::setToggleState (bool newState)
 {

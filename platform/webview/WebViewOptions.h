@@ -90,13 +90,13 @@ public:
     }
 
     /** The provider answers every GET below the root; answers carry cross-origin headers for
-        `allowedOrigin` only, when one is given. */
+        `origin` only, when one is given. */
     [[nodiscard]] Options withResourceProvider (ResourceProvider provider,
-                                                std::optional<juce::String> allowedOrigin = std::nullopt) const
+                                                std::optional<juce::String> origin = std::nullopt) const
     {
         auto copy = *this;
         copy.resourceProvider = std::move (provider);
-        copy.allowedOrigin = std::move (allowedOrigin);
+        copy.allowedOrigin = std::move (origin);
         return copy;
     }
 

@@ -11,6 +11,7 @@ inline constexpr int firstDrumLaneDensityRow = 3;
 
 /** For each voice, the rank of every step of the bar: steps drop out in rank order as Density falls, so
     each row is a permutation of 0..15. */
+// clang-format off
 inline constexpr int densityRankTable[numDensityRows][16] = {
     { 0, 15, 7, 9, 5, 14, 2, 8, 1, 13, 6, 10, 3, 12, 4, 11 },  // bass
     { 0, 15, 7, 10, 2, 14, 5, 8, 1, 13, 6, 9, 3, 12, 4, 11 },  // melody
@@ -27,6 +28,7 @@ inline constexpr int densityRankTable[numDensityRows][16] = {
     { 12, 15, 10, 9, 11, 14, 6, 13, 5, 3, 2, 7, 0, 4, 1, 8 },  // CB
     { 0, 15, 3, 14, 2, 8, 7, 11, 1, 12, 6, 10, 4, 13, 5, 9 },  // CY
 };
+// clang-format on
 
 /** The number of ranks that survive a Density value (0..1): a step sounds when its rank is below it. */
 inline int densityThreshold (float density) noexcept

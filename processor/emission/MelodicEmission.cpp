@@ -171,10 +171,10 @@ int OlvantoAudioProcessor::chooseChordRootDegree (int degree, int leadNote, cons
     }
 
     const float* scores = chordRootTable[upper][lower];
-    const int candidates[] = { mod7 (degree), mod7 (degree - 2), mod7 (degree - 4) };
+    const int rootDegrees[] = { mod7 (degree), mod7 (degree - 2), mod7 (degree - 4) };
     float best = -1.0f;
     int result = degree;
-    for (const int candidate : candidates)
+    for (const int candidate : rootDegrees)
     {
         if (scores[candidate] > best)
         {

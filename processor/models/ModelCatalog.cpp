@@ -2,7 +2,6 @@
 
 #include "processor/models/LocaleIndependentCase.h"
 #include "processor/models/Model.h"
-#include "processor/shell/PluginSiblingFolder.h"
 #include "processor/models/RegularFileInputStream.h"
 #include "platform/files/FolderEntries.h"
 
@@ -78,11 +77,6 @@ juce::Array<juce::File> listFolderFiles (const juce::File& folder, const juce::S
         if (! file.isDirectory() && localeIndependentLowerCase (file.getFileName()).matchesWildcard (lowerPattern, false))
             matches.add (file);
     return matches;
-}
-
-juce::Array<juce::File> listModelFolderFiles (const juce::String& suffix, const juce::String& pattern)
-{
-    return listFolderFiles (vorn::getPluginSiblingFolder (suffix), pattern);
 }
 
 std::optional<ModelInfo> readModelInfo (const juce::File& file)

@@ -15,10 +15,6 @@ static constexpr int maxCatalogStyleNames = 64;
     Any thread. */
 juce::Array<juce::File> listFolderFiles (const juce::File& folder, const juce::String& pattern);
 
-/** listFolderFiles of the folder beside the plug-in file with the given suffix ("_Models" for the models and
-    drum kits). Any thread. */
-juce::Array<juce::File> listModelFolderFiles (const juce::String& suffix, const juce::String& pattern);
-
 /** The catalog entry of one model file, from its name and, for a version-2 file, the style names in its
     header; nothing when the name does not start with two voice words. Any thread. */
 std::optional<ModelInfo> readModelInfo (const juce::File& file);

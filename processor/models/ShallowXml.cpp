@@ -5,8 +5,8 @@
 
 const juce::String* XmlTag::find (const juce::String& attributeName) const
 {
-    for (const auto& [name, value] : attributes)
-        if (name == attributeName)
+    for (const auto& [key, value] : attributes)
+        if (key == attributeName)
             return &value;
     return nullptr;
 }

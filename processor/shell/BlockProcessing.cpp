@@ -53,8 +53,8 @@ void OlvantoAudioProcessor::processMidi (juce::MidiBuffer& midiMessages, int num
 {
     const double sampleRate = getSampleRate();
     Position position;
-    if (auto* playHead = getPlayHead())
-        position = playHead->getPosition();
+    if (auto* hostPlayHead = getPlayHead())
+        position = hostPlayHead->getPosition();
 
     takeRequestsFromOtherThreads();
 

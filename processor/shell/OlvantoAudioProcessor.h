@@ -450,10 +450,10 @@ private:
     /** The note a pitched token stands for: its interval from ref, folded into the note range. */
     int noteOfToken (int ref, std::uint32_t token) const;
 
-    /** Draws the step's token from candidates: freely at "variation" 1, else by the step's noise seed,
+    /** Draws the step's token from stepCandidates: freely at "variation" 1, else by the step's noise seed,
         which it may first re-roll. Answers whether one was chosen, with the reference note ref that the
         token's note is read against. */
-    bool chooseToken (const Model* model, CandidateSpan candidates, const StepTiming& timing, int s, bool useKit,
+    bool chooseToken (const Model* model, CandidateSpan stepCandidates, const StepTiming& timing, int s, bool useKit,
                       int& ref, std::uint32_t& token);
 
     /** Turns the chosen token into the step's content (kit lanes, drum hits or a lead note with its chord)

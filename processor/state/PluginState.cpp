@@ -20,6 +20,7 @@ const juce::Identifier IDs::scaleRoot (StateBlobLayout::scaleRootAttribute);
 const juce::Identifier IDs::scaleMask (StateBlobLayout::scaleMaskAttribute);
 
 // index = 10 x input + 2 x output + tag
+// clang-format off
 const std::array<const char*, 30> oldModelNames {
     "drums_bass_plith",        "drums_bass_lakh",        "drums_drums_4otf_plith", "drums_drums_4otf_lakh",
     "drums_drums_plith",       "drums_drums_lakh",       "drums_fx_plith",         "drums_fx_lakh",
@@ -30,6 +31,7 @@ const std::array<const char*, 30> oldModelNames {
     "melody_drums_plith",      "melody_drums_lakh",      "melody_fx_plith",        "melody_fx_lakh",
     "melody_melody_plith",     "melody_melody_lakh",
 };
+// clang-format on
 
 namespace
 {

@@ -68,8 +68,8 @@ void OlvantoAudioProcessor::generateStep (const Model* model, const Position& po
 
     record.hasContent = true;
 
-    CandidateSpan candidates = lookUpCandidates (model, s, useKit);
-    if (candidates.count <= 0)
+    CandidateSpan stepCandidates = lookUpCandidates (model, s, useKit);
+    if (stepCandidates.count <= 0)
     {
         emitForcedOnly();
         return;
@@ -78,7 +78,7 @@ void OlvantoAudioProcessor::generateStep (const Model* model, const Position& po
     StepContent content;
     int ref = 0;
     std::uint32_t token = 0;
-    if (chooseToken (model, candidates, timing, s, useKit, ref, token))
+    if (chooseToken (model, stepCandidates, timing, s, useKit, ref, token))
         decodeToken (model, token, ref, useKit, timing, s, midiOut, content);
 
     record.content = content;
@@ -126,18 +126,18 @@ CandidateSpan OlvantoAudioProcessor::lookUpCandidates (const Model* model, int s
     const int firstStyle = boolValue (c.acidstyle) ? model->acidStyleIndex : -1;
     const int secondStyle = boolValue (c.fourstyle) ? model->fourStyleIndex : -1;
 
-    CandidateSpan candidates;
+    CandidateSpan stepCandidates;
     if (useKit)
     {
-        candidates = getKitCandidates (s);
-        if (candidates.count > 0)
-            candidates = applyLock (candidates, s, model->info.inputVoice);
+        stepCandidates = getKitCandidates (s);
+        if (stepCandidates.count > 0)
+            stepCandidates = applyLock (stepCandidates, s, model->info.inputVoice);
     }
     else
     {
-        candidates = getModelCandidates (*model, s, firstStyle, secondStyle);
+        stepCandidates = getModelCandidates (*model, s, firstStyle, secondStyle);
     }
-    return candidates;
+    return stepCandidates;
 }
 
 int OlvantoAudioProcessor::noteOfToken (int ref, std::uint32_t token) const
@@ -145,8 +145,8 @@ int OlvantoAudioProcessor::noteOfToken (int ref, std::uint32_t token) const
     return foldIntoNoteRange (ref - vorn::tokens::intervalOffset + (int) (token & vorn::tokens::intervalBits));
 }
 
-bool OlvantoAudioProcessor::chooseToken (const Model* model, CandidateSpan candidates, const StepTiming& timing, int s,
-                                         bool useKit, int& ref, std::uint32_t& token)
+bool OlvantoAudioProcessor::chooseToken (const Model* model, CandidateSpan stepCandidates, const StepTiming& timing,
+                                         int s, bool useKit, int& ref, std::uint32_t& token)
 {
     const auto& c = cachedParameters;
     const bool drumOutput = model->info.outputVoice == drumsVoice;
@@ -174,7 +174,7 @@ bool OlvantoAudioProcessor::chooseToken (const Model* model, CandidateSpan candi
     }
 
     if (! drumOutput)
-        candidates = applyRepeat (candidates, timing.step, *model, ref);
+        stepCandidates = applyRepeat (stepCandidates, timing.step, *model, ref);
 
     const int degreeRoot = chromatic ? 0 : root;
     const int lastInputNote = input.getLastInputNote();
@@ -191,7 +191,7 @@ bool OlvantoAudioProcessor::chooseToken (const Model* model, CandidateSpan candi
     bool chosen = false;
     if (variation >= 1.0f)
     {
-        chosen = sampleTopP (candidates, accept, temperature, topP, groove.sampler(), token);
+        chosen = sampleTopP (stepCandidates, accept, temperature, topP, groove.sampler(), token);
     }
     else
     {
@@ -208,7 +208,7 @@ bool OlvantoAudioProcessor::chooseToken (const Model* model, CandidateSpan candi
             return rewriteNoteToken (t, rewriteNotes, degreeOfToken, melodicVoice.getReferenceDegreeShift(),
                                      inputDegree);
         };
-        chosen = sampleGumbel (candidates, accept, temperature, topP, seed, keyOfToken, token);
+        chosen = sampleGumbel (stepCandidates, accept, temperature, topP, seed, keyOfToken, token);
     }
     return chosen;
 }

@@ -50,6 +50,7 @@ constexpr std::uint32_t kitHistoryToken (int lanes, int stepInBar, bool foldsVel
     percussion notes 35..82 fall into six classes; everything else is no drum. */
 constexpr int drumClassForNote (int note) noexcept
 {
+    // clang-format off
     switch (note)
     {
         case 35: case 36:
@@ -65,6 +66,7 @@ constexpr int drumClassForNote (int note) noexcept
         default:
             return note >= 35 && note <= 82 ? 4 : -1; // toms and other percussion
     }
+    // clang-format on
 }
 
 /** Folds an interval into -12..12, keeping its direction: a rise of 13 reads as 1, a fall of 13 as -1. */

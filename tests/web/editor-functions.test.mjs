@@ -4,6 +4,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { launchBrowser, openCheckedPage } from './support/browser.mjs';
+import { productVersion } from './support/modules.mjs';
 import { startNativeHost } from './support/nativeHost.mjs';
 
 let host;
@@ -43,7 +44,7 @@ const nothingToExport = { success: false, error: 'Nothing to export yet: play th
 test('every function answers the page as promised, whatever arguments it is given', async () => {
     const { context, page, problems } = await openEditorPage();
     const cases = [
-        [['getProductInfo'], { productVersion: '1.1.37' }],
+        [['getProductInfo'], { productVersion }],
         [['initModels'], []],
         [['openURL'], { success: false, error: 'Failed to open URL in default browser' }],
         [['openURL', 'https://example.invalid/$(id)'], { success: false, error: 'Failed to open URL in default browser' }],

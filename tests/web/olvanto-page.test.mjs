@@ -6,6 +6,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { launchBrowser } from './support/browser.mjs';
+import { productVersion } from './support/modules.mjs';
 import { openOlvantoPage } from './support/olvantoPage.mjs';
 import { relayTable } from './support/relayTable.mjs';
 import { startStaticServer } from './support/staticServer.mjs';
@@ -336,7 +337,7 @@ describe('start-up', () => {
 describe('About box, links and new groove', () => {
     test('the logo opens the About box with the version and the theme list', async (t) => {
         const page = await open(t);
-        assert.equal(await text(page, '#about-version'), 'Version 1.1.37');
+        assert.equal(await text(page, '#about-version'), `Version ${productVersion}`);
         assert.deepEqual(await calls(page, 'getThemes'), []);
         await page.locator('.logo').click();
         await page.waitForFunction(() => document.getElementById('about-modal').classList.contains('active'));

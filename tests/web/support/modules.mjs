@@ -1,4 +1,5 @@
 // Where the build tree keeps the npm packages (scripts/install-node-deps.sh), and the ones the tests use.
+import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -7,6 +8,8 @@ export const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)
 export const buildDir = path.resolve(repoRoot, process.env.OLVANTO_BUILD_DIR ?? 'build');
 export const nodeModulesDir = path.join(buildDir, 'node', 'node_modules');
 export const webuiDir = path.join(repoRoot, 'webui');
+/** The product's version, which the build writes beside its other outputs from the project's one declaration. */
+export const productVersion = readFileSync(path.join(buildDir, 'version.txt'), 'utf8').trim();
 
 const requireFromBuild = createRequire(path.join(buildDir, 'node', 'package.json'));
 export const { chromium } = requireFromBuild('playwright-core');
