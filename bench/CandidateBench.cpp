@@ -141,7 +141,13 @@ void kitStep (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK_CAPTURE (modelStep, mixedTopP, 0.9f, false)->Name ("CandidateStep/mixed17/topP")->Unit (benchmark::kMicrosecond);
-BENCHMARK_CAPTURE (modelStep, mixedGumbel, 0.9f, true)->Name ("CandidateStep/mixed17/gumbel")->Unit (benchmark::kMicrosecond);
-BENCHMARK_CAPTURE (modelStep, deepestGumbel, 1.0f, true)->Name ("CandidateStep/deepestAlone/gumbel")->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (modelStep, mixedTopP, 0.9f, false)
+    ->Name ("CandidateStep/mixed17/topP")
+    ->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (modelStep, mixedGumbel, 0.9f, true)
+    ->Name ("CandidateStep/mixed17/gumbel")
+    ->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (modelStep, deepestGumbel, 1.0f, true)
+    ->Name ("CandidateStep/deepestAlone/gumbel")
+    ->Unit (benchmark::kMicrosecond);
 BENCHMARK (kitStep)->Name ("CandidateStep/kit/lockGumbel")->Unit (benchmark::kMicrosecond);

@@ -29,7 +29,7 @@ constexpr int blockSize = 512;
 
 double threadCpuSeconds()
 {
-    timespec now{};
+    timespec now {};
     ::clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<double> (now.tv_sec) + static_cast<double> (now.tv_nsec) * 1e-9;
 }
@@ -94,7 +94,7 @@ struct Session
                 for (auto t = playHead.time; t < playHead.time + blockSize; ++t)
                 {
                     if (t % samplesPerQuarter == 0)
-                        midi.addEvent (juce::MidiMessage::noteOn (10, 36, (juce::uint8)100),
+                        midi.addEvent (juce::MidiMessage::noteOn (10, 36, (juce::uint8) 100),
                                        static_cast<int> (t - playHead.time));
                     if (t % samplesPerQuarter == samplesPerQuarter / 2)
                         midi.addEvent (juce::MidiMessage::noteOff (10, 36), static_cast<int> (t - playHead.time));
@@ -112,7 +112,7 @@ struct Session
     PlayHead playHead;
     OlvantoAudioProcessor processor;
     std::unique_ptr<OlvantoAudioProcessorEditor> editor;
-    std::atomic<bool> running{true};
+    std::atomic<bool> running { true };
     std::thread audio;
 };
 

@@ -105,8 +105,11 @@ void checkBodyOnly (benchmark::State& state)
 } // namespace
 
 BENCHMARK (plainRead)->Name ("PlainFileRead")->Unit (benchmark::kMillisecond);
-BENCHMARK_CAPTURE (load, version1, &LargeModelFiles::version1)->Name ("LoadModel/version1")->Unit (benchmark::kMillisecond);
-BENCHMARK_CAPTURE (load, version2, &LargeModelFiles::version2)->Name ("LoadModel/version2")->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (load, version1, &LargeModelFiles::version1)
+    ->Name ("LoadModel/version1")
+    ->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (load, version2, &LargeModelFiles::version2)
+    ->Name ("LoadModel/version2")
+    ->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (load, raw, &LargeModelFiles::raw)->Name ("LoadModel/raw")->Unit (benchmark::kMillisecond);
 BENCHMARK (checkBodyOnly)->Name ("CheckTrieBody")->Unit (benchmark::kMillisecond);
-

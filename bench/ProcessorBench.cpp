@@ -247,7 +247,8 @@ void idleBlock (benchmark::State& state)
         state,
         [&]
         {
-            if ((instance.playHead.time + blockSize - 1) / samplesPerStep != (instance.playHead.time - 1) / samplesPerStep)
+            if ((instance.playHead.time + blockSize - 1) / samplesPerStep
+                != (instance.playHead.time - 1) / samplesPerStep)
                 instance.playHead.time -= samplesPerStep / 2; // stay clear of boundaries: a short loop back
         },
         [&] { instance.runBlock(); });
@@ -258,7 +259,8 @@ void stepBlock (benchmark::State& state)
 {
     const bool melodic = state.range (1) != 0;
     Instance instance (BenchModels::get().file (state.range (0) != 0, melodic), melodic);
-    timeEachIteration (state, [&] { instance.runToNextStep(); }, [&] { instance.runBlock(); });
+    timeEachIteration (
+        state, [&] { instance.runToNextStep(); }, [&] { instance.runBlock(); });
 }
 
 /** The step block after the rest of a host's work has pushed the model out of the caches, as it may between

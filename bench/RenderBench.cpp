@@ -78,7 +78,8 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     for (const auto& deliverable : olvanto::test::deliverables)
         benchmark::RegisterBenchmark ((std::string ("Render64Bars/") + deliverable.format).c_str(),
-                                      [deliverable] (benchmark::State& state) { renderSixtyFourBars (state, deliverable); })
+                                      [deliverable] (benchmark::State& state)
+                                      { renderSixtyFourBars (state, deliverable); })
             ->Unit (benchmark::kMillisecond);
 
     benchmark::Initialize (&argc, argv);

@@ -27,11 +27,11 @@ juce::var createLiveViewNoteArray (const std::vector<NoteHistory::Note>& notes, 
     for (const auto& note : notes)
     {
         auto length = note.length;
-        if (!(length >= 0.0))
+        if (! (length >= 0.0))
             length = juce::jmax (0.0, lastPosition + 1.0 - note.start);
 
-        array.add (juce::Array<juce::var>{note.start - static_cast<double> (windowStart), length, note.note,
-                                          note.velocity, note.lane});
+        array.add (juce::Array<juce::var> { note.start - static_cast<double> (windowStart), length, note.note,
+                                            note.velocity, note.lane });
     }
     return array;
 }

@@ -20,7 +20,7 @@ int toIntSaturating (const juce::var& value)
     if (value.isDouble())
     {
         const auto number = static_cast<double> (value);
-        if (!std::isfinite (number))
+        if (! std::isfinite (number))
             return 0;
         return static_cast<int> (juce::jlimit (-2147483648.0, 2147483647.0, number));
     }
@@ -94,7 +94,7 @@ bool isLaunchableAddress (const juce::String& address)
     if (schemeLength == 0 || address.length() <= schemeLength)
         return false;
 
-    for (auto p = address.getCharPointer(); !p.isEmpty(); ++p)
+    for (auto p = address.getCharPointer(); ! p.isEmpty(); ++p)
     {
         const auto c = *p;
         if (c <= 0x20 || c >= 0x7f || c == '"' || c == '$' || c == '`' || c == '\\')
@@ -113,15 +113,15 @@ juce::var openURL (const Arguments& args, const AddressLauncher& launch)
 
 juce::var saveSetting (const juce::String& settingsName, const Arguments& args)
 {
-    const auto saved = args.size() >= 2 && args[0].toString().isNotEmpty() &&
-                       vorn::web::saveSetting (settingsName, args[0].toString(), args[1]);
+    const auto saved = args.size() >= 2 && args[0].toString().isNotEmpty()
+                       && vorn::web::saveSetting (settingsName, args[0].toString(), args[1]);
     return vorn::web::makeResult (saved, "Failed to save setting");
 }
 
 juce::var loadSetting (const juce::String& settingsName, const Arguments& args)
 {
     juce::var value;
-    if (args.isEmpty() || !vorn::web::loadSetting (settingsName, args[0].toString(), value))
+    if (args.isEmpty() || ! vorn::web::loadSetting (settingsName, args[0].toString(), value))
         return vorn::web::makeResult (false, "Setting not found");
 
     auto result = vorn::web::makeResult (true, {});

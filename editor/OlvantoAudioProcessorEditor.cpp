@@ -74,8 +74,7 @@ std::optional<juce::File> exportedFile (const juce::String& path)
 } // namespace
 
 OlvantoAudioProcessorEditor::OlvantoAudioProcessorEditor (OlvantoAudioProcessor& owner)
-    : juce::AudioProcessorEditor (owner), processorRef (owner),
-      webView (HostedTestSeam().pass (createWebOptions()))
+    : juce::AudioProcessorEditor (owner), processorRef (owner), webView (HostedTestSeam().pass (createWebOptions()))
 {
     if (const auto rootFile = juce::SystemStats::getEnvironmentVariable (hostedTestRootVariable, {});
         rootFile.isNotEmpty() && juce::File::isAbsolutePath (rootFile))
@@ -124,10 +123,10 @@ vorn::webview::Options OlvantoAudioProcessorEditor::createWebOptions()
                                        { complete (NativeFunctions::saveSetting (settingsName, args)); })
                   .withNativeFunction ("loadSetting", [this] (const Arguments& args, Completion complete)
                                        { complete (NativeFunctions::loadSetting (settingsName, args)); })
-                  .withNativeFunction ("exportAndDragMidi", [this] (const Arguments&, Completion complete)
-                                       { exportAndDragMidi (complete); })
-                  .withNativeFunction ("exportMIDI", [this] (const Arguments&, Completion complete)
-                                       { exportMidi (complete); })
+                  .withNativeFunction ("exportAndDragMidi",
+                                       [this] (const Arguments&, Completion complete) { exportAndDragMidi (complete); })
+                  .withNativeFunction ("exportMIDI",
+                                       [this] (const Arguments&, Completion complete) { exportMidi (complete); })
                   .withNativeFunction ("getScales", [] (const Arguments&, Completion complete)
                                        { complete (NativeFunctions::getScales()); })
                   .withNativeFunction ("getScale", [this] (const Arguments&, Completion complete)
@@ -150,8 +149,8 @@ vorn::webview::Options OlvantoAudioProcessorEditor::createWebOptions()
                                        { complete (LiveView::createLiveViewObject (processorRef)); })
                   .withNativeFunction ("newGroove", [this] (const Arguments&, Completion complete)
                                        { complete (NativeFunctions::newGroove (processorRef)); })
-                  .withNativeFunction ("setTextInputFocused", [] (const Arguments&, Completion complete)
-                                       { complete (true); })
+                  .withNativeFunction ("setTextInputFocused",
+                                       [] (const Arguments&, Completion complete) { complete (true); })
                   .withNativeFunction ("forwardKeyEvent",
                                        [this] (const Arguments& args, Completion complete)
                                        {
@@ -161,11 +160,14 @@ vorn::webview::Options OlvantoAudioProcessorEditor::createWebOptions()
                                        });
 
     for (const auto* id : sliderParameterIds)
-        options = options.withOptionsFrom (*sliderRelays.emplace_back (std::make_unique<vorn::webview::WebSliderRelay> (id)));
+        options = options.withOptionsFrom (
+            *sliderRelays.emplace_back (std::make_unique<vorn::webview::WebSliderRelay> (id)));
     for (const auto* id : toggleParameterIds)
-        options = options.withOptionsFrom (*toggleRelays.emplace_back (std::make_unique<vorn::webview::WebToggleButtonRelay> (id)));
+        options = options.withOptionsFrom (
+            *toggleRelays.emplace_back (std::make_unique<vorn::webview::WebToggleButtonRelay> (id)));
     for (const auto* id : comboBoxParameterIds)
-        options = options.withOptionsFrom (*comboBoxRelays.emplace_back (std::make_unique<vorn::webview::WebComboBoxRelay> (id)));
+        options = options.withOptionsFrom (
+            *comboBoxRelays.emplace_back (std::make_unique<vorn::webview::WebComboBoxRelay> (id)));
 
     return options;
 }

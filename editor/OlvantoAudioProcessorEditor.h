@@ -22,9 +22,7 @@ class OlvantoAudioProcessor;
     the plug-in. It owns everything the page talks to: the relays that bind the parameters, the native
     functions, the live-view and scale events and the MIDI save dialog. Message thread only.
 */
-class OlvantoAudioProcessorEditor : public juce::AudioProcessorEditor,
-                                    public juce::Timer,
-                                    public juce::ChangeListener
+class OlvantoAudioProcessorEditor : public juce::AudioProcessorEditor, public juce::Timer, public juce::ChangeListener
 {
 public:
     /** Compact and expanded window sizes, unless the theme annotates others. */
@@ -57,9 +55,18 @@ public:
     std::optional<vorn::webview::Resource> getResource (const juce::String& path) const;
 
     /** The relays, in table order: tests and the page reach the parameters through them. */
-    const std::vector<std::unique_ptr<vorn::webview::WebSliderRelay>>& getSliderRelays() const noexcept { return sliderRelays; }
-    const std::vector<std::unique_ptr<vorn::webview::WebToggleButtonRelay>>& getToggleRelays() const noexcept { return toggleRelays; }
-    const std::vector<std::unique_ptr<vorn::webview::WebComboBoxRelay>>& getComboBoxRelays() const noexcept { return comboBoxRelays; }
+    const std::vector<std::unique_ptr<vorn::webview::WebSliderRelay>>& getSliderRelays() const noexcept
+    {
+        return sliderRelays;
+    }
+    const std::vector<std::unique_ptr<vorn::webview::WebToggleButtonRelay>>& getToggleRelays() const noexcept
+    {
+        return toggleRelays;
+    }
+    const std::vector<std::unique_ptr<vorn::webview::WebComboBoxRelay>>& getComboBoxRelays() const noexcept
+    {
+        return comboBoxRelays;
+    }
     /** The web view, for tests that drive its page from a browser of their own. */
     vorn::FixedWebBrowserComponent& getWebView() noexcept { return webView; }
 

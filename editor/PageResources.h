@@ -18,7 +18,6 @@ struct PageResources
     /** The page served when the request names no file. */
     static constexpr const char* defaultPage = "OlvantoUI.html";
 
-    static std::optional<vorn::webview::Resource> getResource (const juce::String& path,
-                                                               const PageRewriter& rewritePage,
-                                                               const ThemeFileServer& serveThemeFile);
+    static std::optional<vorn::webview::Resource>
+    getResource (const juce::String& path, const PageRewriter& rewritePage, const ThemeFileServer& serveThemeFile);
 };

@@ -123,10 +123,7 @@ public:
         processor->prepareToPlay (sampleRate, samplesPerStep);
     }
 
-    ~EngineHarness()
-    {
-        processor.reset();
-    }
+    ~EngineHarness() { processor.reset(); }
 
     /** Plays steps from the model as the given voices, input notes drawn from seed; then stops and checks
         that nothing is left sounding. */

@@ -31,7 +31,8 @@ public:
         root.path ({ Model::startToken }).add (0x101, 1.0f);
         const auto bytes = olvanto::modelwriter::writeVersion1 (root);
         // Names the old model indices and the case-insensitive file match can reach.
-        for (const auto* name : { "drums_bass.bin", "Bass_Drums.BIN", "bass_drums.bin", "melody_drums.bin", "fx_melody_lakh.bin" })
+        for (const auto* name :
+             { "drums_bass.bin", "Bass_Drums.BIN", "bass_drums.bin", "melody_drums.bin", "fx_melody_lakh.bin" })
             folder.getChildFile (name).replaceWithData (bytes.data(), bytes.size());
         processor = std::make_unique<OlvantoAudioProcessor> (scanModelFolder (folder));
     }

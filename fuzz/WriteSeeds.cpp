@@ -108,12 +108,14 @@ std::string param (const std::string& id, const std::string& value)
 std::vector<std::pair<std::string, Bytes>> stateSeeds()
 {
     static const char* const ids[] = {
-        "model", "velocitylo", "velocitymid", "velocityhi", "continuity", "minduration", "maxduration",
-        "temperature", "topp", "variation", "barboundary", "keepbars", "drumkit", "lock", "repeat", "minnote",
-        "maxnote", "density", "minvelbd", "minvelsd", "minvelch", "minveloh", "minvelpc1", "minvelpc2", "notebd",
-        "notesd", "notech", "noteoh", "notelt", "notemt", "noteht", "noters", "notecp", "notecb", "notecy",
-        "maxpoly", "inversion", "chordhold", "norest", "fourfloor", "fourstyle", "acidstyle", "playeverybar",
-        "shiftbar", "exportbars", "scalemode", "learnchannel", "learnmode", "scaleroot", "scale",
+        "model",        "velocitylo", "velocitymid", "velocityhi",  "continuity",   "minduration", "maxduration",
+        "temperature",  "topp",       "variation",   "barboundary", "keepbars",     "drumkit",     "lock",
+        "repeat",       "minnote",    "maxnote",     "density",     "minvelbd",     "minvelsd",    "minvelch",
+        "minveloh",     "minvelpc1",  "minvelpc2",   "notebd",      "notesd",       "notech",      "noteoh",
+        "notelt",       "notemt",     "noteht",      "noters",      "notecp",       "notecb",      "notecy",
+        "maxpoly",      "inversion",  "chordhold",   "norest",      "fourfloor",    "fourstyle",   "acidstyle",
+        "playeverybar", "shiftbar",   "exportbars",  "scalemode",   "learnchannel", "learnmode",   "scaleroot",
+        "scale",
     };
     // A state as the current version saves it.
     namespace layout = StateBlobLayout;
@@ -128,9 +130,10 @@ std::vector<std::pair<std::string, Bytes>> stateSeeds()
 
     return {
         { "version3_full", stateBlob (full) },
-        { "version1_old_model", stateBlob ("<Olvanto>" + param ("topp", "0.3") + param ("model", "13") + "</Olvanto>") },
-        { "version2_old_model",
-          stateBlob ("<Olvanto stateVersion=\"2\">" + param ("model", "22") + param ("fourstyle", "0") + "</Olvanto>") },
+        { "version1_old_model",
+          stateBlob ("<Olvanto>" + param ("topp", "0.3") + param ("model", "13") + "</Olvanto>") },
+        { "version2_old_model", stateBlob ("<Olvanto stateVersion=\"2\">" + param ("model", "22")
+                                           + param ("fourstyle", "0") + "</Olvanto>") },
         { "version3_custom_scale", stateBlob ("<Olvanto stateVersion=\"3\" scaleRoot=\"3\" scaleMask=\"8\">"
                                               + param ("scale", "38") + param ("scaleroot", "3") + "</Olvanto>") },
         { "version3_model_file_case", stateBlob ("<Olvanto stateVersion=\"3\" modelFile=\"DRUMS_BASS.BIN\">"
@@ -171,10 +174,8 @@ std::vector<std::pair<std::string, Bytes>> cssSeeds()
 std::vector<std::pair<std::string, Bytes>> themeRequestSeeds()
 {
     return {
-        { "escaped", textBytes ("Night%20Sky.css") },
-        { "plus", textBytes ("A+B%2Bc.woff2") },
-        { "non_ascii", textBytes ("Caf%C3%A9.png") },
-        { "refused", textBytes ("..%2F%2e%2E%5C%3A%00%C0%AE%E2%82") },
+        { "escaped", textBytes ("Night%20Sky.css") }, { "plus", textBytes ("A+B%2Bc.woff2") },
+        { "non_ascii", textBytes ("Caf%C3%A9.png") }, { "refused", textBytes ("..%2F%2e%2E%5C%3A%00%C0%AE%E2%82") },
         { "cut", textBytes ("100%.css%4") },
     };
 }

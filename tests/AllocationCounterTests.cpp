@@ -15,13 +15,14 @@ TEST (AllocationCounter, CountsNewAndFrameworkContainerGrowthOnThisThreadOnly)
         GTEST_SKIP() << "this build's runtime keeps the global allocation functions";
 
     std::atomic<bool> go { false }, done { false };
-    std::thread other ([&]
-    {
-        while (! go)
-            std::this_thread::yield();
-        auto p = std::make_unique<double[]> (100);
-        done = true;
-    });
+    std::thread other (
+        [&]
+        {
+            while (! go)
+                std::this_thread::yield();
+            auto p = std::make_unique<double[]> (100);
+            done = true;
+        });
 
     {
         olvanto::test::ScopedAllocationCount outer;

@@ -136,10 +136,7 @@ protected:
         ASSERT_EQ (processor.getStepIndex(), 0);
     }
 
-    std::vector<NoteHistory::Note> inputHistory() const
-    {
-        return processor.inputNotes.getNotesInRange (-1.0e9, 1.0e9);
-    }
+    std::vector<NoteHistory::Note> inputHistory() const { return processor.inputNotes.getNotesInRange (-1.0e9, 1.0e9); }
 
     OlvantoAudioProcessor processor;
     BlockDriver driver { processor, 48000.0, 8192 };
@@ -319,13 +316,14 @@ TEST_F (BlockProcessingTest, TheModelDecidesHowInputNotesAreClassified)
     // While the message thread holds the model lock the block has no model: drums again.
     processor.currentModel->info.inputVoice = melodyVoice;
     std::atomic<bool> held { false }, release { false };
-    std::thread swapper ([&]
-    {
-        const juce::ScopedLock lock (processor.modelLock);
-        held = true;
-        while (! release)
-            std::this_thread::yield();
-    });
+    std::thread swapper (
+        [&]
+        {
+            const juce::ScopedLock lock (processor.modelLock);
+            held = true;
+            while (! release)
+                std::this_thread::yield();
+        });
     while (! held)
         std::this_thread::yield();
     driver.process (512, { on (0, 22), on (10, 46) });
@@ -379,15 +377,16 @@ TEST_F (BlockProcessingTest, ControlChange17WithValue1StartsANewGrooveAtTheNextB
         int channel;
         bool expected;
     } cases[] = {
-        { true, 1, 1, true }, { true, 1, 16, true }, { true, 2, 1, false }, { true, 0, 1, false },
-        { false, 1, 1, false },
+        { true, 1, 1, true },  { true, 1, 16, true },  { true, 2, 1, false },
+        { true, 0, 1, false }, { false, 1, 1, false },
     };
     for (const auto& c : cases)
     {
         processor.histories.takeNewGrooveAtNextBar();
         driver.setPlaying (c.playing);
         driver.process (512, { cc (5, 17, c.value, c.channel) });
-        EXPECT_EQ (processor.histories.isNewGrooveAtNextBarPending(), c.expected) << c.playing << " " << c.value << " " << c.channel;
+        EXPECT_EQ (processor.histories.isNewGrooveAtNextBarPending(), c.expected)
+            << c.playing << " " << c.value << " " << c.channel;
         // Not a note: never in the step lists.
         EXPECT_EQ (processor.input.getCurrentStepInput().count + processor.input.getNextStepInput().count, 0);
     }
@@ -485,7 +484,7 @@ TEST_F (BlockProcessingTest, StoppingFlushesNoteOffsAndClosesHeldInputNotes)
     const auto notes = inputHistory();
     ASSERT_EQ (notes.size(), 2u);
     EXPECT_NEAR (notes[0].length, 4.0 - 100.0 / 6000.0, 1e-12); // held: until the end of step 3
-    EXPECT_NEAR (notes[1].length, 100.0 / 6000.0, 1e-12);                  // already closed: unchanged
+    EXPECT_NEAR (notes[1].length, 100.0 / 6000.0, 1e-12);       // already closed: unchanged
     for (int note = 0; note < InputTracker::numNotes; ++note)
         EXPECT_EQ (processor.input.getOpenNoteId (note), 0u);
 }

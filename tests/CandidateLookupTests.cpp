@@ -33,9 +33,9 @@ std::vector<TrieEntry> entriesOf (CandidateSpan span)
     {
         const auto& got = span.entries[i];
         if (got.token != e.token || std::abs (got.weight - e.weight) > 1.0e-5f)
-            return ::testing::AssertionFailure() << "entry " << i << ": {" << got.weight << ", 0x" << std::hex
-                                                 << got.token << "}, expected {" << std::dec << e.weight << ", 0x" << std::hex << e.token
-                                                 << "}";
+            return ::testing::AssertionFailure()
+                   << "entry " << i << ": {" << got.weight << ", 0x" << std::hex << got.token << "}, expected {"
+                   << std::dec << e.weight << ", 0x" << std::hex << e.token << "}";
         ++i;
     }
     return ::testing::AssertionSuccess();
@@ -82,7 +82,7 @@ TEST_F (CandidateLookupTest, TheWalkFollowsTheNewestTokensAndKeepsNodesWithEntri
 {
     modelwriter::Node root;
     root.path ({ newest }).add (noteA, 1.0f);
-    root.path ({ newest, older });                      // no entries: passed through, not a match
+    root.path ({ newest, older }); // no entries: passed through, not a match
     root.path ({ newest, older, oldest }).add (noteB, 1.0f);
     const auto model = load (modelwriter::writeVersion1 (root));
 
@@ -225,11 +225,11 @@ TEST_F (CandidateLookupTest, RestFilterByListKind)
         std::uint32_t token;
         bool norestOff, norestOn;
     } cases[] = {
-        { melody.get(), false, 0x10c, true, true },  { melody.get(), false, 0x00c, true, false },
-        { melody.get(), false, 0x100, true, true },  { drums.get(), false, 0x100, true, false },
-        { drums.get(), false, 0x13f, true, true },   { drums.get(), false, 0x0c1, true, false },
-        { drums.get(), false, 0x1c0, true, false },  { nullptr, true, 0x0, true, false },
-        { nullptr, true, 0x1, true, true },          { nullptr, true, 0x100, true, true },
+        { melody.get(), false, 0x10c, true, true }, { melody.get(), false, 0x00c, true, false },
+        { melody.get(), false, 0x100, true, true }, { drums.get(), false, 0x100, true, false },
+        { drums.get(), false, 0x13f, true, true },  { drums.get(), false, 0x0c1, true, false },
+        { drums.get(), false, 0x1c0, true, false }, { nullptr, true, 0x0, true, false },
+        { nullptr, true, 0x1, true, true },         { nullptr, true, 0x100, true, true },
     };
     for (bool norest : { false, true })
     {
@@ -283,7 +283,9 @@ TEST_F (CandidateLookupTest, LockScalesTheLockedLanesAfterAnInputHit)
         { 0.0f, drumsVoice, {} },
         { 1.0f, drumsVoice, { { 16.0f / 16.5f, 0x1 }, { 0.3f / 16.5f, 0x4 }, { 0.2f / 16.5f, 0x100 } } },
         { 1.0f, bassVoice, { { 16.0f / 16.5f, 0x1 }, { 0.3f / 16.5f, 0x4 }, { 0.2f / 16.5f, 0x100 } } },
-        { -1.0f, drumsVoice, { { 0.3f / 0.515625f, 0x4 }, { 0.2f / 0.515625f, 0x100 }, { 0.015625f / 0.515625f, 0x1 } } },
+        { -1.0f,
+          drumsVoice,
+          { { 0.3f / 0.515625f, 0x4 }, { 0.2f / 0.515625f, 0x100 }, { 0.015625f / 0.515625f, 0x1 } } },
         { 1.0f, melodyVoice, { { 9.6f / 16.5f, 0x4 }, { 6.4f / 16.5f, 0x100 }, { 0.5f / 16.5f, 0x1 } } },
         { 0.2f, drumsVoice, { { 1.0f / 1.5f, 0x1 }, { 0.3f / 1.5f, 0x4 }, { 0.2f / 1.5f, 0x100 } } },
     };
@@ -359,10 +361,18 @@ TEST_F (RepeatTest, TheRepeatTokenComesFromTwoBarsOrOneBarBack)
         RecentStep twoBars, oneBar;
         std::vector<TrieEntry> expected; // empty: unchanged
     } cases[] = {
-        { "listed token gains the share", { step - 32, 0x20f, 62 }, {}, { { 0.8f + 0.06f, noteB }, { 0.1f, noteA }, { 0.04f, 0x110 } } },
-        { "13 semitones away: one bar back", { step - 32, 0x40f, 73 }, { step - 16, 0x104, 48 },
+        { "listed token gains the share",
+          { step - 32, 0x20f, 62 },
+          {},
+          { { 0.8f + 0.06f, noteB }, { 0.1f, noteA }, { 0.04f, 0x110 } } },
+        { "13 semitones away: one bar back",
+          { step - 32, 0x40f, 73 },
+          { step - 16, 0x104, 48 },
           { { 0.8f, 0x100 }, { 0.1f, noteA }, { 0.06f, noteB }, { 0.04f, 0x110 } } },
-        { "a rest is used as it is", { step - 32, 0x007, -1 }, {}, { { 0.8f, 0x007 }, { 0.1f, noteA }, { 0.06f, noteB }, { 0.04f, 0x110 } } },
+        { "a rest is used as it is",
+          { step - 32, 0x007, -1 },
+          {},
+          { { 0.8f, 0x007 }, { 0.1f, noteA }, { 0.06f, noteB }, { 0.04f, 0x110 } } },
         { "stale slots are ignored", { step - 64, 0x20f, 62 }, { step - 48, 0x20f, 62 }, {} },
         { "nothing within reach", { step - 32, 0x40f, 80 }, { step - 16, 0x40f, 40 }, {} },
         { "a note without a pitch", { step - 32, 0x40f, -1 }, {}, {} },
@@ -459,7 +469,9 @@ TEST_F (CandidateLookupTest, AFullLookupWithShapingAndSamplingAllocatesNothing)
         kitList = processor.applyLock (processor.getKitCandidates (3), 3, drumsVoice);
         auto accept = [this, &model] (std::uint32_t t) { return processor.acceptCandidate (model.get(), false, t); };
         sampled = sampleTopP (modelList, accept, 1.0, 0.9, random, chosen);
-        sampled = sampleGumbel (modelList, accept, 0.5, 0.9, 12345u, [] (std::uint32_t t) { return t; }, chosen) && sampled;
+        sampled = sampleGumbel (
+                      modelList, accept, 0.5, 0.9, 12345u, [] (std::uint32_t t) { return t; }, chosen)
+                  && sampled;
         EXPECT_EQ (allocations.count(), 0);
     }
     EXPECT_TRUE (sampled);

@@ -320,35 +320,29 @@ constexpr double expectedMetricWeights[16] = { 4, 1, 1.5, 1, 2.5, 1, 1.5, 1, 3, 
 //==============================================================================
 // The old model names that states of versions 1 and 2 refer to by index.
 const char* const expectedOldModelNames[30] = {
-    "drums_bass_plith",        "drums_bass_lakh",        "drums_drums_4otf_plith",  "drums_drums_4otf_lakh",
-    "drums_drums_plith",       "drums_drums_lakh",       "drums_fx_plith",          "drums_fx_lakh",
-    "drums_melody_plith",      "drums_melody_lakh",      "bass_bass_plith",         "bass_bass_lakh",
-    "bass_drums_4otf_plith",   "bass_drums_4otf_lakh",   "bass_drums_plith",        "bass_drums_lakh",
-    "bass_fx_plith",           "bass_fx_lakh",           "bass_melody_plith",       "bass_melody_lakh",
-    "melody_bass_plith",       "melody_bass_lakh",       "melody_drums_4otf_plith", "melody_drums_4otf_lakh",
-    "melody_drums_plith",      "melody_drums_lakh",      "melody_fx_plith",         "melody_fx_lakh",
-    "melody_melody_plith",     "melody_melody_lakh",
+    "drums_bass_plith",      "drums_bass_lakh",      "drums_drums_4otf_plith",  "drums_drums_4otf_lakh",
+    "drums_drums_plith",     "drums_drums_lakh",     "drums_fx_plith",          "drums_fx_lakh",
+    "drums_melody_plith",    "drums_melody_lakh",    "bass_bass_plith",         "bass_bass_lakh",
+    "bass_drums_4otf_plith", "bass_drums_4otf_lakh", "bass_drums_plith",        "bass_drums_lakh",
+    "bass_fx_plith",         "bass_fx_lakh",         "bass_melody_plith",       "bass_melody_lakh",
+    "melody_bass_plith",     "melody_bass_lakh",     "melody_drums_4otf_plith", "melody_drums_4otf_lakh",
+    "melody_drums_plith",    "melody_drums_lakh",    "melody_fx_plith",         "melody_fx_lakh",
+    "melody_melody_plith",   "melody_melody_lakh",
 };
 
 //==============================================================================
 // Model defaults: the values written for each output voice.
 const std::vector<std::pair<const char*, std::vector<float>>> expectedPitchedDefaults = {
     // parameter       bass  melody  fx
-    { "minnote", { 28, 60, 48 } },
-    { "maxnote", { 52, 84, 84 } },
-    { "maxpoly", { 1, 1, 3 } },
-    { "minduration", { 1, 1, 2 } },
-    { "maxduration", { 8, 8, 16 } },
-    { "velocitylo", { 80, 70, 60 } },
-    { "velocitymid", { 100, 95, 85 } },
-    { "velocityhi", { 120, 115, 105 } },
+    { "minnote", { 28, 60, 48 } },      { "maxnote", { 52, 84, 84 } },       { "maxpoly", { 1, 1, 3 } },
+    { "minduration", { 1, 1, 2 } },     { "maxduration", { 8, 8, 16 } },     { "velocitylo", { 80, 70, 60 } },
+    { "velocitymid", { 100, 95, 85 } }, { "velocityhi", { 120, 115, 105 } },
 };
 
 const std::vector<std::pair<const char*, float>> expectedDrumDefaults = {
-    { "notebd", 36 },      { "notesd", 38 },      { "notech", 42 },     { "noteoh", 46 },
-    { "notelt", 43 },      { "notemt", 47 },      { "noteht", 50 },     { "noters", 37 },
-    { "notecp", 39 },      { "notecb", 56 },      { "notecy", 49 },     { "velocitylo", 80 },
-    { "velocitymid", 105 }, { "velocityhi", 127 },
+    { "notebd", 36 }, { "notesd", 38 },     { "notech", 42 },       { "noteoh", 46 },      { "notelt", 43 },
+    { "notemt", 47 }, { "noteht", 50 },     { "noters", 37 },       { "notecp", 39 },      { "notecb", 56 },
+    { "notecy", 49 }, { "velocitylo", 80 }, { "velocitymid", 105 }, { "velocityhi", 127 },
 };
 
 float plainOf (OlvantoAudioProcessor& processor, const char* id)
@@ -360,8 +354,10 @@ float plainOf (OlvantoAudioProcessor& processor, const char* id)
 ModelInfo catalogEntry (const juce::String& fileName, int inputVoice, int outputVoice, bool fourOnTheFloor = false)
 {
     ModelInfo info;
-    info.file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("olvanto_no_such_folder")
-                    .getChildFile (fileName).getFullPathName();
+    info.file = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                    .getChildFile ("olvanto_no_such_folder")
+                    .getChildFile (fileName)
+                    .getFullPathName();
     info.inputVoice = inputVoice;
     info.outputVoice = outputVoice;
     info.fourOnTheFloor = fourOnTheFloor;
@@ -375,7 +371,8 @@ TEST (ContractTables, DensityRanksHoldEveryRowOfTheTable)
     OlvantoAudioProcessor processor;
     for (int row = 0; row < 14; ++row)
         for (int step = 0; step < 16; ++step)
-            EXPECT_EQ (processor.densityRanks[row][step], expectedDensityRanks[row][step]) << "row " << row << " step " << step;
+            EXPECT_EQ (processor.densityRanks[row][step], expectedDensityRanks[row][step])
+                << "row " << row << " step " << step;
 }
 
 TEST (ContractTables, VelocityRowsOfDrumHitsAndTheTellingRows)
@@ -394,8 +391,11 @@ TEST (ContractTables, VelocityRowsOfDrumHitsAndTheTellingRows)
         float low, mid, high;
     };
     const Telling telling[] = {
-        { 0, 0, 0.1471f, 0.4904f, 0.3625f }, { 4, 0, 0.0045f, 0.3887f, 0.6068f }, { 4, 15, 0.1346f, 0.1250f, 0.7404f },
-        { 8, 1, 0, 0, 1 },                   { 12, 7, 1, 0, 0 },
+        { 0, 0, 0.1471f, 0.4904f, 0.3625f },
+        { 4, 0, 0.0045f, 0.3887f, 0.6068f },
+        { 4, 15, 0.1346f, 0.1250f, 0.7404f },
+        { 8, 1, 0, 0, 1 },
+        { 12, 7, 1, 0, 0 },
     };
     for (const auto& t : telling)
     {
@@ -487,7 +487,8 @@ TEST (ContractTables, ParameterLayoutIdsNamesRangesAndDefaults)
         for (int n = 0; n < 128; ++n)
             EXPECT_EQ (choice->choices[n], pitchClasses[n % 12] + juce::String (n / 12 - 2)) << id << " " << n;
     }
-    EXPECT_EQ (dynamic_cast<juce::AudioParameterChoice*> (processor.parameters.getParameter ("minnote"))->choices[60], "C3");
+    EXPECT_EQ (dynamic_cast<juce::AudioParameterChoice*> (processor.parameters.getParameter ("minnote"))->choices[60],
+               "C3");
 }
 
 TEST (ContractTables, PercentTextOfTheThreeContinuousControls)
@@ -556,15 +557,15 @@ TEST (ContractTables, ModelDefaultsOfEachOutputVoice)
 {
     const std::vector<ModelInfo> catalog { catalogEntry ("drums_drums_4otf.bin", 0, 0, true),
                                            catalogEntry ("drums_bass.bin", 0, 1),
-                                           catalogEntry ("drums_melody.bin", 0, 2),
-                                           catalogEntry ("drums_fx.bin", 0, 3),
+                                           catalogEntry ("drums_melody.bin", 0, 2), catalogEntry ("drums_fx.bin", 0, 3),
                                            catalogEntry ("drums_drums.bin", 0, 0, false) };
     OlvantoAudioProcessor processor (catalog);
 
     const auto scramble = [&]
     {
         for (const auto* p : processor.getParameters())
-            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (const_cast<juce::AudioProcessorParameter*> (p)))
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (
+                    const_cast<juce::AudioProcessorParameter*> (p)))
                 if (ranged->getParameterID() != "model")
                     ranged->setValueNotifyingHost (0.37f);
     };

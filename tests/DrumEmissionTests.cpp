@@ -112,8 +112,9 @@ TEST_F (DrumEmissionTest, DensityThinsEachLaneInItsOwnOrderOfSteps)
         float density;
         std::array<int, numDrumLanes> stepsPerLane;
     } cases[] = {
-        { 1.0f, { everyStep, everyStep, everyStep, everyStep, everyStep, everyStep, everyStep, everyStep,
-                  everyStep, everyStep, everyStep } },
+        { 1.0f,
+          { everyStep, everyStep, everyStep, everyStep, everyStep, everyStep, everyStep, everyStep, everyStep,
+            everyStep, everyStep } },
         { 0.0f, {} },
         { 0.03f, {} }, // 0.48 rounds down: no rank survives
         // 0.5008 rounds up: only the step of rank 0 in each lane
@@ -268,7 +269,7 @@ TEST (VelocityLaneTable, RowsAreDistributionsAndTheKnownRowsAreExact)
         int step, length;
         float p[3];
     } known[] = {
-        { 0, 0, { 0.1471f, 0.4904f, 0.3625f } }, { 0, 4, { 0.0045f, 0.3887f, 0.6068f } },
+        { 0, 0, { 0.1471f, 0.4904f, 0.3625f } },  { 0, 4, { 0.0045f, 0.3887f, 0.6068f } },
         { 15, 4, { 0.1346f, 0.1250f, 0.7404f } }, { 1, 8, { 0.0f, 0.0f, 1.0f } },
         { 7, 12, { 1.0f, 0.0f, 0.0f } },
     };

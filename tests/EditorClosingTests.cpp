@@ -153,19 +153,21 @@ TEST_F (EditorClosingTest, ClosingWhilePageCallsRequestsAndRelayEventsAreInFligh
 
         std::vector<std::unique_ptr<Talker>> talkers;
         // Native calls, one that answers from the processor and ones that read settings and files.
-        talkers.push_back (std::make_unique<Talker> (
-            root, [] (LoopbackClient& client, int turn)
-            {
-                client.postMessages ({ invokeMessage ("getLiveView", turn * 3),
-                                       invokeMessage ("initModels", turn * 3 + 1),
-                                       invokeMessage ("loadSetting", turn * 3 + 2) });
-            }));
+        talkers.push_back (std::make_unique<Talker> (root,
+                                                     [] (LoopbackClient& client, int turn)
+                                                     {
+                                                         client.postMessages (
+                                                             { invokeMessage ("getLiveView", turn * 3),
+                                                               invokeMessage ("initModels", turn * 3 + 1),
+                                                               invokeMessage ("loadSetting", turn * 3 + 2) });
+                                                     }));
         // Resource requests: the page itself (rewritten for the theme) and its script.
         talkers.push_back (std::make_unique<Talker> (root, [] (LoopbackClient& client, int turn)
                                                      { client.get (turn % 2 == 0 ? "" : "olvanto.js"); }));
         // Relay moves: a slider dragged, a toggle and a combo box set.
         talkers.push_back (std::make_unique<Talker> (
-            root, [] (LoopbackClient& client, int turn)
+            root,
+            [] (LoopbackClient& client, int turn)
             {
                 const auto value = std::to_string ((turn % 10) / 10.0);
                 client.postMessages ({ relayEvent ("__juce__sliderdensity", "sliderDragStarted"),

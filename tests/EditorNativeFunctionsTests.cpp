@@ -39,57 +39,59 @@ TEST (EditorNativeFunctions, AnswerEveryArgumentListThePageCanSend)
 {
     EditorPage page;
     const CallCase cases[] = {
-        {"product info", "getProductInfo", "[]", R"({"productVersion": ")" OLVANTO_PROJECT_VERSION R"("})"},
-        {"product info ignores surplus arguments", "getProductInfo", R"([1, "x", null])",
-         R"({"productVersion": ")" OLVANTO_PROJECT_VERSION R"("})"},
-        {"an empty catalog has no models", "initModels", "[]", "[]"},
+        { "product info", "getProductInfo", "[]", R"({"productVersion": ")" OLVANTO_PROJECT_VERSION R"("})" },
+        { "product info ignores surplus arguments", "getProductInfo", R"([1, "x", null])",
+          R"({"productVersion": ")" OLVANTO_PROJECT_VERSION R"("})" },
+        { "an empty catalog has no models", "initModels", "[]", "[]" },
 
-        {"openURL without arguments", "openURL", "[]", notOpened},
-        {"openURL with empty text", "openURL", R"([""])", notOpened},
-        {"openURL with an object", "openURL", R"([{"href": "https://example.invalid/"}])", notOpened},
-        {"openURL with a command substitution", "openURL", R"js(["https://example.invalid/$(touch pwned)"])js",
-         notOpened},
-        {"openURL with a quote that ends the shell's quoting", "openURL",
-         R"(["https://example.invalid/\" ; touch pwned ; \""])", notOpened},
-        {"openURL with a program's path", "openURL", R"(["/usr/bin/xterm"])", notOpened},
-        {"openURL with a file address", "openURL", R"(["file:///etc/passwd"])", notOpened},
+        { "openURL without arguments", "openURL", "[]", notOpened },
+        { "openURL with empty text", "openURL", R"([""])", notOpened },
+        { "openURL with an object", "openURL", R"([{"href": "https://example.invalid/"}])", notOpened },
+        { "openURL with a command substitution", "openURL", R"js(["https://example.invalid/$(touch pwned)"])js",
+          notOpened },
+        { "openURL with a quote that ends the shell's quoting", "openURL",
+          R"(["https://example.invalid/\" ; touch pwned ; \""])", notOpened },
+        { "openURL with a program's path", "openURL", R"(["/usr/bin/xterm"])", notOpened },
+        { "openURL with a file address", "openURL", R"(["file:///etc/passwd"])", notOpened },
 
-        {"loadSetting before anything was saved", "loadSetting", R"(["liveFold"])", notFound},
-        {"loadSetting without arguments", "loadSetting", "[]", notFound},
-        {"saveSetting without arguments", "saveSetting", "[]", notSaved},
-        {"saveSetting without a value", "saveSetting", R"(["liveFold"])", notSaved},
-        {"saveSetting with an empty key", "saveSetting", R"(["", true])", notSaved},
-        {"saveSetting of a boolean", "saveSetting", R"(["liveFold", true])", succeeded},
-        {"loadSetting answers it after success", "loadSetting", R"(["liveFold"])",
-         R"({"success": true, "value": true})"},
-        {"saveSetting of an object, surplus ignored", "saveSetting", R"(["nested", {"a": [1, "b"]}, 99])", succeeded},
-        {"loadSetting of the object", "loadSetting", R"(["nested"])", R"({"success": true, "value": {"a": [1, "b"]}})"},
-        {"a number key is read as its text", "saveSetting", R"([7, "seven"])", succeeded},
-        {"loadSetting by the text of that number", "loadSetting", R"(["7"])", R"({"success": true, "value": "seven"})"},
-        {"keys are case-sensitive", "loadSetting", R"(["LIVEFOLD"])", notFound},
-        {"earlier keys survive later saves", "loadSetting", R"(["liveFold"])", R"({"success": true, "value": true})"},
+        { "loadSetting before anything was saved", "loadSetting", R"(["liveFold"])", notFound },
+        { "loadSetting without arguments", "loadSetting", "[]", notFound },
+        { "saveSetting without arguments", "saveSetting", "[]", notSaved },
+        { "saveSetting without a value", "saveSetting", R"(["liveFold"])", notSaved },
+        { "saveSetting with an empty key", "saveSetting", R"(["", true])", notSaved },
+        { "saveSetting of a boolean", "saveSetting", R"(["liveFold", true])", succeeded },
+        { "loadSetting answers it after success", "loadSetting", R"(["liveFold"])",
+          R"({"success": true, "value": true})" },
+        { "saveSetting of an object, surplus ignored", "saveSetting", R"(["nested", {"a": [1, "b"]}, 99])", succeeded },
+        { "loadSetting of the object", "loadSetting", R"(["nested"])",
+          R"({"success": true, "value": {"a": [1, "b"]}})" },
+        { "a number key is read as its text", "saveSetting", R"([7, "seven"])", succeeded },
+        { "loadSetting by the text of that number", "loadSetting", R"(["7"])",
+          R"({"success": true, "value": "seven"})" },
+        { "keys are case-sensitive", "loadSetting", R"(["LIVEFOLD"])", notFound },
+        { "earlier keys survive later saves", "loadSetting", R"(["liveFold"])", R"({"success": true, "value": true})" },
 
-        {"setScale normalises root and mask", "setScale", "[14, 0]", R"({"root": 2, "mask": 4})"},
-        {"getScale answers what setScale stored", "getScale", "[]", R"({"root": 2, "mask": 4})"},
-        {"setScale with one argument changes nothing", "setScale", "[5]", R"({"root": 2, "mask": 4})"},
-        {"setScale without arguments changes nothing", "setScale", "[]", R"({"root": 2, "mask": 4})"},
-        {"setScale reads numbers given as text", "setScale", R"(["7", "2048"])", R"({"root": 7, "mask": 2176})"},
-        {"setScale with a negative root", "setScale", "[-1, 1]", R"({"root": 11, "mask": 2049})"},
-        {"setScale with huge numbers saturates", "setScale", "[1e300, -1e300]", R"({"root": 7, "mask": 128})"},
-        {"setScale with a mask beyond 12 bits", "setScale", "[0, 65535]", R"({"root": 0, "mask": 4095})"},
-        {"setScale with null and an object", "setScale", R"([null, {"x": 1}])", R"({"root": 0, "mask": 1})"},
+        { "setScale normalises root and mask", "setScale", "[14, 0]", R"({"root": 2, "mask": 4})" },
+        { "getScale answers what setScale stored", "getScale", "[]", R"({"root": 2, "mask": 4})" },
+        { "setScale with one argument changes nothing", "setScale", "[5]", R"({"root": 2, "mask": 4})" },
+        { "setScale without arguments changes nothing", "setScale", "[]", R"({"root": 2, "mask": 4})" },
+        { "setScale reads numbers given as text", "setScale", R"(["7", "2048"])", R"({"root": 7, "mask": 2176})" },
+        { "setScale with a negative root", "setScale", "[-1, 1]", R"({"root": 11, "mask": 2049})" },
+        { "setScale with huge numbers saturates", "setScale", "[1e300, -1e300]", R"({"root": 7, "mask": 128})" },
+        { "setScale with a mask beyond 12 bits", "setScale", "[0, 65535]", R"({"root": 0, "mask": 4095})" },
+        { "setScale with null and an object", "setScale", R"([null, {"x": 1}])", R"({"root": 0, "mask": 1})" },
 
-        {"setExpandedView", "setExpandedView", "[true]", "true"},
-        {"setExpandedView without arguments", "setExpandedView", "[]", "true"},
-        {"newGroove", "newGroove", "[]", "true"},
-        {"setTextInputFocused", "setTextInputFocused", "[true]", "true"},
-        {"setTextInputFocused without arguments", "setTextInputFocused", "[]", "true"},
-        {"forwardKeyEvent without a window", "forwardKeyEvent", R"(["Space", "DOWN"])", "true"},
-        {"forwardKeyEvent with too few arguments", "forwardKeyEvent", R"(["Space"])", "true"},
-        {"forwardKeyEvent with odd arguments", "forwardKeyEvent", R"([{"k": 1}, [2]])", "true"},
-        {"exportAndDragMidi before anything played", "exportAndDragMidi", "[]", nothingToExport},
-        {"exportMIDI before anything played answers at once", "exportMIDI", R"([1])", nothingToExport},
-        {"an unknown function is answered null", "noSuchFunction", "[]", "null"},
+        { "setExpandedView", "setExpandedView", "[true]", "true" },
+        { "setExpandedView without arguments", "setExpandedView", "[]", "true" },
+        { "newGroove", "newGroove", "[]", "true" },
+        { "setTextInputFocused", "setTextInputFocused", "[true]", "true" },
+        { "setTextInputFocused without arguments", "setTextInputFocused", "[]", "true" },
+        { "forwardKeyEvent without a window", "forwardKeyEvent", R"(["Space", "DOWN"])", "true" },
+        { "forwardKeyEvent with too few arguments", "forwardKeyEvent", R"(["Space"])", "true" },
+        { "forwardKeyEvent with odd arguments", "forwardKeyEvent", R"([{"k": 1}, [2]])", "true" },
+        { "exportAndDragMidi before anything played", "exportAndDragMidi", "[]", nothingToExport },
+        { "exportMIDI before anything played answers at once", "exportMIDI", R"([1])", nothingToExport },
+        { "an unknown function is answered null", "noSuchFunction", "[]", "null" },
     };
 
     for (const auto& c : cases)
@@ -137,8 +139,8 @@ TEST (EditorNativeFunctions, ScalesAreTheTableInOrderWithRootRelativeMasks)
     EXPECT_EQ (static_cast<int> (scales[0]["mask"]), 4095);
     for (int i = 0; i < scales.size(); ++i)
     {
-        EXPECT_EQ (scales[i]["name"].toString(), juce::String (scaleTable[(size_t)i].name)) << i;
-        EXPECT_EQ (static_cast<int> (scales[i]["mask"]), scaleTable[(size_t)i].mask) << i;
+        EXPECT_EQ (scales[i]["name"].toString(), juce::String (scaleTable[(size_t) i].name)) << i;
+        EXPECT_EQ (static_cast<int> (scales[i]["mask"]), scaleTable[(size_t) i].mask) << i;
         EXPECT_EQ (static_cast<int> (scales[i]["mask"]) & 1, 1) << "bit 0 is the root: " << i;
     }
 }
@@ -188,10 +190,10 @@ TEST (EditorNativeFunctions, ModelEntriesNameTheirVoicesAndAcidOnlyForPitchedOut
         info.styleNames = styles;
         return info;
     };
-    const std::vector<ModelInfo> models{model (drumsVoice, bassVoice, {"house", "acid"}),
-                                        model (bassVoice, drumsVoice, {"acid"}),
-                                        model (melodyVoice, fxVoice, {"Acid", "acid house"}), model (fxVoice, 7, {}),
-                                        model (-1, melodyVoice, {"acid"})};
+    const std::vector<ModelInfo> models { model (drumsVoice, bassVoice, { "house", "acid" }),
+                                          model (bassVoice, drumsVoice, { "acid" }),
+                                          model (melodyVoice, fxVoice, { "Acid", "acid house" }),
+                                          model (fxVoice, 7, {}), model (-1, melodyVoice, { "acid" }) };
 
     const auto entries = NativeFunctions::initModels (models);
     ASSERT_EQ (entries.size(), 5);
@@ -200,16 +202,16 @@ TEST (EditorNativeFunctions, ModelEntriesNameTheirVoicesAndAcidOnlyForPitchedOut
         const char* input;
         const char* output;
         bool acid;
-    } expected[] = {{"drums", "bass", true},
-                    {"bass", "drums", false},
-                    {"melody", "fx", false},
-                    {"fx", "", false},
-                    {"", "melody", true}};
+    } expected[] = { { "drums", "bass", true },
+                     { "bass", "drums", false },
+                     { "melody", "fx", false },
+                     { "fx", "", false },
+                     { "", "melody", true } };
     for (int i = 0; i < 5; ++i)
     {
         SCOPED_TRACE (i);
         const auto& entry = entries[i];
-        EXPECT_EQ (entry["name"].toString(), models[(size_t)i].getDisplayName());
+        EXPECT_EQ (entry["name"].toString(), models[(size_t) i].getDisplayName());
         EXPECT_EQ (entry["input"].toString(), expected[i].input);
         EXPECT_EQ (entry["output"].toString(), expected[i].output);
         EXPECT_EQ (static_cast<bool> (entry["acidStyle"]), expected[i].acid);
@@ -235,28 +237,28 @@ TEST (EditorNativeFunctions, OnlyPlainWebAndMailAddressesReachTheLauncher)
         bool reachesLauncher;
         bool success;
     } cases[] = {
-        {"https://example.invalid/works?a=1&b=2#top", true, true},
-        {"HTTP://example.invalid/works", true, true},
-        {"mailto:someone@example.invalid?subject=works", true, true},
-        {"https://example.invalid/refused", true, false},
-        {"https://", false, false},
-        {"https://example.invalid/a b", false, false},
-        {"https://example.invalid/`id`", false, false},
-        {"https://example.invalid/\\", false, false},
-        {juce::String::fromUTF8 ("https://example.invalid/\xc3\xa9"), false, false},
-        {"javascript:alert(1)", false, false},
-        {"someone@example.invalid", false, false},
-        {"/bin/sh", false, false},
-        {42, false, false},
+        { "https://example.invalid/works?a=1&b=2#top", true, true },
+        { "HTTP://example.invalid/works", true, true },
+        { "mailto:someone@example.invalid?subject=works", true, true },
+        { "https://example.invalid/refused", true, false },
+        { "https://", false, false },
+        { "https://example.invalid/a b", false, false },
+        { "https://example.invalid/`id`", false, false },
+        { "https://example.invalid/\\", false, false },
+        { juce::String::fromUTF8 ("https://example.invalid/\xc3\xa9"), false, false },
+        { "javascript:alert(1)", false, false },
+        { "someone@example.invalid", false, false },
+        { "/bin/sh", false, false },
+        { 42, false, false },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.argument.toString());
         launched.clear();
-        const auto answer = NativeFunctions::openURL ({c.argument}, launcher);
+        const auto answer = NativeFunctions::openURL ({ c.argument }, launcher);
         EXPECT_EQ (launched.size(), c.reachesLauncher ? 1 : 0);
         EXPECT_EQ (static_cast<bool> (answer["success"]), c.success);
-        if (!c.success)
+        if (! c.success)
             EXPECT_EQ (answer["error"].toString(), "Failed to open URL in default browser");
     }
 }
@@ -268,13 +270,13 @@ TEST (EditorNativeFunctions, KeysGoDownOnlyForDownInAnyCase)
         juce::Array<juce::var> args;
         const char* forwarded; ///< "name down|up", or empty for nothing
     } cases[] = {
-        {{"Space", "DOWN"}, "Space down"},
-        {{"Space", "pressed"}, "Space up"},
-        {{"Enter", "down", "surplus"}, "Enter down"},
-        {{"Space", "up"}, "Space up"},
-        {{"Space"}, ""},
-        {{}, ""},
-        {{32, juce::var()}, "32 up"},
+        { { "Space", "DOWN" }, "Space down" },
+        { { "Space", "pressed" }, "Space up" },
+        { { "Enter", "down", "surplus" }, "Enter down" },
+        { { "Space", "up" }, "Space up" },
+        { { "Space" }, "" },
+        { {}, "" },
+        { { 32, juce::var() }, "32 up" },
     };
     for (const auto& c : cases)
     {

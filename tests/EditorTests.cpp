@@ -11,13 +11,15 @@ namespace
 {
 // The relays the page binds, by kind, in the order the editor must register them.
 const std::vector<juce::String> sliderIds {
-    "velocitylo", "velocitymid", "velocityhi", "continuity", "minduration", "maxduration", "temperature", "topp",
-    "variation",  "lock",        "repeat",     "density",    "minnote",     "maxnote",     "minvelbd",    "minvelsd",
-    "minvelch",   "minveloh",    "minvelpc1",  "minvelpc2",  "notebd",      "notesd",      "notech",      "noteoh",
-    "notelt",     "notemt",      "noteht",     "noters",     "notecp",      "notecb",      "notecy",      "maxpoly",
-    "inversion",  "playeverybar", "shiftbar",  "learnchannel"
+    "velocitylo", "velocitymid",  "velocityhi", "continuity",  "minduration", "maxduration", "temperature", "topp",
+    "variation",  "lock",         "repeat",     "density",     "minnote",     "maxnote",     "minvelbd",    "minvelsd",
+    "minvelch",   "minveloh",     "minvelpc1",  "minvelpc2",   "notebd",      "notesd",      "notech",      "noteoh",
+    "notelt",     "notemt",       "noteht",     "noters",      "notecp",      "notecb",      "notecy",      "maxpoly",
+    "inversion",  "playeverybar", "shiftbar",   "learnchannel"
 };
-const std::vector<juce::String> toggleIds { "norest", "fourfloor", "acidstyle", "barboundary", "keepbars", "chordhold" };
+const std::vector<juce::String> toggleIds {
+    "norest", "fourfloor", "acidstyle", "barboundary", "keepbars", "chordhold"
+};
 const std::vector<juce::String> comboBoxIds { "model", "exportbars", "scalemode", "learnmode", "drumkit" };
 
 template <typename Relays>
@@ -118,9 +120,11 @@ TEST_F (EditorTest, EachRelayIsBoundToTheParameterOfItsName)
         EXPECT_FLOAT_EQ (view.getSliderRelays()[i]->getValue(), p.convertFrom0to1 (p.getValue())) << sliderIds[i];
     }
     for (size_t i = 0; i < toggleIds.size(); ++i)
-        EXPECT_EQ (view.getToggleRelays()[i]->getToggleState(), parameter (toggleIds[i]).getValue() >= 0.5f) << toggleIds[i];
+        EXPECT_EQ (view.getToggleRelays()[i]->getToggleState(), parameter (toggleIds[i]).getValue() >= 0.5f)
+            << toggleIds[i];
     for (size_t i = 0; i < comboBoxIds.size(); ++i)
-        EXPECT_FLOAT_EQ (view.getComboBoxRelays()[i]->getValue(), parameter (comboBoxIds[i]).getValue()) << comboBoxIds[i];
+        EXPECT_FLOAT_EQ (view.getComboBoxRelays()[i]->getValue(), parameter (comboBoxIds[i]).getValue())
+            << comboBoxIds[i];
 
     // And from then on they follow: the host moves a parameter, its relay moves with it.
     auto& temperature = parameter ("temperature");
@@ -212,13 +216,15 @@ TEST_F (EditorTest, ThePageAndTheThemeFilesFollowTheChosenTheme)
     const auto themes = home.makerFolder().getChildFile ("Themes");
     ASSERT_TRUE (themes.createDirectory());
     ASSERT_TRUE (themes.getChildFile ("Night Sky.css").replaceWithText ("body { color: red; }"));
-    ASSERT_TRUE (home.makerFolder().getChildFile (".settings")
+    ASSERT_TRUE (home.makerFolder()
+                     .getChildFile (".settings")
                      .replaceWithText ("{\"themeFile\": \"Night Sky.css\", \"theme\": \"dark\"}"));
     auto& view = open();
 
     const auto page = view.getResource ("/?v=2");
     ASSERT_TRUE (page.has_value());
-    const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (page->data.data()), (int) page->data.size());
+    const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (page->data.data()),
+                                              (int) page->data.size());
     EXPECT_TRUE (text.contains ("<body class=\"dark loading\">"));
     EXPECT_TRUE (text.contains ("id=\"theme-css\" href=\"themes/Night%20Sky.css\""));
     EXPECT_TRUE (text.contains ("id=\"layout-css\" href=\"olvanto.css\""));

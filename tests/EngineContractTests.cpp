@@ -193,7 +193,9 @@ TEST_F (EngineContract, SeededChoiceHashesTheBarAndTheStepSeed)
 TEST_F (EngineContract, VariationZeroHashesPitchedTokensByTheirDegreeFromTheInput)
 {
     // Tokens for 60, 62, 64, 65 around the reference 60 (no lead note yet, chromatic, range 48..72).
-    const std::vector<modelwriter::Entry> entries { { 1.0f, 0x10C }, { 1.0f, 0x10E }, { 1.0f, 0x110 }, { 1.0f, 0x111 } };
+    const std::vector<modelwriter::Entry> entries {
+        { 1.0f, 0x10C }, { 1.0f, 0x10E }, { 1.0f, 0x110 }, { 1.0f, 0x111 }
+    };
     useModel (everyStepModel (entries, drumsVoice, melodyVoice));
     set ("variation", 0.0f);
     set ("repeat", -1.0f);
@@ -468,8 +470,8 @@ TEST_F (EngineContract, ExportedFileIsFormatOneWithOneTrackAt480Ticks)
     const auto* b = static_cast<const juce::uint8*> (bytes.getData());
     EXPECT_EQ (juce::String::fromUTF8 ((const char*) b, 4), "MThd");
     EXPECT_EQ (juce::ByteOrder::bigEndianInt (b + 4), 6u);
-    EXPECT_EQ (juce::ByteOrder::bigEndianShort (b + 8), 1);   // format 1
-    EXPECT_EQ (juce::ByteOrder::bigEndianShort (b + 10), 1);  // one track
+    EXPECT_EQ (juce::ByteOrder::bigEndianShort (b + 8), 1);  // format 1
+    EXPECT_EQ (juce::ByteOrder::bigEndianShort (b + 10), 1); // one track
     EXPECT_EQ (juce::ByteOrder::bigEndianShort (b + 12), 480);
 }
 
@@ -483,8 +485,8 @@ TEST (DrumKitHeader, FlagBitZeroAndVersionFourOnly)
         bool loads;
         bool folds;
     };
-    const Case cases[] = { { 0x00, 4, true, false }, { 0x01, 4, true, true },  { 0xFF, 4, true, true },
-                           { 0xFE, 4, true, false }, { 0x02, 4, true, false }, { 0x01, 3, false, false },
+    const Case cases[] = { { 0x00, 4, true, false },  { 0x01, 4, true, true },  { 0xFF, 4, true, true },
+                           { 0xFE, 4, true, false },  { 0x02, 4, true, false }, { 0x01, 3, false, false },
                            { 0x01, 5, false, false }, { 0x01, 0, false, false } };
     for (const auto& c : cases)
     {
@@ -553,19 +555,20 @@ TEST (ModelSwap, NoFileIsReadWhileTheModelLockIsHeld)
     std::atomic<bool> done { false };
     std::atomic<int> looksWhileOpen { 0 };
     std::atomic<int> heldWhileOpen { 0 };
-    std::thread watcher ([&]
-    {
-        while (! done)
+    std::thread watcher (
+        [&]
         {
-            if (! isOpenInThisProcess (modelPath))
-                continue;
-            ++looksWhileOpen;
-            if (processor.modelLock.tryEnter())
-                processor.modelLock.exit();
-            else if (isOpenInThisProcess (modelPath))
-                ++heldWhileOpen;
-        }
-    });
+            while (! done)
+            {
+                if (! isOpenInThisProcess (modelPath))
+                    continue;
+                ++looksWhileOpen;
+                if (processor.modelLock.tryEnter())
+                    processor.modelLock.exit();
+                else if (isOpenInThisProcess (modelPath))
+                    ++heldWhileOpen;
+            }
+        });
     for (int swap = 0; swap < 400 && looksWhileOpen.load() < 3; ++swap)
     {
         processor.selectModel (0);

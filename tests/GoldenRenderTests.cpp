@@ -234,8 +234,8 @@ std::string render (const GoldenCase& c)
     driver.setPlaying (false);
     for (const auto& e : driver.process (blockSize))
         if (e.message.isNoteOnOrOff())
-            text << "note " << total + e.sample << (e.message.isNoteOn() ? " on " : " off ")
-                 << e.message.getChannel() << " " << e.message.getNoteNumber() << "\n";
+            text << "note " << total + e.sample << (e.message.isNoteOn() ? " on " : " off ") << e.message.getChannel()
+                 << " " << e.message.getNoteNumber() << "\n";
     return text.str();
 }
 
@@ -251,13 +251,30 @@ class GoldenRender : public ::testing::TestWithParam<GoldenCase>
 const GoldenCase goldenCases[] = {
     { "drums_bass_variation_03", drumsVoice, bassVoice, false, 42, 0.3f, { { "minnote", 28 }, { "maxnote", 52 } } },
     { "drums_bass_variation_0", drumsVoice, bassVoice, false, 42, 0.0f, { { "minnote", 28 }, { "maxnote", 52 } } },
-    { "drums_bass_variation_1", drumsVoice, bassVoice, false, 20261226, 1.0f, { { "topp", 0.8f }, { "temperature", 1.5f } } },
+    { "drums_bass_variation_1",
+      drumsVoice,
+      bassVoice,
+      false,
+      20261226,
+      1.0f,
+      { { "topp", 0.8f }, { "temperature", 1.5f } } },
     { "drums_melody_repeat", drumsVoice, melodyVoice, false, 7, 0.6f, { { "repeat", 0.5f }, { "continuity", 0.5f } } },
     { "drums_drums_model", drumsVoice, drumsVoice, false, 42, 0.3f, { { "fourfloor", 1 }, { "density", 0.8f } } },
     { "drums_drums_kit", drumsVoice, drumsVoice, true, 42, 0.3f, { { "barboundary", 0 }, { "lock", 0.5f } } },
-    { "bass_melody_chords", bassVoice, melodyVoice, false, 42, 0.3f,
+    { "bass_melody_chords",
+      bassVoice,
+      melodyVoice,
+      false,
+      42,
+      0.3f,
       { { "maxpoly", 3 }, { "scalemode", 2 }, { "keepbars", 1 } } },
-    { "bass_fx_c_minor", bassVoice, fxVoice, false, -99, 0.0f, { { "scale", 1 }, { "maxpoly", 2 }, { "chordhold", 0 } } },
+    { "bass_fx_c_minor",
+      bassVoice,
+      fxVoice,
+      false,
+      -99,
+      0.0f,
+      { { "scale", 1 }, { "maxpoly", 2 }, { "chordhold", 0 } } },
 };
 } // namespace
 
@@ -291,8 +308,9 @@ TEST_P (GoldenRender, MatchesTheStoredRender)
             break;
         if (! moreExpected || ! moreActual || expectedLine != actualLine)
         {
-            FAIL() << file.getFileName() << " line " << line << ": expected \"" << (moreExpected ? expectedLine : "<end>")
-                   << "\", rendered \"" << (moreActual ? actualLine : "<end>") << "\"";
+            FAIL() << file.getFileName() << " line " << line << ": expected \""
+                   << (moreExpected ? expectedLine : "<end>") << "\", rendered \""
+                   << (moreActual ? actualLine : "<end>") << "\"";
         }
     }
 }

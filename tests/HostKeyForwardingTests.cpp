@@ -54,10 +54,10 @@ TEST (HostKeyForwarding, KeyNamesMapToTheTableCodes)
         std::uint32_t code;
     };
     const Case cases[] = {
-        { "Enter", 13 },  { "Return", 13 }, { "Escape", 27 }, { "Tab", 9 },    { "a", 65 },      { "A", 65 },
-        { "z", 90 },      { "Z", 90 },      { "0", 48 },      { "9", 57 },     { "enter", 32 },  { "Space", 32 },
-        { "ArrowUp", 32 }, { "", 32 },      { " ", 32 },      { "-", 32 },     { "ab", 32 },     { "ESCAPE", 32 },
-        { "tab", 32 },    { "\xc3\xa9", 32 }, // a letter outside A to Z
+        { "Enter", 13 },   { "Return", 13 },   { "Escape", 27 }, { "Tab", 9 }, { "a", 65 },     { "A", 65 },
+        { "z", 90 },       { "Z", 90 },        { "0", 48 },      { "9", 57 },  { "enter", 32 }, { "Space", 32 },
+        { "ArrowUp", 32 }, { "", 32 },         { " ", 32 },      { "-", 32 },  { "ab", 32 },    { "ESCAPE", 32 },
+        { "tab", 32 },     { "\xc3\xa9", 32 }, // a letter outside A to Z
     };
 
     for (const auto& c : cases)
@@ -94,11 +94,16 @@ TEST (HostKeyForwarding, GoesToTheOutermostWindowOrItsOwner)
     };
     const Case cases[] = {
         { "a top-level editor window", {}, {}, editorWindow },
-        { "an editor inside the host's windows", { { editorWindow, hostFrame }, { hostFrame, hostTopLevel } }, {}, hostTopLevel },
+        { "an editor inside the host's windows",
+          { { editorWindow, hostFrame }, { hostFrame, hostTopLevel } },
+          {},
+          hostTopLevel },
         { "an owned top-level editor window", {}, { { editorWindow, hostMainWindow } }, hostMainWindow },
         { "an editor inside an owned window",
           { { editorWindow, hostFrame }, { hostFrame, hostTopLevel } },
-          { { hostTopLevel, hostMainWindow }, { editorWindow, 99 }, { hostFrame, 98 } }, // only the outermost's owner counts
+          { { hostTopLevel, hostMainWindow },
+            { editorWindow, 99 },
+            { hostFrame, 98 } }, // only the outermost's owner counts
           hostMainWindow },
     };
 

@@ -38,8 +38,8 @@ void writeDrumModel (const juce::File& folder)
     Node root;
     for (int step = 0; step < 16; ++step)
     {
-        auto& node = root.path ({vorn::tokens::positionToken (step)});
-        for (const std::uint32_t lanes : {0x01u, 0x02u, 0x04u, 0x08u})
+        auto& node = root.path ({ vorn::tokens::positionToken (step) });
+        for (const std::uint32_t lanes : { 0x01u, 0x02u, 0x04u, 0x08u })
             node.add (0x100 | lanes, 0.25f);
     }
     ASSERT_TRUE (
@@ -52,7 +52,7 @@ void writeKicks (const juce::File& file)
     juce::MidiMessageSequence track;
     for (int quarter = 0; quarter < 8; ++quarter)
     {
-        track.addEvent (juce::MidiMessage::noteOn (10, 36, (juce::uint8)100), quarter * 480.0);
+        track.addEvent (juce::MidiMessage::noteOn (10, 36, (juce::uint8) 100), quarter * 480.0);
         track.addEvent (juce::MidiMessage::noteOff (10, 36), quarter * 480.0 + 240.0);
     }
     juce::MidiFile midi;
@@ -70,9 +70,9 @@ struct EditorSession
     {
         rootFile.deleteFile();
         ::setenv ("OLVANTO_EDITOR_ROOT_FILE", rootFile.getFullPathName().toRawUTF8(), 1);
-        juce::StringArray args{OLVANTO_HOST_PATH,       "editor",    copy.plugin.getFullPathName(),
-                               input.getFullPathName(), "--seconds", juce::String (seconds)};
-        if (!playing)
+        juce::StringArray args { OLVANTO_HOST_PATH,       "editor",    copy.plugin.getFullPathName(),
+                                 input.getFullPathName(), "--seconds", juce::String (seconds) };
+        if (! playing)
             args.add ("--stopped");
         started = host.start (args, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr);
         ::unsetenv ("OLVANTO_EDITOR_ROOT_FILE");
@@ -120,18 +120,19 @@ struct XUser
                 for (unsigned int i = 0; i < count; ++i)
                 {
                     // The framework sets the name as UTF-8 text, which XFetchName does not answer.
-                    XTextProperty name{};
-                    XWindowAttributes attributes{};
+                    XTextProperty name {};
+                    XWindowAttributes attributes {};
                     const bool named = XGetWMName (display, children[i], &name) && name.value != nullptr;
-                    const bool matches =
-                        named && std::string (reinterpret_cast<const char*> (name.value), name.nitems) == title;
+                    const bool matches = named
+                                         && std::string (reinterpret_cast<const char*> (name.value), name.nitems)
+                                                == title;
                     if (name.value != nullptr)
                         XFree (name.value);
-                    if (matches && XGetWindowAttributes (display, children[i], &attributes) &&
-                        attributes.map_state == IsViewable)
+                    if (matches && XGetWindowAttributes (display, children[i], &attributes)
+                        && attributes.map_state == IsViewable)
                     {
                         XFree (children);
-                        return {attributes.x, attributes.y, attributes.width, attributes.height};
+                        return { attributes.x, attributes.y, attributes.width, attributes.height };
                     }
                 }
                 if (children != nullptr)
@@ -150,7 +151,7 @@ struct XUser
         if (folder.isEmpty() || area.isEmpty())
             return;
         XImage* shot = XGetImage (display, DefaultRootWindow (display), area.getX(), area.getY(),
-                                  (unsigned)area.getWidth(), (unsigned)area.getHeight(), AllPlanes, ZPixmap);
+                                  (unsigned) area.getWidth(), (unsigned) area.getHeight(), AllPlanes, ZPixmap);
         if (shot == nullptr)
             return;
         juce::Image picture (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
@@ -184,7 +185,7 @@ struct XUser
     {
         for (const auto letter : letters)
         {
-            const char name[] = {letter, 0};
+            const char name[] = { letter, 0 };
             const auto code = XKeysymToKeycode (display, XStringToKeysym (name));
             XTestFakeKeyEvent (display, code, True, CurrentTime);
             XTestFakeKeyEvent (display, code, False, CurrentTime);
@@ -198,8 +199,8 @@ struct XUser
 
 std::string invokeMessage (const std::string& name, int resultId)
 {
-    return R"({"eventId":"__juce__invoke","payload":{"name":")" + name + R"(","params":[],"resultId":)" +
-           std::to_string (resultId) + "}}";
+    return R"({"eventId":"__juce__invoke","payload":{"name":")" + name + R"(","params":[],"resultId":)"
+           + std::to_string (resultId) + "}}";
 }
 
 /** The answer of the call with that promise id, once it came (void when it did not in time). */
@@ -231,7 +232,7 @@ TEST (HostedEditorLiveView, APageReceivesTheGeneratedNotesOfTheWindowAtMostOnceA
 {
     olvanto::test::OwnXServer display;
     ASSERT_TRUE (display.isRunning());
-    CopiedDeliverable copy{juce::File (deliverables[0].path)};
+    CopiedDeliverable copy { juce::File (deliverables[0].path) };
     writeDrumModel (copy.modelsFolder());
     ScratchFolder scratch;
     writeKicks (scratch.file ("in.mid"));
@@ -253,7 +254,7 @@ TEST (HostedEditorLiveView, APageReceivesTheGeneratedNotesOfTheWindowAtMostOnceA
     // At 120 BPM a 16th lasts 125 ms, so the playing step moves about 32 times in 4 s; the timer ticks every
     // 33 ms and sends at most once a tick (one more for anything queued before the page connected).
     EXPECT_GE (views.size(), 20u);
-    EXPECT_LE ((double)views.size(), listened.count() / 33.0 + 3.0);
+    EXPECT_LE ((double) views.size(), listened.count() / 33.0 + 3.0);
 
     bool sawGeneratedNotes = false;
     for (size_t v = 0; v < views.size(); ++v)
@@ -281,7 +282,7 @@ TEST (HostedEditorLiveView, NothingIsSentWhileNothingChanges)
 {
     olvanto::test::OwnXServer display;
     ASSERT_TRUE (display.isRunning());
-    CopiedDeliverable copy{juce::File (deliverables[0].path)};
+    CopiedDeliverable copy { juce::File (deliverables[0].path) };
     writeDrumModel (copy.modelsFolder());
     ScratchFolder scratch;
     writeKicks (scratch.file ("in.mid"));
@@ -309,7 +310,7 @@ TEST (HostedEditorLiveView, ExportMidiAnswersWhenTheDrivenSaveDialogCloses)
     // The dialog starts in the user's music folder (the scratch home's).
     const auto music = juce::File (juce::SystemStats::getEnvironmentVariable ("HOME", {})).getChildFile ("Music");
     ASSERT_TRUE (music.createDirectory());
-    CopiedDeliverable copy{juce::File (deliverables[0].path)};
+    CopiedDeliverable copy { juce::File (deliverables[0].path) };
     writeDrumModel (copy.modelsFolder());
     ScratchFolder scratch;
     writeKicks (scratch.file ("in.mid"));
@@ -325,7 +326,7 @@ TEST (HostedEditorLiveView, ExportMidiAnswersWhenTheDrivenSaveDialogCloses)
 
     // Something to export: generated notes in the live view.
     bool generated = false;
-    for (int waited = 0; !generated && waited < 10000; waited += 100)
+    for (int waited = 0; ! generated && waited < 10000; waited += 100)
     {
         for (const auto& view : liveViews (stream.waitFor (1u << 30, std::chrono::milliseconds (0))))
             generated = generated || view["output"].size() > 0;
@@ -334,18 +335,18 @@ TEST (HostedEditorLiveView, ExportMidiAnswersWhenTheDrivenSaveDialogCloses)
     ASSERT_TRUE (generated);
 
     // Save: a name typed without an extension gets ".mid".
-    ASSERT_TRUE (client.postMessages ({invokeMessage ("exportMIDI", 1)}));
+    ASSERT_TRUE (client.postMessages ({ invokeMessage ("exportMIDI", 1) }));
     auto dialog = user.waitForWindow ("Save MIDI File");
     ASSERT_FALSE (dialog.isEmpty()) << "the save dialog opened";
     EXPECT_TRUE (waitForAnswer (stream, 1, 300).isVoid()) << "no answer while the dialog is open";
-    user.click ({dialog.getCentreX(), dialog.getBottom() - 65}); // the file name box
+    user.click ({ dialog.getCentreX(), dialog.getBottom() - 65 }); // the file name box
     user.type ("take");
     user.saveScreenshot (dialog, "export-dialog.png");
-    user.click ({dialog.getRight() - 55, dialog.getBottom() - 24}); // Save
+    user.click ({ dialog.getRight() - 55, dialog.getBottom() - 24 }); // Save
     const auto saved = waitForAnswer (stream, 1);
     EXPECT_EQ (juce::JSON::toString (saved, true),
-               "{\"success\": true, \"filePath\": " +
-                   juce::JSON::toString (music.getChildFile ("take.mid").getFullPathName()) + "}");
+               "{\"success\": true, \"filePath\": "
+                   + juce::JSON::toString (music.getChildFile ("take.mid").getFullPathName()) + "}");
 
     juce::MidiFile midi;
     {
@@ -365,7 +366,7 @@ TEST (HostedEditorLiveView, ExportMidiAnswersWhenTheDrivenSaveDialogCloses)
     EXPECT_GT (noteOns, 0);
 
     // The drag answers at once with the exported file, while the drag itself is left to the system.
-    ASSERT_TRUE (client.postMessages ({invokeMessage ("exportAndDragMidi", 3)}));
+    ASSERT_TRUE (client.postMessages ({ invokeMessage ("exportAndDragMidi", 3) }));
     const auto dragged = waitForAnswer (stream, 3);
     EXPECT_TRUE (static_cast<bool> (dragged["success"])) << juce::JSON::toString (dragged, true);
     EXPECT_TRUE (dragged["filePath"].toString().endsWith ("/vorn_olvanto_export.mid"))
@@ -373,10 +374,10 @@ TEST (HostedEditorLiveView, ExportMidiAnswersWhenTheDrivenSaveDialogCloses)
     EXPECT_EQ (dragged.getDynamicObject()->getProperties().getName (0).toString(), "success");
 
     // The same chooser again, cancelled this time.
-    ASSERT_TRUE (client.postMessages ({invokeMessage ("exportMIDI", 2)}));
+    ASSERT_TRUE (client.postMessages ({ invokeMessage ("exportMIDI", 2) }));
     dialog = user.waitForWindow ("Save MIDI File");
     ASSERT_FALSE (dialog.isEmpty());
-    user.click ({dialog.getRight() - 145, dialog.getBottom() - 24}); // Cancel
+    user.click ({ dialog.getRight() - 145, dialog.getBottom() - 24 }); // Cancel
     EXPECT_EQ (juce::JSON::toString (waitForAnswer (stream, 2), true),
                R"({"success": false, "error": "User cancelled"})");
     session.finish();

@@ -23,7 +23,8 @@ namespace
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-const std::vector<std::pair<const char*, const char*>> formats { { "VST3", OLVANTO_VST3_PATH }, { "VST2", OLVANTO_VST2_PATH } };
+const std::vector<std::pair<const char*, const char*>> formats { { "VST3", OLVANTO_VST3_PATH },
+                                                                 { "VST2", OLVANTO_VST2_PATH } };
 
 /** One run of olvanto-host in a process group of its own, its output in a scratch file. */
 class HostRun
@@ -92,8 +93,10 @@ public:
     std::vector<pid_t> children() const
     {
         std::vector<pid_t> found;
-        for (const auto& task : juce::File ("/proc/" + juce::String (pid) + "/task").findChildFiles (juce::File::findDirectories, false))
-            for (const auto& word : juce::StringArray::fromTokens (task.getChildFile ("children").loadFileAsString(), " \n", ""))
+        for (const auto& task :
+             juce::File ("/proc/" + juce::String (pid) + "/task").findChildFiles (juce::File::findDirectories, false))
+            for (const auto& word :
+                 juce::StringArray::fromTokens (task.getChildFile ("children").loadFileAsString(), " \n", ""))
                 found.push_back ((pid_t) word.getIntValue());
         return found;
     }
@@ -125,7 +128,9 @@ protected:
     static juce::int64 reported (const juce::String& text, const juce::String& line, const juce::String& unit)
     {
         const auto found = text.fromFirstOccurrenceOf (line, false, false).upToFirstOccurrenceOf ("\n", false, false);
-        return found.upToFirstOccurrenceOf (" " + unit, false, false).fromLastOccurrenceOf (" ", false, false).getLargeIntValue();
+        return found.upToFirstOccurrenceOf (" " + unit, false, false)
+            .fromLastOccurrenceOf (" ", false, false)
+            .getLargeIntValue();
     }
 
     static inline std::unique_ptr<olvanto::test::OwnXServer> xServer;
@@ -138,7 +143,8 @@ TEST_F (HostedEditor, EachFormatShowsTheEditorAtItsCompactSizeWhilePlayingAndClo
     for (const auto& [format, path] : formats)
     {
         SCOPED_TRACE (format);
-        HostRun run ({ "editor", path, "--seconds", "3", "--picture", picture.getFile().getFullPathName().toStdString() });
+        HostRun run (
+            { "editor", path, "--seconds", "3", "--picture", picture.getFile().getFullPathName().toStdString() });
         ASSERT_EQ (run.wait (90s), 0) << run.text();
         EXPECT_TRUE (run.text().contains ("editor 832x520")) << run.text();
         EXPECT_FALSE (run.text().contains (" 0 blocks")) << run.text();
@@ -152,7 +158,8 @@ TEST_F (HostedEditor, EachFormatShowsTheEditorAtItsCompactSizeWhilePlayingAndClo
 
 TEST_F (HostedEditor, OpeningAndClosingManyTimesLeavesNothingBehind)
 {
-    for (const auto& [format, path, cycles] : { std::tuple { "VST3", OLVANTO_VST3_PATH, "50" }, std::tuple { "VST2", OLVANTO_VST2_PATH, "10" } })
+    for (const auto& [format, path, cycles] :
+         { std::tuple { "VST3", OLVANTO_VST3_PATH, "50" }, std::tuple { "VST2", OLVANTO_VST2_PATH, "10" } })
     {
         SCOPED_TRACE (format);
         HostRun run ({ "editor", path, "--seconds", "0.2", "--cycles", cycles });
@@ -163,7 +170,8 @@ TEST_F (HostedEditor, OpeningAndClosingManyTimesLeavesNothingBehind)
         EXPECT_LE (reported (text, lastLine, "threads"), reported (text, "after the first close:", "threads")) << text;
         // Each opening builds a web view with its server and its browser process; what stays must not grow
         // with the count (a leaked editor or view holds megabytes).
-        EXPECT_LT (reported (text, lastLine, "KiB") - reported (text, "after the first close:", "KiB"), 24 * 1024) << text;
+        EXPECT_LT (reported (text, lastLine, "KiB") - reported (text, "after the first close:", "KiB"), 24 * 1024)
+            << text;
     }
 }
 

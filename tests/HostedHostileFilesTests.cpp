@@ -27,8 +27,10 @@ TEST_P (HostedHostileFilesTest, APluginBesideSpecialFilesIsCreatedAsIfTheyWereBa
 
     modelwriter::Node trie;
     trie.add (1, 1.0f).child (2).add (3, 0.5f);
-    const auto write = [&] (const char* name, const modelwriter::Bytes& bytes)
-    { ASSERT_TRUE (modelwriter::writeFile (models.getChildFile (name).getFullPathName().toStdString(), bytes)) << name; };
+    const auto write = [&] (const char* name, const modelwriter::Bytes& bytes) {
+        ASSERT_TRUE (modelwriter::writeFile (models.getChildFile (name).getFullPathName().toStdString(), bytes))
+            << name;
+    };
     write ("melody_fx.bin", modelwriter::writeVersion1 (trie));
     write ("kit_breaks.bin", modelwriter::writeKit (trie, 0));
 

@@ -140,7 +140,8 @@ TEST_P (HostedPluginStateTest, AFreshInstanceRestoresEveryParameterAndTheModel)
     ASSERT_TRUE (olvanto::host::restorePluginState (*restoring.plugin, stateFile, error)) << error;
     settle (*restoring.plugin);
 
-    EXPECT_EQ (shownValues (*restoring.plugin).joinIntoString (" | "), shownValues (*saving.plugin).joinIntoString (" | "));
+    EXPECT_EQ (shownValues (*restoring.plugin).joinIntoString (" | "),
+               shownValues (*saving.plugin).joinIntoString (" | "));
     EXPECT_TRUE (shownValues (*restoring.plugin)[0].startsWith (juce::String::fromUTF8 ("Melody \xe2\x86\x92 Drums")));
 
     // Saved again, the restored instance gives the same state: the seed, the scale and the model file too.

@@ -29,12 +29,15 @@ protected:
 };
 
 const char* const expectedParameterNames[] = {
-    "Model", "Velocity Low", "Velocity Mid", "Velocity High", "Continuity", "Duration Min", "Duration Max", "Chaos",
-    "Focus", "Variation", "Bar Boundary", "Keep Bars", "Kit", "Lock", "Repeat", "Note Range Min", "Note Range Max",
-    "Density", "BD Threshold", "SD Threshold", "CH Threshold", "OH Threshold", "PC1 Threshold", "PC2 Threshold",
-    "BD Note", "SD Note", "CH Note", "OH Note", "LT Note", "MT Note", "HT Note", "RS Note", "CP Note", "CB Note",
-    "CY Note", "Voices", "Inversion", "Hold", "No Rest", "Force 4/4", "4/4 Style", "Acid", "Every Bar",
-    "Bar Offset", "Export Bars", "Scale Mode", "Learn Channel", "Learn Mode", "Scale Root", "Scale",
+    "Model",        "Velocity Low", "Velocity Mid", "Velocity High",  "Continuity",     "Duration Min",
+    "Duration Max", "Chaos",        "Focus",        "Variation",      "Bar Boundary",   "Keep Bars",
+    "Kit",          "Lock",         "Repeat",       "Note Range Min", "Note Range Max", "Density",
+    "BD Threshold", "SD Threshold", "CH Threshold", "OH Threshold",   "PC1 Threshold",  "PC2 Threshold",
+    "BD Note",      "SD Note",      "CH Note",      "OH Note",        "LT Note",        "MT Note",
+    "HT Note",      "RS Note",      "CP Note",      "CB Note",        "CY Note",        "Voices",
+    "Inversion",    "Hold",         "No Rest",      "Force 4/4",      "4/4 Style",      "Acid",
+    "Every Bar",    "Bar Offset",   "Export Bars",  "Scale Mode",     "Learn Channel",  "Learn Mode",
+    "Scale Root",   "Scale",
 };
 } // namespace
 

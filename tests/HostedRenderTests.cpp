@@ -147,10 +147,26 @@ TEST_P (HostedRenderTest, RequestsThatCannotBeCarriedOutFailWithOneLine)
         { "missing input", [&] (auto& r) { r.input = scratch.file ("none.mid"); }, "no MIDI file at" },
         { "unreadable input", [&] (auto& r) { r.input = scratch.file ("broken.mid"); }, "not a readable" },
         { "unknown model", [] (auto& r) { r.model = "Fx \xe2\x86\x92 Bass"; }, "unknown model" },
-        { "unknown parameter", [] (auto& r) { r.parameters = { { "chaos", 1.0 } }; }, "unknown parameter \"chaos\"" },
-        { "value above its range", [] (auto& r) { r.parameters = { { "temperature", 2.5 } }; }, "outside 0.1..2" },
-        { "fraction of a stepped value", [] (auto& r) { r.parameters = { { "maxpoly", 2.5 } }; }, "not a whole number" },
-        { "model index beyond the catalog", [] (auto& r) { r.parameters = { { "model", 3 } }; }, "outside 0..2" },
+        { "unknown parameter",
+          [] (auto& r) {
+              r.parameters = { { "chaos", 1.0 } };
+          },
+          "unknown parameter \"chaos\"" },
+        { "value above its range",
+          [] (auto& r) {
+              r.parameters = { { "temperature", 2.5 } };
+          },
+          "outside 0.1..2" },
+        { "fraction of a stepped value",
+          [] (auto& r) {
+              r.parameters = { { "maxpoly", 2.5 } };
+          },
+          "not a whole number" },
+        { "model index beyond the catalog",
+          [] (auto& r) {
+              r.parameters = { { "model", 3 } };
+          },
+          "outside 0..2" },
         { "block size zero", [] (auto& r) { r.blockSize = 0; }, "block size" },
         { "no bars", [] (auto& r) { r.bars = 0; }, "bar count" },
         { "output folder missing", [&] (auto& r) { r.output = scratch.file ("none/out.mid"); }, "cannot write" },
@@ -201,9 +217,9 @@ TEST_P (HostedRenderTest, ParametersTakePlainValuesByTheirIds)
         int index;
         const char* shown;
     } cases[] = {
-        { "temperature", 1.5, 7, "1.50" },  { "continuity", 0.25, 4, "25%" }, { "lock", -0.5, 13, "-0.50" },
-        { "minnote", 60, 15, "C3" },        { "maxpoly", 3, 35, "3" },        { "learnchannel", 1, 46, "1" },
-        { "scale", 38, 49, "Custom" },      { "notecy", 51, 34, "51" },       { "minvelpc2", 20, 23, "20" },
+        { "temperature", 1.5, 7, "1.50" }, { "continuity", 0.25, 4, "25%" }, { "lock", -0.5, 13, "-0.50" },
+        { "minnote", 60, 15, "C3" },       { "maxpoly", 3, 35, "3" },        { "learnchannel", 1, 46, "1" },
+        { "scale", 38, 49, "Custom" },     { "notecy", 51, 34, "51" },       { "minvelpc2", 20, 23, "20" },
     };
     for (const auto& c : cases)
     {
@@ -277,8 +293,8 @@ void writeDrumModel (const juce::File& folder)
         for (const std::uint32_t lanes : { 0x01u, 0x02u, 0x04u, 0x08u })
             node.add (0x100 | lanes, 0.25f);
     }
-    ASSERT_TRUE (writeFile (folder.getChildFile ("drums_drums.bin").getFullPathName().toStdString(),
-                            writeVersion1 (root)));
+    ASSERT_TRUE (
+        writeFile (folder.getChildFile ("drums_drums.bin").getFullPathName().toStdString(), writeVersion1 (root)));
 }
 
 /** A hit as the output file holds it. */
@@ -365,13 +381,17 @@ TEST (HostedRenderCommand, AnswersWithAnExitCodeAndOneLineOnFailure)
     } cases[] = {
         { { "render", deliverables[0].path, "-", out, "--bars", "1" }, 0, "rendered 1 bar at 120 BPM" },
         { { "render", deliverables[1].path, out, "--tempo", "90" }, 0, "rendered 4 bars at 90 BPM" },
-        { { "render", deliverables[1].path, scratch.file ("none.mid").getFullPathName(), out }, 1,
+        { { "render", deliverables[1].path, scratch.file ("none.mid").getFullPathName(), out },
+          1,
           "olvanto-host: no MIDI file at" },
-        { { "render", deliverables[1].path, "-", out, "--param", "chaos=1" }, 1,
+        { { "render", deliverables[1].path, "-", out, "--param", "chaos=1" },
+          1,
           "olvanto-host: unknown parameter \"chaos\"" },
-        { { "render", deliverables[0].path, "-", out, "--model", "Drums" }, 1,
+        { { "render", deliverables[0].path, "-", out, "--model", "Drums" },
+          1,
           "olvanto-host: unknown model \"Drums\"" },
-        { { "render", deliverables[0].path, "-", out, "--block", "zero" }, 1,
+        { { "render", deliverables[0].path, "-", out, "--block", "zero" },
+          1,
           "olvanto-host: option --block needs a whole number" },
         { { "render", deliverables[0].path }, 2, "usage:" },
     };

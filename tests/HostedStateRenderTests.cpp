@@ -22,7 +22,9 @@ protected:
     {
         olvanto::host::RenderRequest r;
         r.plugin = juce::File (GetParam().path);
-        r.input = juce::File (OLVANTO_SHIPPED_MODELS_DIR).getSiblingFile ("corpus").getChildFile ("songs")
+        r.input = juce::File (OLVANTO_SHIPPED_MODELS_DIR)
+                      .getSiblingFile ("corpus")
+                      .getChildFile ("songs")
                       .getChildFile ("breaks_03_drums.mid");
         r.output = folder.getChildFile (output);
         return r;
@@ -56,7 +58,8 @@ TEST_P (HostedStateRenderTest, ARestoredStateAnswersTheSameInputWithTheSameNotes
     fresh.model = original.model;
     const auto third = olvanto::host::render (fresh);
     ASSERT_TRUE (third.succeeded) << third.error;
-    EXPECT_NE (renderedNotesOf (third.output), renderedNotesOf (first.output)) << "without the state, another performance";
+    EXPECT_NE (renderedNotesOf (third.output), renderedNotesOf (first.output))
+        << "without the state, another performance";
 }
 
 TEST_P (HostedStateRenderTest, AMissingStateFileFailsTheRender)

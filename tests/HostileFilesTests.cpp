@@ -133,12 +133,12 @@ TEST_F (HostileFilesTest, ModelAndKitFilesAboveTheBoundAreRefusedBeforeTheyAreRe
 
 // The sanitizers reserve far more address space than the limit below allows.
 #if defined(__has_feature)
-    #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-        #define OLVANTO_UNDER_SANITIZER 1
-    #endif
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define OLVANTO_UNDER_SANITIZER 1
+#endif
 #endif
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    #define OLVANTO_UNDER_SANITIZER 1
+#define OLVANTO_UNDER_SANITIZER 1
 #endif
 
 #if ! defined(OLVANTO_UNDER_SANITIZER)
@@ -221,7 +221,8 @@ TEST_F (HostileFilesTest, TheStreamReadsNoMoreThanTheSizeItOpenedWith)
     EXPECT_EQ (in.read (block.getData(), 1), 0);
 
     EXPECT_FALSE (in.setPosition (size + 1) && in.getPosition() == size + 1) << "no seeking past the end";
-    EXPECT_EQ (RegularFileInputStream (folder.folder, 1000).getStatus(), RegularFileInputStream::Status::notRegularFile);
+    EXPECT_EQ (RegularFileInputStream (folder.folder, 1000).getStatus(),
+               RegularFileInputStream::Status::notRegularFile);
     EXPECT_EQ (RegularFileInputStream (folder.folder.getChildFile ("missing.bin"), 1000).getStatus(),
                RegularFileInputStream::Status::notRegularFile);
     EXPECT_EQ (RegularFileInputStream (file, 10).getStatus(), RegularFileInputStream::Status::tooLarge);

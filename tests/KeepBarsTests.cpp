@@ -267,12 +267,12 @@ TEST_F (KeepBarsTest, TheNextBarIsPredictedFromTheLongestLatestRepeatOfTheHistor
         int predictedId;
     } cases[] = {
         { { A, B, C, A, B }, C },
-        { { A, B, C, -1, A }, B },          // a playback start in between
-        { { A, B, A, C, A }, C },           // equally long: the latest wins
-        { { A, B, C, D, B, A, B }, C },     // longer beats later
-        { { A, 0, A }, D },                 // a partly generated bar predicts nothing: fallback
+        { { A, B, C, -1, A }, B },      // a playback start in between
+        { { A, B, A, C, A }, C },       // equally long: the latest wins
+        { { A, B, C, D, B, A, B }, C }, // longer beats later
+        { { A, 0, A }, D },             // a partly generated bar predicts nothing: fallback
         { { A, -1, A }, D },
-        { { A, B, 7, A, B }, D },           // a slot that was evicted predicts nothing
+        { { A, B, 7, A, B }, D }, // a slot that was evicted predicts nothing
         { { A, B, C, A, B, 0, A, B }, C },
         { {}, D },
         { { B }, D },
@@ -535,7 +535,8 @@ TEST_F (KeepBarsTest, ModelSwapsKitChangesAndNewGroovesEmptyTheMemoryButPlayback
         { "nothing", [] {}, false },
         { "playback start", [&] { processor.resetForPlaybackStart(); }, false },
         { "model swap", [&] { ++processor.modelGeneration; }, true },
-        { "kit change", [&] { set (ParameterIds::drumkit, (float) ((processor.histories.selectedKitIndex() + 1) % 2)); }, true },
+        { "kit change",
+          [&] { set (ParameterIds::drumkit, (float) ((processor.histories.selectedKitIndex() + 1) % 2)); }, true },
         { "new groove", [&] { processor.startNewGroove(); }, true },
         { "new groove at the bar", [&] { processor.histories.requestNewGrooveAtNextBar(); }, true },
     };
@@ -653,8 +654,8 @@ protected:
     OlvantoAudioProcessor processor;
     test::BlockDriver driver { processor, 48000.0, 512 };
     int barsPlayed = 0;
-    std::vector<GeneratedStep> records;                  ///< by absolute step
-    std::vector<std::pair<juce::int64, int>> noteOns;    ///< absolute time, note
+    std::vector<GeneratedStep> records;               ///< by absolute step
+    std::vector<std::pair<juce::int64, int>> noteOns; ///< absolute time, note
 
     void SetUp() override
     {
@@ -683,7 +684,8 @@ protected:
             const auto blockStart = *driver.playHead.timeInSamples;
             std::vector<test::MidiEvent> blockInput;
             for (; nextInput < input.size() && barStart + input[nextInput].time < blockStart + blockSize; ++nextInput)
-                blockInput.push_back ({ (int) (barStart + input[nextInput].time - blockStart), input[nextInput].message });
+                blockInput.push_back (
+                    { (int) (barStart + input[nextInput].time - blockStart), input[nextInput].message });
 
             const int stepBefore = processor.currentStep.load();
             for (const auto& e : driver.process (blockSize, blockInput))

@@ -44,19 +44,19 @@ TEST (LiveView, WindowStartsAtTheStepOrLastPositionFloorDividedByTwoBars)
         double lastPosition;
         juce::int64 windowStart;
     } cases[] = {
-        {31, 0.0, 0},
-        {32, 0.0, 32},
-        {0, 99.0, 0},
-        {-1, 70.0, 64},
-        {-1, -3.5, -32},
-        {-1, -1.0, -32},
-        {-1, -32.0, -32},
-        {-1, -33.0, -64},
-        {-1, 63.999, 32},
-        {-1, 0.0, 0},
-        {-5, 1.0e10, 10000000000},
-        {-1, std::numeric_limits<double>::quiet_NaN(), 0},
-        {-1, std::numeric_limits<double>::infinity(), 0},
+        { 31, 0.0, 0 },
+        { 32, 0.0, 32 },
+        { 0, 99.0, 0 },
+        { -1, 70.0, 64 },
+        { -1, -3.5, -32 },
+        { -1, -1.0, -32 },
+        { -1, -32.0, -32 },
+        { -1, -33.0, -64 },
+        { -1, 63.999, 32 },
+        { -1, 0.0, 0 },
+        { -5, 1.0e10, 10000000000 },
+        { -1, std::numeric_limits<double>::quiet_NaN(), 0 },
+        { -1, std::numeric_limits<double>::infinity(), 0 },
     };
     for (const auto& c : cases)
         EXPECT_EQ (LiveView::getLiveWindowStart (c.currentStep, c.lastPosition), c.windowStart)
@@ -65,7 +65,7 @@ TEST (LiveView, WindowStartsAtTheStepOrLastPositionFloorDividedByTwoBars)
 
 TEST (LiveView, NoteArraysAreRelativeToTheWindowAndHeldNotesReachThePlayedStep)
 {
-    const std::vector<NoteHistory::Note> notes{
+    const std::vector<NoteHistory::Note> notes {
         makeNote (40.0, -1.0, 36, 90, 2), // held: reaches lastPosition + 1
         makeNote (33.25, 2.5, 64, 70),
         makeNote (50.0, -1.0, 38, 80, 1), // held but begun after the last position: length 0
@@ -73,10 +73,10 @@ TEST (LiveView, NoteArraysAreRelativeToTheWindowAndHeldNotesReachThePlayedStep)
     };
     const auto array = LiveView::createLiveViewNoteArray (notes, 32, 45.5);
     ASSERT_EQ (array.size(), 4);
-    EXPECT_EQ (valuesOf (array[0]), (std::vector<double>{8.0, 6.5, 36, 90, 2}));
-    EXPECT_EQ (valuesOf (array[1]), (std::vector<double>{1.25, 2.5, 64, 70, -1}));
-    EXPECT_EQ (valuesOf (array[2]), (std::vector<double>{18.0, 0.0, 38, 80, 1}));
-    EXPECT_EQ (valuesOf (array[3]), (std::vector<double>{2.0, 12.5, 40, 10, -1}));
+    EXPECT_EQ (valuesOf (array[0]), (std::vector<double> { 8.0, 6.5, 36, 90, 2 }));
+    EXPECT_EQ (valuesOf (array[1]), (std::vector<double> { 1.25, 2.5, 64, 70, -1 }));
+    EXPECT_EQ (valuesOf (array[2]), (std::vector<double> { 18.0, 0.0, 38, 80, 1 }));
+    EXPECT_EQ (valuesOf (array[3]), (std::vector<double> { 2.0, 12.5, 40, 10, -1 }));
     EXPECT_TRUE (array[0][2].isInt());
     EXPECT_TRUE (array[0][0].isDouble());
 }
@@ -104,13 +104,13 @@ TEST (LiveView, TheObjectHoldsBothWindowsOfBothHistoriesInKeyOrder)
     EXPECT_EQ (static_cast<int> (object["playing"]), -1);
 
     ASSERT_EQ (object["output"].size(), 2);
-    EXPECT_EQ (valuesOf (object["output"][0]), (std::vector<double>{-2.0, 4.0, 38, 90, 1}));
-    EXPECT_EQ (valuesOf (object["output"][1]), (std::vector<double>{6.0, 1.0, 42, 80, 2}));
+    EXPECT_EQ (valuesOf (object["output"][0]), (std::vector<double> { -2.0, 4.0, 38, 90, 1 }));
+    EXPECT_EQ (valuesOf (object["output"][1]), (std::vector<double> { 6.0, 1.0, 42, 80, 2 }));
     ASSERT_EQ (object["previousOutput"].size(), 2);
-    EXPECT_EQ (valuesOf (object["previousOutput"][0]), (std::vector<double>{-24.0, 2.0, 36, 100, 0}));
-    EXPECT_EQ (valuesOf (object["previousOutput"][1]), (std::vector<double>{-2.0, 4.0, 38, 90, 1}));
+    EXPECT_EQ (valuesOf (object["previousOutput"][0]), (std::vector<double> { -24.0, 2.0, 36, 100, 0 }));
+    EXPECT_EQ (valuesOf (object["previousOutput"][1]), (std::vector<double> { -2.0, 4.0, 38, 90, 1 }));
     ASSERT_EQ (object["input"].size(), 1);
-    EXPECT_EQ (valuesOf (object["input"][0]), (std::vector<double>{1.0, 1.0, 48, 70, -1}));
+    EXPECT_EQ (valuesOf (object["input"][0]), (std::vector<double> { 1.0, 1.0, 48, 70, -1 }));
     EXPECT_EQ (object["previousInput"].size(), 0);
 
     // "getLiveView" answers the same object.
@@ -181,13 +181,13 @@ TEST (LiveView, ScaleChangesAreSentUnlessThePageMadeThem)
     {
         auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (processor.parameters.getParameter (id));
         ASSERT_NE (parameter, nullptr) << id;
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float)index));
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) index));
     };
     setChoice ("scalemode", ScaleMode::learn);
     page.runTimerFor (100);
     const auto before = scaleEvents().size();
     const auto channel = juce::roundToInt (processor.parameters.getRawParameterValue ("learnchannel")->load());
-    ASSERT_TRUE (processor.learnScaleFromNote (juce::MidiMessage::noteOn (channel, 67, (juce::uint8)100)));
+    ASSERT_TRUE (processor.learnScaleFromNote (juce::MidiMessage::noteOn (channel, 67, (juce::uint8) 100)));
     page.runTimerFor (200);
 
     const auto events = scaleEvents();

@@ -153,10 +153,7 @@ protected:
         set (ParameterIds::maxnote, (float) maxNote);
     }
 
-    void setScale (int root, int mask)
-    {
-        processor.publishedScale.publish (root, mask);
-    }
+    void setScale (int root, int mask) { processor.publishedScale.publish (root, mask); }
 
     /** The bar of the step, as block processing counts bars from step 0. */
     void enterStep (std::int64_t step)
@@ -176,8 +173,7 @@ protected:
 
     void emit (const StepContent& content, std::int64_t step, int outputVoice = melodyVoice)
     {
-        processor.emitStepContent (content, outputVoice, 0, playingAtStep (step), midiOut, timingAt (step),
-                                   sampleRate);
+        processor.emitStepContent (content, outputVoice, 0, playingAtStep (step), midiOut, timingAt (step), sampleRate);
     }
 
     /** One generated melodic step: bar bookkeeping, the chord stage, emission. Answers the content. */
@@ -194,10 +190,7 @@ protected:
         return processor.generatedNotes.notes[id % NoteHistory::capacity];
     }
 
-    std::vector<NoteHistory::Note> history() const
-    {
-        return processor.generatedNotes.getNotesInRange (-1.0e9, 1.0e9);
-    }
+    std::vector<NoteHistory::Note> history() const { return processor.generatedNotes.getNotesInRange (-1.0e9, 1.0e9); }
 
     std::vector<int> heldNotes() const
     {
@@ -249,26 +242,18 @@ TEST_F (MelodicEmissionTest, NotesFoldIntoTheRangeByOctaves)
     {
         int minNote, maxNote, note, expected;
     } cases[] = {
-        { 48, 72, -1, 60 },  // none: the middle of the range
-        { 48, 72, 64, 64 },
-        { 48, 72, 48, 48 },
-        { 48, 72, 72, 72 },
-        { 48, 72, 73, 61 },
-        { 48, 72, 100, 64 },
-        { 48, 72, 47, 59 },
-        { 48, 72, 30, 54 },
-        { 72, 48, 73, 61 },  // an inverted range is read as 48..72
-        { 72, 48, 47, 59 },
-        { 72, 48, -1, 60 },
-        { 60, 64, 55, 63 },  // narrower than an octave: 67, then pulled down by the width
-        { 60, 64, 70, 62 },  // down an octave to 58, up to 70, then by the width
-        { 60, 64, 62, 62 },
-        { 60, 60, 55, 60 },  // a single note
-        { 60, 60, 200, 60 },
-        { 0, 127, -1, 63 },
-        { 0, 127, 300, 120 },
-        { 120, 127, 130, 123 },
-        { 0, 5, 11, 1 },     // down to -1, back up to 11, then twice by the width
+        { 48, 72, -1, 60 }, // none: the middle of the range
+        { 48, 72, 64, 64 },   { 48, 72, 48, 48 },
+        { 48, 72, 72, 72 },   { 48, 72, 73, 61 },
+        { 48, 72, 100, 64 },  { 48, 72, 47, 59 },
+        { 48, 72, 30, 54 },   { 72, 48, 73, 61 }, // an inverted range is read as 48..72
+        { 72, 48, 47, 59 },   { 72, 48, -1, 60 },
+        { 60, 64, 55, 63 },                       // narrower than an octave: 67, then pulled down by the width
+        { 60, 64, 70, 62 },                       // down an octave to 58, up to 70, then by the width
+        { 60, 64, 62, 62 },   { 60, 60, 55, 60 }, // a single note
+        { 60, 60, 200, 60 },  { 0, 127, -1, 63 },
+        { 0, 127, 300, 120 }, { 120, 127, 130, 123 },
+        { 0, 5, 11, 1 }, // down to -1, back up to 11, then twice by the width
     };
     for (const auto& c : cases)
     {
@@ -284,15 +269,15 @@ TEST_F (MelodicEmissionTest, QuantisingSnapsToTheScaleAndStaysInTheRange)
     {
         int root, mask, minNote, maxNote, note, expected;
     } cases[] = {
-        { 0, cMajor, 48, 72, 61, 60 },    // a tie snaps down
+        { 0, cMajor, 48, 72, 61, 60 }, // a tie snaps down
         { 0, cMajor, 48, 72, 66, 65 },
         { 0, cMajor, 48, 72, 64, 64 },
-        { 0, cMajor, 48, 72, 73, 72 },    // snapped onto the top of the range
-        { 0, cMajor, 48, 71, 73, 71 },    // snapped above: the highest scale tone in range
+        { 0, cMajor, 48, 72, 73, 72 }, // snapped onto the top of the range
+        { 0, cMajor, 48, 71, 73, 71 }, // snapped above: the highest scale tone in range
         { 0, cMajor, 48, 70, 71, 69 },
-        { 0, cMajor, 49, 72, 48, 50 },    // snapped below: the lowest scale tone in range
-        { 0, cMajor, 72, 49, 48, 50 },    // inverted range
-        { 0, cMajor, 61, 61, 61, 61 },    // no scale tone in range: the range wins
+        { 0, cMajor, 49, 72, 48, 50 },                 // snapped below: the lowest scale tone in range
+        { 0, cMajor, 72, 49, 48, 50 },                 // inverted range
+        { 0, cMajor, 61, 61, 61, 61 },                 // no scale tone in range: the range wins
         { 2, rotateMask (cMajor, 2), 48, 72, 60, 59 }, // D major: C snaps to B
         { 0, chromaticMask, 48, 72, 61, 61 },
         { 0, chromaticMask, 48, 72, 90, 90 }, // chromatic: no change at all
@@ -393,15 +378,12 @@ TEST_F (MelodicEmissionTest, InversionsRaiseTheLowestTonesOrLowerTheChordAroundT
         std::vector<int> notes;
         int recorded;
     } cases[] = {
-        { 3, 64, 0, { 64, 60, 67 }, 0 },
-        { 3, 64, 1, { 64, 72, 67 }, 1 },
+        { 3, 64, 0, { 64, 60, 67 }, 0 },     { 3, 64, 1, { 64, 72, 67 }, 1 },
         { 3, 64, 2, { 64, 60, 55 }, 2 },     // the lead is among the raised tones: all move down
         { 3, 64, 3, { 64, 60, 55 }, 2 },     // clamped to voices - 1
         { 4, 60, 0, { 60, 64, 67, 71 }, 0 }, // lead as root
-        { 4, 60, 1, { 60, 52, 55, 59 }, 1 },
-        { 4, 60, 2, { 60, 64, 55, 59 }, 2 },
-        { 4, 60, 3, { 60, 64, 67, 59 }, 3 },
-        { 2, 67, 0, { 67, 60 }, 0 },         // voices 2, lead as fifth: {0, 4}
+        { 4, 60, 1, { 60, 52, 55, 59 }, 1 }, { 4, 60, 2, { 60, 64, 55, 59 }, 2 },
+        { 4, 60, 3, { 60, 64, 67, 59 }, 3 }, { 2, 67, 0, { 67, 60 }, 0 }, // voices 2, lead as fifth: {0, 4}
         { 2, 67, 1, { 67, 72 }, 1 },
     };
     for (const auto& c : cases)
@@ -460,15 +442,15 @@ TEST_F (MelodicEmissionTest, ChromaticAndOtherSizedScalesBuildChordsInTheirOwnSt
 TEST_F (MelodicEmissionTest, TheChordRootStaysThroughTheBarWhileTheLeadIsRootThirdOrFifth)
 {
     model.info.outputVoice = bassVoice; // without input a bass lead is its own root
-    play (0, 64, 1);                     // E: root E
+    play (0, 64, 1);                    // E: root E
     EXPECT_EQ (processor.melodicVoice.getChordRootDegree(), 2);
-    play (1, 71, 1);                     // B: the fifth of E, kept
+    play (1, 71, 1); // B: the fifth of E, kept
     EXPECT_EQ (processor.melodicVoice.getChordRootDegree(), 2);
-    play (2, 67, 1);                     // G: the third, kept
+    play (2, 67, 1); // G: the third, kept
     EXPECT_EQ (processor.melodicVoice.getChordRootDegree(), 2);
-    play (3, 65, 1);                     // F: not in the chord, chosen anew
+    play (3, 65, 1); // F: not in the chord, chosen anew
     EXPECT_EQ (processor.melodicVoice.getChordRootDegree(), 3);
-    play (16, 69, 1);                    // next bar: chosen anew, although A is the third of F
+    play (16, 69, 1); // next bar: chosen anew, although A is the third of F
     EXPECT_EQ (processor.melodicVoice.getChordRootDegree(), 5);
     EXPECT_EQ (processor.melodicVoice.getChordRootBar(), 1);
 }
@@ -645,15 +627,12 @@ TEST_F (MelodicEmissionTest, DensityDropsAStepButItStillHoldsAndMovesTheReferenc
         bool sounds;
     } cases[] = {
         { bassVoice, 4, 3.0f / 16, false }, // ranks at step 4: bass 5, melody 2, fx 2
-        { melodyVoice, 4, 3.0f / 16, true },
-        { fxVoice, 4, 3.0f / 16, true },
+        { melodyVoice, 4, 3.0f / 16, true },   { fxVoice, 4, 3.0f / 16, true },
         { bassVoice, 3, 10.0f / 16, true }, // step 3: 9, 10, 9
-        { melodyVoice, 3, 10.0f / 16, false },
-        { fxVoice, 3, 10.0f / 16, true },
-        { bassVoice, 7, 9.0f / 16, true },  // step 7: 8, 8, 10
-        { fxVoice, 7, 9.0f / 16, false },
-        { melodyVoice, 0, 0.0313f, true },  // 0.5008: threshold 1 keeps rank 0
-        { melodyVoice, 0, 0.03f, false },   // 0.48: threshold 0
+        { melodyVoice, 3, 10.0f / 16, false }, { fxVoice, 3, 10.0f / 16, true },
+        { bassVoice, 7, 9.0f / 16, true },                                        // step 7: 8, 8, 10
+        { fxVoice, 7, 9.0f / 16, false },      { melodyVoice, 0, 0.0313f, true }, // 0.5008: threshold 1 keeps rank 0
+        { melodyVoice, 0, 0.03f, false },                                         // 0.48: threshold 0
         { melodyVoice, 1, 1.0f, true },
     };
     for (const auto& c : cases)
@@ -842,8 +821,7 @@ TEST_F (MelodicEmissionTest, TheChordStageAndTheReleasesAllocateNothing)
 
 //==============================================================================
 // Whole runs: every note-on gets its note-off, whatever the settings.
-class MelodicRunTest : public MelodicEmissionTest,
-                       public ::testing::WithParamInterface<std::tuple<int, bool, int>>
+class MelodicRunTest : public MelodicEmissionTest, public ::testing::WithParamInterface<std::tuple<int, bool, int>>
 {
 };
 

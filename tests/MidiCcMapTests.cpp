@@ -53,7 +53,7 @@ const BoundParameter boundParameters[] = {
     { 108, "velocityhi", continuous, 0.0f, 64.0f, 127.0f },
     { 109, "shiftbar", continuous, 0.0f, 4.0f, 8.0f },
     { 110, "scaleroot", continuous, 0.0f, 6.0f, 11.0f },
-    { 111, "scale", continuous, 0.0f, 19.0f, 38.0f },  // 127 selects the last choice, "Custom"
+    { 111, "scale", continuous, 0.0f, 19.0f, 38.0f }, // 127 selects the last choice, "Custom"
 };
 
 constexpr int modelNumber = 23;
@@ -159,7 +159,8 @@ TEST_F (MidiCcMapTest, TogglesSwitchAtSixtyFourAndEveryMessageSetsAgain)
     {
         if (b.mode != toggle)
             continue;
-        for (const auto& [value, on] : { std::pair { 64, true }, { 63, false }, { 127, true }, { 1, false }, { 100, true } })
+        for (const auto& [value, on] :
+             { std::pair { 64, true }, { 63, false }, { 127, true }, { 1, false }, { 100, true } })
         {
             send ({ { b.controllerNumber, value } });
             EXPECT_EQ (boolValue (&parameter (b.id)), on) << b.id << " value " << value;
@@ -180,8 +181,15 @@ TEST_F (MidiCcMapTest, NewGrooveTriggersOnEachRiseAcrossSixtyFour)
     EXPECT_TRUE (binding.action);
 
     // The first high value after construction is already a rise.
-    for (const auto& [value, requested] : { std::pair { 0, false }, { 127, true }, { 127, false }, { 0, false },
-                                            { 100, true }, { 63, false }, { 64, true }, { 64, false }, { 63, false } })
+    for (const auto& [value, requested] : { std::pair { 0, false },
+                                            { 127, true },
+                                            { 127, false },
+                                            { 0, false },
+                                            { 100, true },
+                                            { 63, false },
+                                            { 64, true },
+                                            { 64, false },
+                                            { 63, false } })
     {
         send ({ { newGrooveNumber, value, value == 100 ? 16 : 1 } });
         EXPECT_EQ (processor.newGrooveRequested.exchange (false), requested) << "value " << value;
@@ -248,7 +256,7 @@ TEST_F (MidiCcMapTest, BurstInOneBlockLeavesTheLastValue)
     midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.5f), 3);
     midi.addEvent (juce::MidiMessage::controllerEvent (2, 31, 127), 10);
     midi.addEvent (juce::MidiMessage::controllerEvent (3, 85, 0), 10);
-    midi.addEvent (juce::MidiMessage::controllerEvent (4, 31, 10), 10);  // same position: buffer order counts
+    midi.addEvent (juce::MidiMessage::controllerEvent (4, 31, 10), 10); // same position: buffer order counts
     midi.addEvent (juce::MidiMessage::pitchWheel (1, 9000), 12);
     midi.addEvent (juce::MidiMessage::controllerEvent (16, 85, 127), 20);
     midi.addEvent (juce::MidiMessage::controllerEvent (5, 31, 100), 30);
@@ -257,24 +265,24 @@ TEST_F (MidiCcMapTest, BurstInOneBlockLeavesTheLastValue)
 
     EXPECT_NEAR (plain ("density"), 100.0f / 127.0f, 1.0e-6f);
     EXPECT_TRUE (boolValue (&parameter ("chordhold")));
-    EXPECT_EQ (midi.getNumEvents(), 9);  // the pass only reads the buffer
+    EXPECT_EQ (midi.getNumEvents(), 9); // the pass only reads the buffer
 }
 
 TEST_F (MidiCcMapTest, OtherAndMalformedMessagesChangeNothing)
 {
     const auto before = allValues();
     const std::vector<std::vector<juce::uint8>> events = {
-        { 0x90, 20, 127 },               // note on with the numbers of a bound controller
-        { 0x80, 85, 0 },                 // note off
-        { 0xa0, 22, 127 },               // poly pressure
-        { 0xc0, 85 },                    // program change
-        { 0xd0, 127 },                   // channel pressure
-        { 0xe0, 31, 127 },               // pitch bend
-        { 0xf0, 0xb0, 20, 127, 0xf7 },   // system exclusive carrying control-change bytes
-        { 0xb0, 20 },                    // control change cut short
-        { 0xb0, 0x95, 127 },             // controller byte with its top bit set: must not index the map
+        { 0x90, 20, 127 },             // note on with the numbers of a bound controller
+        { 0x80, 85, 0 },               // note off
+        { 0xa0, 22, 127 },             // poly pressure
+        { 0xc0, 85 },                  // program change
+        { 0xd0, 127 },                 // channel pressure
+        { 0xe0, 31, 127 },             // pitch bend
+        { 0xf0, 0xb0, 20, 127, 0xf7 }, // system exclusive carrying control-change bytes
+        { 0xb0, 20 },                  // control change cut short
+        { 0xb0, 0x95, 127 },           // controller byte with its top bit set: must not index the map
         { 0xbf, 0xd9, 127 },
-        { 0xb0, 31, 0xff },              // value byte with its top bit set
+        { 0xb0, 31, 0xff }, // value byte with its top bit set
     };
     juce::MidiBuffer midi;
     for (const auto& e : events)
@@ -305,20 +313,21 @@ TEST_F (MidiCcMapTest, ThePassAllocatesNothingOnTheAudioThread)
     const auto high = everyController (true);
 
     long allocations = -1;
-    std::thread audioThread ([&]
-    {
-        // One pass before counting: the framework makes some of its objects on first use, and its message
-        // queue may grow when the parameter updates are posted. What counts is the map's own pass.
-        processor.applyMidiCcMap (high);
-        olvanto::test::ScopedAllocationCount counter;
-        processor.applyMidiCcMap (low);
-        processor.applyMidiCcMap (high);
-        processor.applyMidiCcMap (low);
-        allocations = counter.count();
-    });
+    std::thread audioThread (
+        [&]
+        {
+            // One pass before counting: the framework makes some of its objects on first use, and its message
+            // queue may grow when the parameter updates are posted. What counts is the map's own pass.
+            processor.applyMidiCcMap (high);
+            olvanto::test::ScopedAllocationCount counter;
+            processor.applyMidiCcMap (low);
+            processor.applyMidiCcMap (high);
+            processor.applyMidiCcMap (low);
+            allocations = counter.count();
+        });
     audioThread.join();
 
     EXPECT_EQ (allocations, 0);
-    EXPECT_TRUE (processor.newGrooveRequested.load());  // the pass did run
+    EXPECT_TRUE (processor.newGrooveRequested.load()); // the pass did run
     EXPECT_EQ (intValue (&parameter ("maxpoly")), 1 + juce::roundToInt ((28 % 64) / 127.0f * 9));
 }

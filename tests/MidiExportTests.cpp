@@ -51,13 +51,13 @@ juce::MidiFile readBack (const juce::String& path)
 TEST (BuildMidiFile, TimesLengthsAndClampsNotesInsideTheWindow)
 {
     const std::vector<NoteHistory::Note> notes {
-        note (15.0, 1.0, 40),              // before the window: left out
-        note (19.0, 0.5, 36, 90, 10),      // drum hit at step 3: ticks 360..420
-        note (26.0, -1.0, 60),             // held: ends at the window end
-        note (27.0, 0.001, 61),            // too short: lasts one tick
-        note (28.0, 2.0, 62, 0),           // velocity 0 written as 1
-        note (30.0, 8.0, 63, 200, 0),      // runs past the end; velocity and channel clamped
-        note (32.0, 1.0, 64),              // at the window end: left out
+        note (15.0, 1.0, 40),         // before the window: left out
+        note (19.0, 0.5, 36, 90, 10), // drum hit at step 3: ticks 360..420
+        note (26.0, -1.0, 60),        // held: ends at the window end
+        note (27.0, 0.001, 61),       // too short: lasts one tick
+        note (28.0, 2.0, 62, 0),      // velocity 0 written as 1
+        note (30.0, 8.0, 63, 200, 0), // runs past the end; velocity and channel clamped
+        note (32.0, 1.0, 64),         // at the window end: left out
     };
     const auto file = buildMidiFile (notes, 16.0, 32.0, "Vorn Olvanto");
     EXPECT_EQ (file.getTimeFormat(), 480);
@@ -69,7 +69,8 @@ TEST (BuildMidiFile, TimesLengthsAndClampsNotesInsideTheWindow)
     EXPECT_EQ (first.getTextFromTextMetaEvent(), "Vorn Olvanto");
 
     const auto events = eventsOf (file);
-    auto find = [&] (int pitch, bool on) {
+    auto find = [&] (int pitch, bool on)
+    {
         for (const auto& e : events)
             if (e.note == pitch && e.on == on)
                 return e;
@@ -116,10 +117,7 @@ protected:
         p->setValueNotifyingHost (p->convertTo0to1 ((float) index));
     }
 
-    void add (double start, double length = 1.0)
-    {
-        processor.generatedNotes.addNote (note (start, length, 60));
-    }
+    void add (double start, double length = 1.0) { processor.generatedNotes.addNote (note (start, length, 60)); }
 };
 
 TEST_F (MidiExportTest, EmptyHistoryWritesNothing)
@@ -138,11 +136,11 @@ TEST_F (MidiExportTest, WindowIsTheLastBarsUpToTheCurrentBar)
         int firstTick;
     };
     const Case cases[] = {
-        { 2, { 0.0, 15.0, 16.0, 79.0 }, 70.0, 2, 0 },     // window 16..80: step 15 out, 79 in
-        { 0, { 37.0 }, 37.0, 1, 5 * 120 },                 // one note: its bar 32..48
-        { 4, { 37.0 }, 37.0, 1, 5 * 120 },                 // longer export, same bar
-        { 0, { 0.0, 20.0, 40.0 }, 47.0, 1, 8 * 120 },      // one bar: 32..48
-        { 1, { 0.0, 20.0, 40.0 }, 47.0, 2, 4 * 120 },      // two bars: 16..48
+        { 2, { 0.0, 15.0, 16.0, 79.0 }, 70.0, 2, 0 }, // window 16..80: step 15 out, 79 in
+        { 0, { 37.0 }, 37.0, 1, 5 * 120 },            // one note: its bar 32..48
+        { 4, { 37.0 }, 37.0, 1, 5 * 120 },            // longer export, same bar
+        { 0, { 0.0, 20.0, 40.0 }, 47.0, 1, 8 * 120 }, // one bar: 32..48
+        { 1, { 0.0, 20.0, 40.0 }, 47.0, 2, 4 * 120 }, // two bars: 16..48
     };
     for (const auto& c : cases)
     {
@@ -181,7 +179,9 @@ TEST_F (MidiExportTest, SharedTemporaryFolderGetsAFolderOnlyThisUserCanEnter)
 
     const auto folder = written.getParentDirectory();
     EXPECT_NE (folder, temp);
-    struct stat folderInfo {};
+    struct stat folderInfo
+    {
+    };
     ASSERT_EQ (lstat (folder.getFullPathName().toRawUTF8(), &folderInfo), 0);
     EXPECT_TRUE (S_ISDIR (folderInfo.st_mode));
     EXPECT_EQ (folderInfo.st_mode & 0777, 0700u);

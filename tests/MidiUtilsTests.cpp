@@ -46,10 +46,10 @@ TEST (MidiUtilsTiming, GridUnitsFollowTheHostTempoOr120)
         int unitsPerBar;
         double expected;
     } cases[] = {
-        { at (0), 16, 6000.0 },             // a 16th at 120 BPM
-        { at (0), 32, 3000.0 },             // a 32nd at 120 BPM
-        { at (0, 90.0), 16, 8000.0 },       // a 16th at 90 BPM
-        { Position(), 16, 6000.0 },         // no position: 120 BPM
+        { at (0), 16, 6000.0 },              // a 16th at 120 BPM
+        { at (0), 32, 3000.0 },              // a 32nd at 120 BPM
+        { at (0, 90.0), 16, 8000.0 },        // a 16th at 90 BPM
+        { Position(), 16, 6000.0 },          // no position: 120 BPM
         { withoutTime (60.0), 16, 12000.0 }, // the tempo alone is enough
         // A tempo no grid can be built on counts as none.
         { at (0, 0.0), 16, 6000.0 },
@@ -153,9 +153,9 @@ TEST (MidiUtilsQueue, MessageBytesAreClampedIntoMidi)
         int channel, note, velocity;
         int status, noteByte, velocityByte;
     } cases[] = {
-        { 1, 60, 100, 0x90, 60, 100 },   { 10, 36, 127, 0x99, 36, 127 }, { 0, 60, 100, 0x90, 60, 100 },
-        { 17, 60, 100, 0x9F, 60, 100 },  { -5, 60, 100, 0x90, 60, 100 }, { 1, 200, 100, 0x90, 200 & 0x7F, 100 },
-        { 1, 60, 128, 0x90, 60, 127 },   { 1, 60, 255, 0x90, 60, 127 },  { 1, 60, 300, 0x90, 60, 300 & 0xFF },
+        { 1, 60, 100, 0x90, 60, 100 },  { 10, 36, 127, 0x99, 36, 127 }, { 0, 60, 100, 0x90, 60, 100 },
+        { 17, 60, 100, 0x9F, 60, 100 }, { -5, 60, 100, 0x90, 60, 100 }, { 1, 200, 100, 0x90, 200 & 0x7F, 100 },
+        { 1, 60, 128, 0x90, 60, 127 },  { 1, 60, 255, 0x90, 60, 127 },  { 1, 60, 300, 0x90, 60, 300 & 0xFF },
         { 16, -1, 0, 0x9F, 127, 0 },
     };
     for (const auto& c : cases)
@@ -180,22 +180,22 @@ TEST (MidiUtilsQueue, MessageBytesAreClampedIntoMidi)
 TEST (MidiUtilsQueue, DueEventsLeaveInQueueOrderAtTheirNearestSample)
 {
     vorn::MidiUtils utils;
-    auto queue = [&utils] (int note, double time)
-    { utils.queueEvent (juce::MidiMessage::noteOff (1, note), time); };
-    queue (1, 1100.4);  // offset 100
-    queue (2, 1100.5);  // halves away from zero: 101
-    queue (3, 1000.0);  // first sample
-    queue (4, 1100.5);  // same time as note 2: queued after it
-    queue (5, 1511.6);  // rounds to 512, capped at the last sample 511
-    queue (6, 1512.0);  // exactly at the block's end: stays for the next block
-    queue (7, 900.0);   // due before the block began: out at sample 0
+    auto queue = [&utils] (int note, double time) { utils.queueEvent (juce::MidiMessage::noteOff (1, note), time); };
+    queue (1, 1100.4); // offset 100
+    queue (2, 1100.5); // halves away from zero: 101
+    queue (3, 1000.0); // first sample
+    queue (4, 1100.5); // same time as note 2: queued after it
+    queue (5, 1511.6); // rounds to 512, capped at the last sample 511
+    queue (6, 1512.0); // exactly at the block's end: stays for the next block
+    queue (7, 900.0);  // due before the block began: out at sample 0
 
     juce::MidiBuffer out;
     utils.emitDueEvents (512, at (1000), out);
 
     const auto sent = eventsOf (out);
-    const std::vector<std::pair<int, int>> expected { { 0, 7 }, { 0, 3 }, { 100, 1 }, { 101, 2 }, { 101, 4 },
-                                                      { 511, 5 } };
+    const std::vector<std::pair<int, int>> expected {
+        { 0, 7 }, { 0, 3 }, { 100, 1 }, { 101, 2 }, { 101, 4 }, { 511, 5 }
+    };
     ASSERT_EQ (sent.size(), expected.size()) << sent;
     for (size_t i = 0; i < expected.size(); ++i)
     {
@@ -257,8 +257,8 @@ TEST (MidiUtilsQueue, FlushSendsOnlyNoteOffsAndEmptiesTheQueue)
 {
     vorn::MidiUtils utils;
     juce::MidiBuffer out;
-    utils.scheduleNote (1, 60, 100, at (0), out, 0, 16, 4, rate, 0.0);  // note-on out now, off queued
-    utils.scheduleNote (10, 38, 100, at (0), out, 0, 32, 1, rate, 1.0); // delayed: on and off queued
+    utils.scheduleNote (1, 60, 100, at (0), out, 0, 16, 4, rate, 0.0);            // note-on out now, off queued
+    utils.scheduleNote (10, 38, 100, at (0), out, 0, 32, 1, rate, 1.0);           // delayed: on and off queued
     utils.queueEvent (juce::MidiMessage::noteOn (2, 70, (juce::uint8) 0), 100.0); // off by velocity
     out.clear();
 

@@ -49,8 +49,7 @@ VoiceTrack trackOf (const std::vector<SongNote>& notes, int steps)
 
 /** The tokens the output notes stand for at each step: the note's token where it starts, nothing while a
     pitched note is held, a rest everywhere else. */
-std::vector<std::optional<std::uint32_t>> expectedAnswers (const std::vector<SongNote>& notes, int steps,
-                                                           bool pitched)
+std::vector<std::optional<std::uint32_t>> expectedAnswers (const std::vector<SongNote>& notes, int steps, bool pitched)
 {
     std::vector<std::optional<std::uint32_t>> answers ((size_t) steps, std::uint32_t { 0 });
     for (const auto& n : notes)
@@ -174,11 +173,25 @@ const RoundTripCase roundTripCases[] = {
     { "DrumsToBass",
       drums,
       bass,
-      { { 0, 1, 36, 120, 0 },  { 0, 1, 42, 80, 0 },  { 4, 1, 38, 100, 0 },  { 4, 1, 42, 80, 0 },
-        { 6, 1, 36, 90, 0 },   { 8, 1, 36, 120, 0 }, { 8, 1, 42, 80, 0 },   { 12, 1, 38, 100, 0 },
-        { 14, 1, 46, 70, 0 },  { 16, 1, 36, 120, 0 }, { 16, 1, 42, 80, 0 }, { 20, 1, 38, 100, 0 },
-        { 20, 1, 42, 80, 0 },  { 24, 1, 36, 120, 0 }, { 24, 1, 42, 80, 0 }, { 26, 1, 36, 90, 0 },
-        { 28, 1, 38, 100, 0 }, { 30, 1, 49, 110, 0 }, { 31, 1, 41, 60, 0 } },
+      { { 0, 1, 36, 120, 0 },
+        { 0, 1, 42, 80, 0 },
+        { 4, 1, 38, 100, 0 },
+        { 4, 1, 42, 80, 0 },
+        { 6, 1, 36, 90, 0 },
+        { 8, 1, 36, 120, 0 },
+        { 8, 1, 42, 80, 0 },
+        { 12, 1, 38, 100, 0 },
+        { 14, 1, 46, 70, 0 },
+        { 16, 1, 36, 120, 0 },
+        { 16, 1, 42, 80, 0 },
+        { 20, 1, 38, 100, 0 },
+        { 20, 1, 42, 80, 0 },
+        { 24, 1, 36, 120, 0 },
+        { 24, 1, 42, 80, 0 },
+        { 26, 1, 36, 90, 0 },
+        { 28, 1, 38, 100, 0 },
+        { 30, 1, 49, 110, 0 },
+        { 31, 1, 41, 60, 0 } },
       {
           { 0, 2, 40, 100, 0x20c },  // the first reference is 40, the middle of 28..52
           { 6, 1, 47, 100, 0x113 },  // up 7
@@ -192,16 +205,31 @@ const RoundTripCase roundTripCases[] = {
     { "MelodyToDrums",
       melody,
       drums,
-      { { 0, 2, 60, 100, 0 }, { 2, 2, 64, 100, 0 }, { 4, 4, 67, 100, 0 }, { 10, 1, 81, 100, 0 },
-        { 12, 4, 64, 100, 0 }, { 13, 1, 62, 100, 0 }, { 16, 2, 60, 100, 0 }, { 18, 2, 64, 100, 0 },
-        { 20, 2, 67, 100, 0 }, { 22, 1, 48, 100, 0 }, { 28, 4, 72, 100, 0 } },
+      { { 0, 2, 60, 100, 0 },
+        { 2, 2, 64, 100, 0 },
+        { 4, 4, 67, 100, 0 },
+        { 10, 1, 81, 100, 0 },
+        { 12, 4, 64, 100, 0 },
+        { 13, 1, 62, 100, 0 },
+        { 16, 2, 60, 100, 0 },
+        { 18, 2, 64, 100, 0 },
+        { 20, 2, 67, 100, 0 },
+        { 22, 1, 48, 100, 0 },
+        { 28, 4, 72, 100, 0 } },
       {
-          { 0, 1, 36, 120, 0x105 },  { 0, 1, 42, 80, 0x105 },  // one step: bd and ch
-          { 4, 1, 38, 100, 0x102 },  { 8, 1, 36, 120, 0x111 }, { 8, 1, 47, 90, 0x111 }, // bd and mt
+          { 0, 1, 36, 120, 0x105 },
+          { 0, 1, 42, 80, 0x105 }, // one step: bd and ch
+          { 4, 1, 38, 100, 0x102 },
+          { 8, 1, 36, 120, 0x111 },
+          { 8, 1, 47, 90, 0x111 },   // bd and mt
           { 10, 1, 43, 90, 0x110 },  // lt sounds on the mt bit
           { 12, 1, 39, 100, 0x102 }, // cp on the sd bit
-          { 14, 1, 49, 110, 0x120 }, { 16, 1, 36, 120, 0x101 }, { 20, 1, 38, 100, 0x102 },
-          { 24, 1, 36, 120, 0x109 }, { 24, 1, 46, 90, 0x109 }, { 28, 1, 37, 100, 0x102 },
+          { 14, 1, 49, 110, 0x120 },
+          { 16, 1, 36, 120, 0x101 },
+          { 20, 1, 38, 100, 0x102 },
+          { 24, 1, 36, 120, 0x109 },
+          { 24, 1, 46, 90, 0x109 },
+          { 28, 1, 37, 100, 0x102 },
           { 30, 1, 56, 100, 0x120 }, // cb on the cy bit
       } },
 };
@@ -299,8 +327,8 @@ TEST_P (ModelBuilderRoundTrip, TheLoadedModelOffersExactlyTheCorpusContinuations
     {
         const auto& history = expected.histories[(size_t) s];
         const int depth = std::min (16, (int) history.size());
-        CandidateLookup::collectContextMatches (model->getRootNode(), history.data(), (int) history.size(),
-                                                depth, matches);
+        CandidateLookup::collectContextMatches (model->getRootNode(), history.data(), (int) history.size(), depth,
+                                                matches);
         if (! expected.answers[(size_t) s])
             continue;
         ASSERT_EQ ((int) matches.size(), depth) << "step " << s;
@@ -414,8 +442,8 @@ TEST (ModelBuilder, KitsLoadAndContinueTheirDrumPartAfterEachBarStart)
 {
     // One bar played twice: bd loud, sd medium, ch soft, then bd and oh on the last step.
     const std::vector<SongNote> bar = { { 0, 1, 36, 127, 0x3 },  { 2, 1, 42, 70, 0x10 },  { 4, 1, 38, 100, 0x8 },
-                                         { 8, 1, 36, 127, 0x3 },  { 12, 1, 38, 100, 0x8 }, { 15, 1, 36, 100, 0x82 },
-                                         { 15, 1, 46, 100, 0x82 } };
+                                        { 8, 1, 36, 127, 0x3 },  { 12, 1, 38, 100, 0x8 }, { 15, 1, 36, 100, 0x82 },
+                                        { 15, 1, 46, 100, 0x82 } };
     std::vector<SongNote> part;
     for (int offset : { 0, 16 })
         for (auto n : bar)
@@ -471,9 +499,9 @@ TEST (ModelBuilder, FileNamesAreTheCatalogs)
 
     // The builder reads a name as the catalog does.
     test::TemporaryFolder folder;
-    for (const char* name : { "drums_bass.bin", "Drums_Bass.BIN", "melody_drums_4otf_lakh.bin", "fx_melody_.bin",
-                              "bass__x.bin", "kit_general.bin", "drums.bin", "drums_guitar.bin", "fx_fx", "_drums_bass.bin",
-                              "melody_bass.tar.bin" })
+    for (const char* name :
+         { "drums_bass.bin", "Drums_Bass.BIN", "melody_drums_4otf_lakh.bin", "fx_melody_.bin", "bass__x.bin",
+           "kit_general.bin", "drums.bin", "drums_guitar.bin", "fx_fx", "_drums_bass.bin", "melody_bass.tar.bin" })
     {
         const auto info = readModelInfo (folder.folder.getChildFile (name));
         const auto voices = catalogVoicesOfFileName (name);
@@ -496,7 +524,7 @@ TEST (ModelBuilder, FileNamesAreTheCatalogs)
 
 //==============================================================================
 #ifdef OLVANTO_SHIPPED_MODELS_DIR
- #include "tools/corpus/CorpusGenerator.h"
+#include "tools/corpus/CorpusGenerator.h"
 
 namespace
 {
@@ -510,10 +538,10 @@ const struct
     int outputVoice;
     const char* style;
 } shippedModelTable[] = {
-    { "drums_bass.bin", drumsVoice, bassVoice, "acid" },    { "drums_fx.bin", drumsVoice, fxVoice, nullptr },
+    { "drums_bass.bin", drumsVoice, bassVoice, "acid" },      { "drums_fx.bin", drumsVoice, fxVoice, nullptr },
     { "drums_melody.bin", drumsVoice, melodyVoice, nullptr }, { "bass_drums.bin", bassVoice, drumsVoice, "4/4" },
-    { "bass_melody.bin", bassVoice, melodyVoice, nullptr }, { "melody_bass.bin", melodyVoice, bassVoice, "acid" },
-    { "melody_drums.bin", melodyVoice, drumsVoice, "4/4" },  { "melody_fx.bin", melodyVoice, fxVoice, nullptr },
+    { "bass_melody.bin", bassVoice, melodyVoice, nullptr },   { "melody_bass.bin", melodyVoice, bassVoice, "acid" },
+    { "melody_drums.bin", melodyVoice, drumsVoice, "4/4" },   { "melody_fx.bin", melodyVoice, fxVoice, nullptr },
 };
 } // namespace
 
@@ -528,7 +556,8 @@ TEST (ShippedModels, AllLoadAndStandInTheCatalogInOrder)
         EXPECT_EQ (juce::File (entry.file).getFileName(), expected.file);
         EXPECT_EQ (entry.inputVoice, expected.inputVoice) << expected.file;
         EXPECT_EQ (entry.outputVoice, expected.outputVoice) << expected.file;
-        EXPECT_EQ (entry.styleNames, expected.style == nullptr ? juce::StringArray() : juce::StringArray (expected.style))
+        EXPECT_EQ (entry.styleNames,
+                   expected.style == nullptr ? juce::StringArray() : juce::StringArray (expected.style))
             << expected.file;
 
         const auto model = loadModel (entry);

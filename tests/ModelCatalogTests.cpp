@@ -187,8 +187,12 @@ TEST (ModelCatalog, DisplayNamesShowVoicesTheFourOnTheFloorTagAndTheDescription)
         EXPECT_EQ (c.info.getDisplayName(), juce::String::fromUTF8 (c.display)) << c.display;
 
     const std::tuple<int, const char*, const char*> voices[] = {
-        { drumsVoice, "Drums", "drums" }, { bassVoice, "Bass", "bass" }, { melodyVoice, "Melody", "melody" },
-        { fxVoice, "FX", "fx" },          { -1, "", "" },                { 4, "", "" },
+        { drumsVoice, "Drums", "drums" },
+        { bassVoice, "Bass", "bass" },
+        { melodyVoice, "Melody", "melody" },
+        { fxVoice, "FX", "fx" },
+        { -1, "", "" },
+        { 4, "", "" },
     };
     for (const auto& [kind, display, key] : voices)
     {
@@ -216,7 +220,8 @@ TEST (ModelCatalog, FileNamesThatAreNotUtf8ArePassedOver)
     // The framework's listing would copy the overlong name into a string too short for it.
     TemporaryFolder temp;
     temp.write ("drums_bass.bin", writeVersion1 (makeSampleTrie()));
-    for (const char* name : { "drums_bass_\xc1\xbf\xc1\xbf\xc1\xbf\xc1\xbf\xc1\xbf\xc1\xbf\xc1\xbf\xc1\xbf.bin", "kit_caf\xe9.bin" })
+    for (const char* name :
+         { "drums_bass_\xc1\xbf\xc1\xbf\xc1\xbf\xc1\xbf\xc1\xbf\xc1\xbf\xc1\xbf\xc1\xbf.bin", "kit_caf\xe9.bin" })
     {
         const auto path = temp.folder.getFullPathName().toStdString() + "/" + name;
         auto* file = std::fopen (path.c_str(), "w");

@@ -102,18 +102,20 @@ TEST_F (ModelSelectionTest, ConcurrentSwapsNeverMakeTheAudioSideWait)
 
     std::atomic<bool> done { false };
     std::atomic<int> blocksWithModel { 0 };
-    std::thread audio ([&] {
-        while (! done)
+    std::thread audio (
+        [&]
         {
-            const juce::ScopedTryLock lock (processor.modelLock);
-            if (lock.isLocked() && processor.currentModel != nullptr)
+            while (! done)
             {
-                const int voice = processor.currentModel->info.outputVoice;
-                EXPECT_TRUE (voice == bassVoice || voice == melodyVoice);
-                ++blocksWithModel;
+                const juce::ScopedTryLock lock (processor.modelLock);
+                if (lock.isLocked() && processor.currentModel != nullptr)
+                {
+                    const int voice = processor.currentModel->info.outputVoice;
+                    EXPECT_TRUE (voice == bassVoice || voice == melodyVoice);
+                    ++blocksWithModel;
+                }
             }
-        }
-    });
+        });
 
     // At least 200 swaps, and on until the reader has seen a model (it may start late).
     int swaps = 0;
@@ -145,10 +147,16 @@ TEST (DrumKits, EachKitLoadsFromItsFileAndABadFileLeavesItEmpty)
         bool loaded[3];
     };
     const Case cases[] = {
-        { "all good", modelwriter::writeKit (root, 0), modelwriter::writeKit (root, 1), modelwriter::writeKit (root, 0),
+        { "all good",
+          modelwriter::writeKit (root, 0),
+          modelwriter::writeKit (root, 1),
+          modelwriter::writeKit (root, 0),
           { true, true, true } },
-        { "wrong magic", { 'D', 'G', 'T', '1', 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 },
-          modelwriter::writeKit (root, 0, 3), modelwriter::writeKit (root, 0), { false, false, true } },
+        { "wrong magic",
+          { 'D', 'G', 'T', '1', 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 },
+          modelwriter::writeKit (root, 0, 3),
+          modelwriter::writeKit (root, 0),
+          { false, false, true } },
         { "short and damaged", { 'D', 'G', 'T', '2', 4, 0, 0, 0 }, truncated, damaged, { false, false, false } },
     };
 

@@ -32,9 +32,16 @@ Node smallTrie()
     return root;
 }
 
-const std::string smallPackedBody = "00000000" "00000006" "0000003f" "07000000" // root: children, 1 entry
-                                    "10000000" "01000004" "0000803f" "02000000" // child 1: sibling 16 bytes on
-                                    "00000000" "02000000";                      // child 2: the last
+const std::string smallPackedBody = "00000000"
+                                    "00000006"
+                                    "0000003f"
+                                    "07000000" // root: children, 1 entry
+                                    "10000000"
+                                    "01000004"
+                                    "0000803f"
+                                    "02000000" // child 1: sibling 16 bytes on
+                                    "00000000"
+                                    "02000000"; // child 2: the last
 } // namespace
 
 TEST (ModelWriter, WritesEachFormByteForByte)
@@ -51,17 +58,41 @@ TEST (ModelWriter, WritesEachFormByteForByte)
         std::string expected;
     } cases[] = {
         { "packed body", writePackedBody (trie), smallPackedBody },
-        { "version 1", writeVersion1 (trie, 0x01020304), "564e4f4c" "01000000" "04030201" + smallPackedBody },
+        { "version 1", writeVersion1 (trie, 0x01020304),
+          "564e4f4c"
+          "01000000"
+          "04030201"
+              + smallPackedBody },
         { "version 2", writeVersion2 (trie, { acid }),
-          "564e4f4c" "02000000" "00000000" "28000000" + smallPackedBody + "01000000"
-          "61636964000000000000000000000000" "01000000" "01000000" // name, one key, one entry
-          "10000000" "00000004"                                    // node 16, entries 0.. count 1
-          "0000803e" "09000000" },
+          "564e4f4c"
+          "02000000"
+          "00000000"
+          "28000000"
+              + smallPackedBody
+              + "01000000"
+                "61636964000000000000000000000000"
+                "01000000"
+                "01000000" // name, one key, one entry
+                "10000000"
+                "00000004" // node 16, entries 0.. count 1
+                "0000803e"
+                "09000000" },
         { "raw", writeRaw (trie),
-          "00000000" "00010100" "0000003f" "07000000"
-          "10000000" "01000100" "0000803f" "02000000"
-          "00000000" "02000000" },
-        { "kit", writeKit (trie, 0x01), "44475432" "04000000" "01000000" + smallPackedBody },
+          "00000000"
+          "00010100"
+          "0000003f"
+          "07000000"
+          "10000000"
+          "01000100"
+          "0000803f"
+          "02000000"
+          "00000000"
+          "02000000" },
+        { "kit", writeKit (trie, 0x01),
+          "44475432"
+          "04000000"
+          "01000000"
+              + smallPackedBody },
     };
     for (const auto& c : cases)
         EXPECT_EQ (hex (c.written), c.expected) << c.what;

@@ -95,13 +95,13 @@ TEST (NoteHistory, RangeQueriesKeepNotesThatOverlapTheWindow)
         std::vector<int> tags;
     } cases[] = {
         { 0.0, 100.0, { 1, 2, 3, 4, 5, 6 } },
-        { 4.0, 8.0, { 3 } },          // zero-length note at from is in; [2, 4) ended at from; 8 is the end
-        { 3.6, 4.0, { 4, 6 } },       // started before from, still sounding
-        { 11.0, 11.5, { 1 } },        // inside the held note's provisional span
-        { 12.0, 14.0, {} },           // the held note ends at the position; 14 starts at to
-        { 13.0, 15.0, { 2 } },        // zero length at 14
+        { 4.0, 8.0, { 3 } },    // zero-length note at from is in; [2, 4) ended at from; 8 is the end
+        { 3.6, 4.0, { 4, 6 } }, // started before from, still sounding
+        { 11.0, 11.5, { 1 } },  // inside the held note's provisional span
+        { 12.0, 14.0, {} },     // the held note ends at the position; 14 starts at to
+        { 13.0, 15.0, { 2 } },  // zero length at 14
         { 14.5, 20.0, {} },
-        { -10.0, 2.0, {} },           // a note starting at to is out
+        { -10.0, 2.0, {} }, // a note starting at to is out
     };
     for (const auto& c : cases)
         EXPECT_EQ (tagsOf (history.getNotesInRange (c.from, c.to)), c.tags) << c.from << ".." << c.to;
@@ -159,16 +159,17 @@ TEST (NoteHistory, CopiesTakenWhileAnotherThreadWritesAreConsistent)
     constexpr int total = 200000;
     std::atomic<bool> done { false };
 
-    std::thread writer ([&]
-    {
-        for (int k = 0; k < total; ++k)
+    std::thread writer (
+        [&]
         {
-            const auto id = history.addNote ({ (double) k, -1.0, k % 128, (k * 7) % 128, 1 + k % 16, k % 11 });
-            history.lastPosition.exchange ((double) k);
-            history.finishNote (id, k + 1.0);
-        }
-        done = true;
-    });
+            for (int k = 0; k < total; ++k)
+            {
+                const auto id = history.addNote ({ (double) k, -1.0, k % 128, (k * 7) % 128, 1 + k % 16, k % 11 });
+                history.lastPosition.exchange ((double) k);
+                history.finishNote (id, k + 1.0);
+            }
+            done = true;
+        });
 
     int lastVersion = 0;
     int copies = 0;
@@ -187,9 +188,8 @@ TEST (NoteHistory, CopiesTakenWhileAnotherThreadWritesAreConsistent)
         {
             const auto& n = notes[i];
             const int k = (int) n.start;
-            consistent = n.note == k % 128 && n.velocity == (k * 7) % 128 && n.channel == 1 + k % 16
-                         && n.lane == k % 11 && (n.length == -1.0 || n.length == 1.0)
-                         && (i == 0 || n.start == notes[i - 1].start + 1.0);
+            consistent = n.note == k % 128 && n.velocity == (k * 7) % 128 && n.channel == 1 + k % 16 && n.lane == k % 11
+                         && (n.length == -1.0 || n.length == 1.0) && (i == 0 || n.start == notes[i - 1].start + 1.0);
         }
     }
     writer.join();

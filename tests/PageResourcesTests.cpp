@@ -140,7 +140,7 @@ TEST (PageResources, ThemePathsGoToTheThemeFilesAloneWithTheQueryCut)
     } cases[] = {
         { "/themes/Night.css", "Night.css" },
         { "/themes/Night.css?v=2", "Night.css" },
-        { "/themes/vorn.js", "vorn.js" },        // never the compiled-in file of that name
+        { "/themes/vorn.js", "vorn.js" },             // never the compiled-in file of that name
         { "/themes/sub/Night.css", "sub/Night.css" }, // the theme files judge what follows
         { "/themes/", "" },
     };

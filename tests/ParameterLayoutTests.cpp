@@ -110,13 +110,26 @@ TEST_F (ParameterLayoutTest, RangesAndChoiceCountsMatchTheLayout)
         int numChoices; // 0 for non-choice parameters
     };
     const Range ranges[] = {
-        { "model", 0, 0, 1, 1 },           { "velocitylo", 0, 127, 1, 0 }, { "continuity", 0, 1, 0, 0 },
-        { "minduration", 1, 16, 1, 0 },    { "temperature", 0.1f, 2, 0.01f, 0 },
-        { "topp", 0.1f, 1, 0.01f, 0 },     { "lock", -1, 1, 0.01f, 0 },    { "repeat", -1, 1, 0.01f, 0 },
-        { "drumkit", 0, 2, 1, 3 },         { "minnote", 0, 127, 1, 128 },  { "maxpoly", 1, 10, 1, 0 },
-        { "inversion", 0, 3, 1, 0 },       { "playeverybar", 1, 8, 1, 0 }, { "shiftbar", 0, 8, 1, 0 },
-        { "exportbars", 0, 4, 1, 5 },      { "scalemode", 0, 3, 1, 4 },    { "learnchannel", 1, 16, 1, 0 },
-        { "learnmode", 0, 1, 1, 2 },       { "scaleroot", 0, 11, 1, 12 },  { "scale", 0, 38, 1, 39 },
+        { "model", 0, 0, 1, 1 },
+        { "velocitylo", 0, 127, 1, 0 },
+        { "continuity", 0, 1, 0, 0 },
+        { "minduration", 1, 16, 1, 0 },
+        { "temperature", 0.1f, 2, 0.01f, 0 },
+        { "topp", 0.1f, 1, 0.01f, 0 },
+        { "lock", -1, 1, 0.01f, 0 },
+        { "repeat", -1, 1, 0.01f, 0 },
+        { "drumkit", 0, 2, 1, 3 },
+        { "minnote", 0, 127, 1, 128 },
+        { "maxpoly", 1, 10, 1, 0 },
+        { "inversion", 0, 3, 1, 0 },
+        { "playeverybar", 1, 8, 1, 0 },
+        { "shiftbar", 0, 8, 1, 0 },
+        { "exportbars", 0, 4, 1, 5 },
+        { "scalemode", 0, 3, 1, 4 },
+        { "learnchannel", 1, 16, 1, 0 },
+        { "learnmode", 0, 1, 1, 2 },
+        { "scaleroot", 0, 11, 1, 12 },
+        { "scale", 0, 38, 1, 39 },
     };
 
     for (const auto& r : ranges)
@@ -164,7 +177,7 @@ TEST_F (ParameterLayoutTest, TheModeIndicesTheEngineComparesWithNameTheirChoices
         int index;
         const char* name;
     } cases[] = {
-        { "scalemode", ScaleMode::select, "Select" },  { "scalemode", ScaleMode::edit, "Edit" },
+        { "scalemode", ScaleMode::select, "Select" },   { "scalemode", ScaleMode::edit, "Edit" },
         { "scalemode", ScaleMode::autoDetect, "Auto" }, { "scalemode", ScaleMode::learn, "Learn" },
         { "learnmode", LearnMode::autoEnd, "Auto" },    { "learnmode", LearnMode::edit, "Edit" },
     };
@@ -203,13 +216,14 @@ TEST_F (ParameterLayoutTest, SingleModelChoiceHasAFiniteNormalisedValue)
 
 TEST (PercentText, ConvertsBothWays)
 {
-    const std::pair<float, const char*> toText[] = { { 0.9f, "90%" }, { 1.0f, "100%" }, { 0.3f, "30%" },
+    const std::pair<float, const char*> toText[] = { { 0.9f, "90%" }, { 1.0f, "100%" },  { 0.3f, "30%" },
                                                      { 0.0f, "0%" },  { 0.125f, "12%" }, { 0.375f, "38%" } };
     for (const auto& [value, text] : toText)
         EXPECT_EQ (percentValueToText (value, 3), text) << value;
 
-    const std::pair<const char*, float> toValue[] = { { "90%", 0.9f }, { " 90", 0.9f }, { "abc", 0.0f },
-                                                      { "150", 1.5f }, { "-20%", -0.2f } };
+    const std::pair<const char*, float> toValue[] = {
+        { "90%", 0.9f }, { " 90", 0.9f }, { "abc", 0.0f }, { "150", 1.5f }, { "-20%", -0.2f }
+    };
     for (const auto& [text, value] : toValue)
         EXPECT_FLOAT_EQ (percentTextToValue (text), value) << text;
 }

@@ -19,18 +19,23 @@ protected:
 
     std::unique_ptr<vorn::ParameterListener> listen()
     {
-        return std::make_unique<vorn::ParameterListener> (kit, [this] (float value) {
-            calledOnMessageThread = calledOnMessageThread && juce::MessageManager::existsAndIsCurrentThread();
-            calls.push_back (value);
-        });
+        return std::make_unique<vorn::ParameterListener> (
+            kit,
+            [this] (float value)
+            {
+                calledOnMessageThread = calledOnMessageThread && juce::MessageManager::existsAndIsCurrentThread();
+                calls.push_back (value);
+            });
     }
 
     void setFromOtherThread (std::initializer_list<float> normalisedValues)
     {
-        std::thread other ([&] {
-            for (float v : normalisedValues)
-                kit.setValueNotifyingHost (v);
-        });
+        std::thread other (
+            [&]
+            {
+                for (float v : normalisedValues)
+                    kit.setValueNotifyingHost (v);
+            });
         other.join();
     }
 };
@@ -54,7 +59,7 @@ TEST_F (ParameterListenerTest, MessageThreadChangeCallsBackBeforeItReturns)
 TEST_F (ParameterListenerTest, RepeatsAndValuesSnappingToTheSameIndexCallBackOnce)
 {
     auto listener = listen();
-    kit.setValueNotifyingHost (0.5f);  // index 1
+    kit.setValueNotifyingHost (0.5f); // index 1
     kit.setValueNotifyingHost (0.5f);
     kit.setValueNotifyingHost (0.55f); // still index 1
     ASSERT_EQ (calls.size(), 1u);

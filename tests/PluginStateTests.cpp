@@ -53,7 +53,8 @@ juce::String fileNameOfEntry (const ModelInfo& entry)
 
 juce::String modelFileName (const OlvantoAudioProcessor& processor)
 {
-    return processor.currentModel == nullptr ? juce::String() : juce::File (processor.currentModel->info.file).getFileName();
+    return processor.currentModel == nullptr ? juce::String()
+                                             : juce::File (processor.currentModel->info.file).getFileName();
 }
 
 /** Every parameter's plain value by ID. */
@@ -231,7 +232,8 @@ TEST_F (PluginStateTest, OldStatesChooseTheModelByItsOldIndex)
     for (const auto& c : cases)
     {
         // drums_bass 0, drums_fx 1, Bass_Drums.BIN 2, bass_melody 3.
-        OlvantoAudioProcessor processor { catalog ("old", { "drums_bass.bin", "drums_fx.bin", "Bass_Drums.BIN", "bass_melody.bin" }) };
+        OlvantoAudioProcessor processor { catalog (
+            "old", { "drums_bass.bin", "drums_fx.bin", "Bass_Drums.BIN", "bass_melody.bin" }) };
         restore (processor, blobOfText (c.state));
         EXPECT_EQ (modelFileName (processor), c.model) << c.state;
         EXPECT_EQ (value (processor, "fourstyle") >= 0.5f, c.fourStyle) << c.state;
@@ -297,7 +299,8 @@ TEST_F (PluginStateTest, TheScaleIsLimitedAndItsChoiceKeptWhenItNamesTheSameNote
     for (const auto& c : cases)
     {
         OlvantoAudioProcessor processor { threeModels() };
-        const auto text = juce::String ("<Olvanto stateVersion=\"3\" ") + c.attributes + ">" + c.scaleParam + "</Olvanto>";
+        const auto text = juce::String ("<Olvanto stateVersion=\"3\" ") + c.attributes + ">" + c.scaleParam
+                          + "</Olvanto>";
         restore (processor, blobOfText (text));
         EXPECT_EQ (intParameter (processor, "scaleroot"), c.root) << text;
         EXPECT_EQ (intParameter (processor, "scale"), c.scale) << text;

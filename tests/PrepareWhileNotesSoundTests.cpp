@@ -48,8 +48,7 @@ TEST (PrepareWhileNotesSound, TheNextBlockSendsTheQueuedNoteOffsFirst)
 
             // Play until a note sounds whose note-off is still queued.
             SoundingNotes sounding;
-            for (int block = 0; block < 400 && (sounding.keys.empty() || processor.getNumQueuedEvents() == 0);
-                 ++block)
+            for (int block = 0; block < 400 && (sounding.keys.empty() || processor.getNumQueuedEvents() == 0); ++block)
                 sounding.follow (driver.process (512));
             ASSERT_FALSE (sounding.keys.empty()) << what;
             const auto soundingBefore = sounding.keys;

@@ -42,19 +42,21 @@ TEST (ProcessorStress, ConcurrentAutomationSwapsAndRestoresWhilePlayingOddBlocks
     test::TemporaryFolder folder;
     OlvantoAudioProcessor processor;
 
-    const std::pair<const char*, bool> models[] = { { "drums_drums.bin", true }, { "drums_bass.bin", false },
-                                                    { "bass_melody.bin", false }, { "melody_fx.bin", false } };
+    const std::pair<const char*, bool> models[] = { { "drums_drums.bin", true },
+                                                    { "drums_bass.bin", false },
+                                                    { "bass_melody.bin", false },
+                                                    { "melody_fx.bin", false } };
     for (const auto& [name, drums] : models)
         folder.write (name, modelwriter::writeVersion1 (stressTrie (drums)));
     processor.modelList = scanModelFolder (folder.folder);
     ASSERT_EQ (processor.modelList.size(), std::size (models));
-   #ifdef OLVANTO_SHIPPED_MODELS_DIR
+#ifdef OLVANTO_SHIPPED_MODELS_DIR
     // The shipped models and kits too, so that every engine path (kits, styles, deep contexts) is played.
     const juce::File shipped { OLVANTO_SHIPPED_MODELS_DIR };
     processor.loadDrumKits (shipped);
     for (const auto& entry : scanModelFolder (shipped))
         processor.modelList.push_back (entry);
-   #endif
+#endif
     processor.selectModel (0);
 
     const double sampleRates[] = { 22050.0, 44100.0, 48000.0, 96000.0, 192000.0, 88200.0 };
@@ -62,17 +64,18 @@ TEST (ProcessorStress, ConcurrentAutomationSwapsAndRestoresWhilePlayingOddBlocks
     host::StressOutputCheck checker;
 
     std::atomic<bool> automating { true };
-    std::thread automation ([&processor, &automating]
-    {
-        juce::Random r (7);
-        auto& params = processor.getParameters();
-        while (automating)
+    std::thread automation (
+        [&processor, &automating]
         {
-            auto* p = params[r.nextInt (params.size())];
-            p->setValueNotifyingHost (r.nextFloat());
-            std::this_thread::sleep_for (std::chrono::microseconds (200));
-        }
-    });
+            juce::Random r (7);
+            auto& params = processor.getParameters();
+            while (automating)
+            {
+                auto* p = params[r.nextInt (params.size())];
+                p->setValueNotifyingHost (r.nextFloat());
+                std::this_thread::sleep_for (std::chrono::microseconds (200));
+            }
+        });
 
     for (const double sampleRate : sampleRates)
     {
@@ -83,38 +86,39 @@ TEST (ProcessorStress, ConcurrentAutomationSwapsAndRestoresWhilePlayingOddBlocks
         std::atomic<bool> done { false };
         std::atomic<int> blocksPlayed { 0 };
         const auto audioSeed = random.nextInt64();
-        std::thread audio ([&]
-        {
-            juce::Random r (audioSeed);
-            juce::MidiBuffer input;
-            bool playing = false;
-            for (int block = 0; block < 300; ++block)
+        std::thread audio (
+            [&]
             {
-                if (r.nextInt (5) == 0)
+                juce::Random r (audioSeed);
+                juce::MidiBuffer input;
+                bool playing = false;
+                for (int block = 0; block < 300; ++block)
                 {
-                    playing = ! playing;
-                    driver.setPlaying (playing);
-                }
-                if (r.nextInt (8) == 0)
-                    driver.playHead.bpm = 20.0 + r.nextDouble() * 280.0;
-                if (r.nextInt (12) == 0) // a loop back, sometimes before the timeline's start
-                    driver.playHead.timeInSamples = (juce::int64) ((r.nextDouble() - 0.3) * sampleRate * 8.0);
+                    if (r.nextInt (5) == 0)
+                    {
+                        playing = ! playing;
+                        driver.setPlaying (playing);
+                    }
+                    if (r.nextInt (8) == 0)
+                        driver.playHead.bpm = 20.0 + r.nextDouble() * 280.0;
+                    if (r.nextInt (12) == 0) // a loop back, sometimes before the timeline's start
+                        driver.playHead.timeInSamples = (juce::int64) ((r.nextDouble() - 0.3) * sampleRate * 8.0);
 
-                const int numSamples = r.nextInt (8) == 0 ? 1 + r.nextInt (7) : 1 + r.nextInt (maxBlock);
-                input.clear();
-                host::addRandomStressInput (r, input, numSamples);
-                for (const auto& e : driver.process (numSamples, test::eventsOf (input)))
-                    checker.take (e.sample, e.message, numSamples);
-                if (! playing)
-                    checker.expectSilence ("after a stop");
-                ++blocksPlayed;
-            }
-            driver.setPlaying (false);
-            for (const auto& e : driver.process (64))
-                checker.take (e.sample, e.message, 64);
-            checker.expectSilence ("at the end of a run");
-            done = true;
-        });
+                    const int numSamples = r.nextInt (8) == 0 ? 1 + r.nextInt (7) : 1 + r.nextInt (maxBlock);
+                    input.clear();
+                    host::addRandomStressInput (r, input, numSamples);
+                    for (const auto& e : driver.process (numSamples, test::eventsOf (input)))
+                        checker.take (e.sample, e.message, numSamples);
+                    if (! playing)
+                        checker.expectSilence ("after a stop");
+                    ++blocksPlayed;
+                }
+                driver.setPlaying (false);
+                for (const auto& e : driver.process (64))
+                    checker.take (e.sample, e.message, 64);
+                checker.expectSilence ("at the end of a run");
+                done = true;
+            });
 
         juce::MemoryBlock state;
         while (! done)

@@ -101,14 +101,18 @@ TEST (PublishedScale, FlipsFromOneThreadAndPublishesFromAnotherAreEachCountedOnc
 {
     PublishedScale scale;
     constexpr int changesPerThread = 20000;
-    std::thread learner ([&] {
-        for (int i = 0; i < changesPerThread; ++i)
-            scale.toggleMaskBits (1 << 3);
-    });
-    std::thread listener ([&] {
-        for (int i = 0; i < changesPerThread; ++i)
-            scale.publish (0, cMajor);
-    });
+    std::thread learner (
+        [&]
+        {
+            for (int i = 0; i < changesPerThread; ++i)
+                scale.toggleMaskBits (1 << 3);
+        });
+    std::thread listener (
+        [&]
+        {
+            for (int i = 0; i < changesPerThread; ++i)
+                scale.publish (0, cMajor);
+        });
     learner.join();
     listener.join();
 

@@ -109,8 +109,8 @@ TEST_P (RealTimeSafetyTest, BlocksAllocateOnlyTheHoldersOfTheEventsTheyQueue)
 
         // A block that starts no note queues nothing; otherwise one holder per note-off and, rarely, the
         // growth of the queue's array.
-        EXPECT_LE (driver.lastBlockAllocations, 2 * noteOns) << "block at sample " << done << ", " << noteOns
-                                                             << " note-ons";
+        EXPECT_LE (driver.lastBlockAllocations, 2 * noteOns)
+            << "block at sample " << done << ", " << noteOns << " note-ons";
     }
 
     driver.setPlaying (false);

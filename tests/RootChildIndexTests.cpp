@@ -43,8 +43,8 @@ const std::uint32_t probedTokens[] = { 5,
 
 TEST (RootChildIndex, AModelAnswersWhatTheScanOfItsRootChildrenAnswers)
 {
-    const auto model
-        = loadBytes (ByteWriter().text ("VNOL", 4).u32 (1).u32 (0).append (rootWithAwkwardChildren()).bytes);
+    const auto model = loadBytes (
+        ByteWriter().text ("VNOL", 4).u32 (1).u32 (0).append (rootWithAwkwardChildren()).bytes);
     ASSERT_NE (model, nullptr);
 
     const auto* root = model->getRootNode();

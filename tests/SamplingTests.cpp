@@ -87,11 +87,8 @@ TEST (SamplingTopP, TheCutEndsAtTheEntryThatReachesP)
         double topP;
         std::vector<std::uint32_t> reachable;
     } cases[] = {
-        { 0.1, { 1 } },
-        { 0.25, { 1 } },        // reached exactly by the first entry
-        { 0.5, { 1, 2 } },
-        { 0.51, { 1, 2, 3 } },
-        { 1.0, { 1, 2, 3 } },
+        { 0.1, { 1 } },    { 0.25, { 1 } }, // reached exactly by the first entry
+        { 0.5, { 1, 2 } }, { 0.51, { 1, 2, 3 } }, { 1.0, { 1, 2, 3 } },
     };
     for (const auto& c : cases)
     {
@@ -136,7 +133,8 @@ TEST (SamplingTopP, OneDrawPerChoiceAndNoneWithoutShares)
     token = 99;
     const std::vector<TrieEntry> zeros { { 0.0f, 1 }, { 0.0f, 2 } };
     EXPECT_FALSE (sampleTopP (spanOf (zeros), acceptAll, 1.0, 1.0, random, token));
-    EXPECT_FALSE (sampleTopP (spanOf (list), [] (std::uint32_t) { return false; }, 1.0, 1.0, random, token));
+    EXPECT_FALSE (sampleTopP (
+        spanOf (list), [] (std::uint32_t) { return false; }, 1.0, 1.0, random, token));
     EXPECT_FALSE (sampleTopP ({}, acceptAll, 1.0, 1.0, random, token));
     EXPECT_EQ (token, 99u);
     EXPECT_EQ (random.nextInt64(), reference.nextInt64()) << "no draw without shares";
@@ -178,13 +176,15 @@ TEST (SamplingGumbel, TheSameSeedGivesTheSameChoiceAndTiesKeepTheEarlierEntry)
 
     // One key for every token: equal shares tie, and the first entry wins.
     std::uint32_t tie = 0;
-    ASSERT_TRUE (sampleGumbel (spanOf (list), acceptAll, 1.0, 1.0, 777, [] (std::uint32_t) { return 5u; }, tie));
+    ASSERT_TRUE (sampleGumbel (
+        spanOf (list), acceptAll, 1.0, 1.0, 777, [] (std::uint32_t) { return 5u; }, tie));
     EXPECT_EQ (tie, 0x100u);
 
     // The token answered is the candidate's, not its key; rejected entries are skipped.
     std::uint32_t chosen = 0;
-    ASSERT_TRUE (sampleGumbel (spanOf (list), [] (std::uint32_t t) { return t >= 0x105; }, 1.0, 1.0, 777,
-                               [] (std::uint32_t t) { return t ^ 0xabcdu; }, chosen));
+    ASSERT_TRUE (sampleGumbel (
+        spanOf (list), [] (std::uint32_t t) { return t >= 0x105; }, 1.0, 1.0, 777,
+        [] (std::uint32_t t) { return t ^ 0xabcdu; }, chosen));
     EXPECT_GE (chosen, 0x105u);
     EXPECT_LT (chosen, 0x100u + 40u);
 }
@@ -214,7 +214,8 @@ TEST (SamplingGumbel, OnlyTheEntriesUpToTheOneCarryingTheTotalOverPAreScored)
         EXPECT_EQ (token, 1u) << "P 0.5 with a first share of 0.5 scores only it";
 
     std::uint32_t token = 0;
-    EXPECT_FALSE (sampleGumbel (spanOf (list), [] (std::uint32_t) { return false; }, 1.0, 1.0, 99, tokenItself, token));
+    EXPECT_FALSE (sampleGumbel (
+        spanOf (list), [] (std::uint32_t) { return false; }, 1.0, 1.0, 99, tokenItself, token));
 }
 
 TEST (SamplingGumbel, OverManySeedsTheChoiceFollowsTheShares)

@@ -21,7 +21,8 @@ protected:
 
 void expectFailure (const juce::var& result, const char* error)
 {
-    EXPECT_EQ (juce::JSON::toString (result, true), juce::String ("{\"success\": false, \"error\": \"") + error + "\"}");
+    EXPECT_EQ (juce::JSON::toString (result, true),
+               juce::String ("{\"success\": false, \"error\": \"") + error + "\"}");
 }
 } // namespace
 
@@ -108,7 +109,8 @@ TEST_F (SaveDialogAnswer, TheCallbackAnswersItsCompletionOnceWithTheChoosersResu
 {
     int calls = 0;
     juce::var answer;
-    const vorn::web::saveDialogCallback callback { source, "mid", [&] (juce::var a)
+    const vorn::web::saveDialogCallback callback { source, "mid",
+                                                   [&] (juce::var a)
                                                    {
                                                        ++calls;
                                                        answer = a;

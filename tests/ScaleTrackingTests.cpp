@@ -23,7 +23,7 @@ namespace
 constexpr int cMajor = 2741;
 constexpr int cMinor = 1453;
 constexpr int cHarmonicMinor = 2477;
-constexpr int aMinor = 2741; // the pitch classes of C major
+constexpr int aMinor = 2741;     // the pitch classes of C major
 constexpr int cPentatonic = 661; // C D E G A
 constexpr int ionianIndex = 21;
 constexpr int aeolianIndex = 1;
@@ -261,10 +261,10 @@ TEST_F (ScaleModeBlocksTest, EachScaleModeOverABarOfCMajor)
         int root, mask;
         int scaleChoice;
     } cases[] = {
-        { ScaleMode::select, 0, chromaticMask, 0 }, // the choice stands
-        { ScaleMode::edit, 0, chromaticMask, 0 }, // only the page changes the scale
+        { ScaleMode::select, 0, chromaticMask, 0 },        // the choice stands
+        { ScaleMode::edit, 0, chromaticMask, 0 },          // only the page changes the scale
         { ScaleMode::autoDetect, 0, cMajor, ionianIndex }, // detected at the bar line
-        { ScaleMode::learn, 0, cMajor, ionianIndex }, // learnt from the notes played while C is held
+        { ScaleMode::learn, 0, cMajor, ionianIndex },      // learnt from the notes played while C is held
     };
     for (const auto& c : cases)
     {
@@ -348,8 +348,12 @@ TEST_F (ScaleTrackingTest, LearnModeAutoLearnsFromTheFirstNoteUntilItIsReleased)
     set (ParameterIds::scalemode, (float) ScaleMode::learn);
     BlockDriver driver (processor);
 
-    driver.process (512, { { 0, noteOn (60) }, { 1, noteOn (64) }, { 2, noteOn (67) }, { 3, noteOn (64) },
-                           { 4, noteOn (62, 1) }, { 5, noteOn (62, 15) } });
+    driver.process (512, { { 0, noteOn (60) },
+                           { 1, noteOn (64) },
+                           { 2, noteOn (67) },
+                           { 3, noteOn (64) },
+                           { 4, noteOn (62, 1) },
+                           { 5, noteOn (62, 15) } });
     EXPECT_EQ (root(), 0);
     EXPECT_EQ (mask(), 1 | 1 << 7) << "64 flips on and off; other channels are not learnt";
     EXPECT_EQ (processor.learnAnchorNote, 60);
@@ -435,10 +439,12 @@ TEST_F (ScaleTrackingTest, AScaleFoundOnTheAudioThreadIsWrittenBackOnTheMessageT
     processor.parameters.getParameter (ParameterIds::scaleroot)->addListener (&rootChanges);
     processor.parameters.getParameter (ParameterIds::scale)->addListener (&scaleChanges);
 
-    std::thread audio ([this] {
-        BlockDriver driver (processor);
-        driver.process (512, { { 0, noteOn (62) }, { 1, noteOn (66) }, { 2, noteOn (69) } });
-    });
+    std::thread audio (
+        [this]
+        {
+            BlockDriver driver (processor);
+            driver.process (512, { { 0, noteOn (62) }, { 1, noteOn (66) }, { 2, noteOn (69) } });
+        });
     audio.join();
 
     EXPECT_EQ (root(), 2);
@@ -495,7 +501,8 @@ TEST_F (ScaleTrackingTest, AScaleMovedOnDuringTheWriteBackIsNotTakenBack)
 
     ThreadRecorder rootChanges;
     bool moved = false;
-    rootChanges.during = [&] {
+    rootChanges.during = [&]
+    {
         if (! std::exchange (moved, true))
         {
             processor.publishedScale.publish (2, dMixolydian);

@@ -45,7 +45,8 @@ float value (OlvantoAudioProcessor& processor, const juce::String& id)
 
 juce::String loadedFileName (const OlvantoAudioProcessor& processor)
 {
-    return processor.currentModel == nullptr ? juce::String() : juce::File (processor.currentModel->info.file).getFileName();
+    return processor.currentModel == nullptr ? juce::String()
+                                             : juce::File (processor.currentModel->info.file).getFileName();
 }
 
 class StateRestoreFaultsTest : public ::testing::Test
@@ -74,7 +75,8 @@ TEST_F (StateRestoreFaultsTest, ABackslashIsPartOfTheSavedModelFileName)
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getStringAttribute ("modelFile"), "melody_fx_c\\b.bin");
 
-    OlvantoAudioProcessor restored { catalog ("three", { "drums_bass_a\\b.bin", "drums_fx.bin", "melody_fx_c\\b.bin" }) };
+    OlvantoAudioProcessor restored { catalog ("three",
+                                              { "drums_bass_a\\b.bin", "drums_fx.bin", "melody_fx_c\\b.bin" }) };
     restore (restored, blob);
     EXPECT_EQ (juce::roundToInt (value (restored, "model")), 2);
     EXPECT_EQ (loadedFileName (restored), "melody_fx_c\\b.bin");
@@ -132,7 +134,8 @@ TEST_F (StateRestoreFaultsTest, ConcurrentFirstWeakReferencesToAFreshProcessor)
     for (int round = 0; round < 20; ++round)
     {
         OlvantoAudioProcessor processor { models };
-        onTwoThreadsAtOnce ([&] { EXPECT_EQ (juce::WeakReference<OlvantoAudioProcessor> (&processor).get(), &processor); });
+        onTwoThreadsAtOnce ([&]
+                            { EXPECT_EQ (juce::WeakReference<OlvantoAudioProcessor> (&processor).get(), &processor); });
     }
 }
 

@@ -74,10 +74,10 @@ TEST_F (StepDriverTest, MelodicIntervalsAreFoldedIntoAnOctaveEitherWay)
         int note;
         int interval;
     } cases[] = {
-        { 47, 60, 1 },   // a rise of 13 reads as a rise of 1
-        { -1, 60, 0 },   // the first note of a performance
-        { 60, 72, 12 },  { 60, 48, -12 }, { 60, 47, -1 }, { 60, 84, 12 },
-        { 60, 85, 1 },   { 60, 36, -12 }, { 60, 35, -1 }, { 0, 127, 7 }, { 127, 0, -7 },
+        { 47, 60, 1 }, // a rise of 13 reads as a rise of 1
+        { -1, 60, 0 }, // the first note of a performance
+        { 60, 72, 12 },  { 60, 48, -12 }, { 60, 47, -1 }, { 60, 84, 12 }, { 60, 85, 1 },
+        { 60, 36, -12 }, { 60, 35, -1 },  { 0, 127, 7 },  { 127, 0, -7 },
     };
     for (const auto& c : cases)
     {
@@ -123,7 +123,7 @@ TEST_F (StepDriverTest, DrumClassesAndTheirThresholds)
     {
         int note;
         int drumClass;
-    } cases[] = { { 34, -1 }, { 35, 0 }, { 36, 0 }, { 38, 1 }, { 41, 4 }, { 42, 2 }, { 46, 3 },
+    } cases[] = { { 34, -1 }, { 35, 0 }, { 36, 0 }, { 38, 1 }, { 41, 4 },  { 42, 2 }, { 46, 3 },
                   { 49, 5 },  { 59, 5 }, { 60, 4 }, { 82, 2 }, { 83, -1 }, { 0, -1 }, { 127, -1 } };
     for (const auto& c : cases)
     {
@@ -269,7 +269,8 @@ TEST_F (StepDriverTest, KitTokensArePushedWhenTheirStepCloses)
     processor.histories.setPendingKitToken (0x3 | (0x1 << 4));
     runModelStep (1);
     EXPECT_EQ (processor.histories.pendingKitToken(), 0u);
-    EXPECT_EQ (processor.histories.kitHistory(), (std::vector<std::uint32_t> { Model::startToken, 0x3u | (0x1u << 4) }));
+    EXPECT_EQ (processor.histories.kitHistory(),
+               (std::vector<std::uint32_t> { Model::startToken, 0x3u | (0x1u << 4) }));
 }
 
 TEST_F (StepDriverTest, WithBarBoundaryEveryBarStartsTheKitHistoryAfresh)

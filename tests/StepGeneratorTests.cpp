@@ -163,16 +163,19 @@ TEST_F (StepGeneratorTest, AKnownDrumTrieYieldsItsLanes)
                               { 8, { { 1.0f, 0x111 } } }, // duration 1, bits 0 and 4: bd and mt
                               { 10, { { 1.0f, hit | 0x20 } } },
                               { 12, { { 1.0f, hit | 0x3F } } },
-                              { 13, { { 1.0f, 0x03 } } }, // hit bits without a duration code: a rest
+                              { 13, { { 1.0f, 0x03 } } },  // hit bits without a duration code: a rest
                               { 14, { { 1.0f, 0x2C3 } } }, // bits 6-7 mean nothing
                               { 15, { { 1.0f, rest } } } }),
               drumsVoice);
 
     const auto notes = play (16);
     const std::map<int, std::set<int>> expected {
-        { 0, { bdNote } },          { 2, { chNote } },
-        { 4, { sdNote } },          { 6, { ohNote } },
-        { 8, { bdNote, mtNote } },  { 10, { cyNote } },
+        { 0, { bdNote } },
+        { 2, { chNote } },
+        { 4, { sdNote } },
+        { 6, { ohNote } },
+        { 8, { bdNote, mtNote } },
+        { 10, { cyNote } },
         { 12, { bdNote, sdNote, chNote, ohNote, mtNote, cyNote } },
         { 14, { bdNote, sdNote } },
     };
@@ -269,7 +272,8 @@ TEST_F (StepGeneratorTest, ForceFourOnTheFloorPlaysKickAndSnareWhateverTheModelS
             EXPECT_EQ (notesAtStep (notes, s), expected) << c.what << ", step " << s;
             EXPECT_TRUE (processor.keepBars.barStep (s).hasContent) << c.what;
             EXPECT_EQ (processor.keepBars.barStep (s).hasToken, c.hasToken) << c.what;
-            EXPECT_EQ (processor.keepBars.barStep (s).content.noteCount, 0) << "forced hits are not content: " << c.what;
+            EXPECT_EQ (processor.keepBars.barStep (s).content.noteCount, 0)
+                << "forced hits are not content: " << c.what;
         }
     }
 }
@@ -303,7 +307,8 @@ TEST_F (StepGeneratorTest, KitTokensCarryALevelPerLane)
     for (const auto& n : notes)
         velocities[{ (int) (n.time / samplesPerStep), n.note }] = n.velocity;
     const std::map<std::pair<int, int>, int> expected {
-        { { 0, bdNote }, 10 }, { { 0, sdNote }, 20 }, { { 2, bdNote }, 10 }, { { 2, sdNote }, 20 }, { { 2, chNote }, 30 },
+        { { 0, bdNote }, 10 }, { { 0, sdNote }, 20 }, { { 2, bdNote }, 10 },
+        { { 2, sdNote }, 20 }, { { 2, chNote }, 30 },
     };
     EXPECT_EQ (velocities, expected);
 

@@ -14,8 +14,8 @@ using vorn::web::WindowSize;
 
 namespace
 {
-constexpr WindowSize compactDefault{832, 520};
-constexpr WindowSize expandedDefault{1240, 785};
+constexpr WindowSize compactDefault { 832, 520 };
+constexpr WindowSize expandedDefault { 1240, 785 };
 
 class ThemeFunctions : public ThemeFolderFixture
 {
@@ -111,9 +111,9 @@ TEST_F (ThemeFunctions, SelectingAThemeStoresTheNameAsItCameAndTellsTheCallback)
         juce::var stored;
         const char* current;
     } cases[] = {
-        {{"Night.css"}, "Night.css", "Night.css"},          {{"Missing.css"}, "Missing.css", ""},
-        {{"../escape.css"}, "../escape.css", ""},           {{}, "", ""},
-        {{"Night.css", "extra"}, "Night.css", "Night.css"},
+        { { "Night.css" }, "Night.css", "Night.css" },          { { "Missing.css" }, "Missing.css", "" },
+        { { "../escape.css" }, "../escape.css", "" },           { {}, "", "" },
+        { { "Night.css", "extra" }, "Night.css", "Night.css" },
     };
     for (const auto& c : cases)
     {
@@ -132,7 +132,7 @@ TEST_F (ThemeFunctions, DarkModeIsStoredAsDarkOrLight)
         juce::Array<juce::var> args;
         const char* stored;
     } cases[] = {
-        {{true}, "dark"}, {{false}, "light"}, {{}, "light"}, {{1}, "dark"}, {{juce::var()}, "light"},
+        { { true }, "dark" }, { { false }, "light" }, { {}, "light" }, { { 1 }, "dark" }, { { juce::var() }, "light" },
     };
     for (const auto& c : cases)
     {
@@ -148,10 +148,10 @@ TEST_F (ThemeFunctions, AChoiceThatCannotBeStoredIsReportedAndStillTold)
     ASSERT_TRUE (home.makerFolder().getParentDirectory().createDirectory());
     ASSERT_TRUE (home.makerFolder().replaceWithText ("not a folder"));
 
-    EXPECT_EQ (juce::JSON::toString (call ("selectTheme", {"Night.css"}), true),
+    EXPECT_EQ (juce::JSON::toString (call ("selectTheme", { "Night.css" }), true),
                R"({"success": false, "error": "Could not save the theme"})");
     EXPECT_EQ (changes, 1);
-    EXPECT_EQ (juce::JSON::toString (call ("setDarkMode", {true}), true),
+    EXPECT_EQ (juce::JSON::toString (call ("setDarkMode", { true }), true),
                R"({"success": false, "error": "Could not save dark mode"})");
 }
 
@@ -159,7 +159,7 @@ TEST_F (ThemeFunctions, WithAnEmptyCallbackSelectingOnlyStoresTheChoice)
 {
     const auto options = vorn::web::withThemeFunctions (context, {}, {});
     int answers = 0;
-    options.getNativeFunctions()[1].function ({"Night.css"}, [&] (juce::var) { ++answers; });
+    options.getNativeFunctions()[1].function ({ "Night.css" }, [&] (juce::var) { ++answers; });
     EXPECT_EQ (answers, 1);
     EXPECT_EQ (setting ("themeFile"), juce::var ("Night.css"));
 }
@@ -174,32 +174,32 @@ TEST_F (ThemeFunctions, SizeAnnotationsAreReadByTheirValueTable)
         const char* value;
         WindowSize size;
     } cases[] = {
-        {"1240x785", {1240, 785}},
-        {"1240X785", {1240, 785}},
-        {"1240 785", {1240, 785}},
-        {"1240\t785", {1240, 785}},
-        {"1000x700", {1000, 700}},
-        {"4000x400", {4000, 400}},
-        {"400x4000", {400, 4000}},
-        {"0900x0600", {900, 600}},
-        {"900 X 600", expandedDefault},
-        {"900x 600", expandedDefault},
-        {"900  600", expandedDefault},
-        {"399x600", expandedDefault},
-        {"900x4001", expandedDefault},
-        {"4001x600", expandedDefault},
-        {"900x399", expandedDefault},
-        {"900x600x500", expandedDefault},
-        {"900", expandedDefault},
-        {"x600", expandedDefault},
-        {"900x", expandedDefault},
-        {"+900x600", expandedDefault},
-        {"900x-600", expandedDefault},
-        {"900.5x600", expandedDefault},
-        {"900,600", expandedDefault},
-        {"4294968296x600", expandedDefault},
-        {"99999999999999999999x600", expandedDefault},
-        {"\xd9\xa9\xd9\xa0\xd9\xa0x600", expandedDefault},
+        { "1240x785", { 1240, 785 } },
+        { "1240X785", { 1240, 785 } },
+        { "1240 785", { 1240, 785 } },
+        { "1240\t785", { 1240, 785 } },
+        { "1000x700", { 1000, 700 } },
+        { "4000x400", { 4000, 400 } },
+        { "400x4000", { 400, 4000 } },
+        { "0900x0600", { 900, 600 } },
+        { "900 X 600", expandedDefault },
+        { "900x 600", expandedDefault },
+        { "900  600", expandedDefault },
+        { "399x600", expandedDefault },
+        { "900x4001", expandedDefault },
+        { "4001x600", expandedDefault },
+        { "900x399", expandedDefault },
+        { "900x600x500", expandedDefault },
+        { "900", expandedDefault },
+        { "x600", expandedDefault },
+        { "900x", expandedDefault },
+        { "+900x600", expandedDefault },
+        { "900x-600", expandedDefault },
+        { "900.5x600", expandedDefault },
+        { "900,600", expandedDefault },
+        { "4294968296x600", expandedDefault },
+        { "99999999999999999999x600", expandedDefault },
+        { "\xd9\xa9\xd9\xa0\xd9\xa0x600", expandedDefault },
     };
     for (const auto& c : cases)
     {
@@ -234,7 +234,7 @@ TEST_F (ThemeFunctions, ThemesWithoutAUsableLayoutKeepTheDefaults)
     put (makerThemes(), "Night.css", "/* @compact 500x400 */");
     put (productThemes(), "Night.olvanto.css", "/* @compact 900x600 */");
 
-    const char* chosen[] = {"", "Night.css", "Missing.css"};
+    const char* chosen[] = { "", "Night.css", "Missing.css" };
     for (const auto* themeFile : chosen)
     {
         ASSERT_TRUE (vorn::web::saveSetting ({}, "themeFile", themeFile));

@@ -28,12 +28,11 @@ protected:
     std::optional<juce::String> served (const juce::String& requestName) const
     {
         const auto resource = vorn::web::serveThemeFile (context, requestName);
-        if (!resource)
+        if (! resource)
             return std::nullopt;
         return juce::String::fromUTF8 (reinterpret_cast<const char*> (resource->data.data()),
-                                       (int)resource->data.size());
+                                       (int) resource->data.size());
     }
-
 };
 
 // The page's pieces as the compiled-in page carries them.
@@ -44,9 +43,9 @@ constexpr const char* page = "<html><head>"
 
 juce::String pageWith (const char* bodyClass, const char* themeLink, const char* layoutLink)
 {
-    return juce::String ("<html><head>") + "<link id=\"theme-css\" rel=\"stylesheet\" " + themeLink + ">" +
-           "<link id=\"layout-css\" rel=\"stylesheet\" " + layoutLink + ">" + "</head><body class=\"" + bodyClass +
-           " loading\"></body></html>";
+    return juce::String ("<html><head>") + "<link id=\"theme-css\" rel=\"stylesheet\" " + themeLink + ">"
+           + "<link id=\"layout-css\" rel=\"stylesheet\" " + layoutLink + ">" + "</head><body class=\"" + bodyClass
+           + " loading\"></body></html>";
 }
 } // namespace
 
@@ -57,9 +56,9 @@ TEST (ThemeAddresses, FileNamesAreEscapedByteByByte)
         const char* name;
         const char* escaped;
     } cases[] = {
-        {"Night.css", "Night.css"},         {"Night Sky.css", "Night%20Sky.css"},
-        {"A+B.css", "A%2BB.css"},           {"Caf\xc3\xa9.css", "Caf%C3%A9.css"},
-        {"a_b-c~(1).css", "a_b-c~(1).css"}, {"50%&#\"'<>.css", "50%25%26%23%22%27%3C%3E.css"},
+        { "Night.css", "Night.css" },         { "Night Sky.css", "Night%20Sky.css" },
+        { "A+B.css", "A%2BB.css" },           { "Caf\xc3\xa9.css", "Caf%C3%A9.css" },
+        { "a_b-c~(1).css", "a_b-c~(1).css" }, { "50%&#\"'<>.css", "50%25%26%23%22%27%3C%3E.css" },
     };
     for (const auto& c : cases)
     {
@@ -75,9 +74,9 @@ TEST (ThemeAddresses, TheLayoutAddressFollowsTheKindOfTheme)
     EXPECT_EQ (vorn::web::getThemeHref (vorn::web::getBuiltInTheme()), "studio.css");
     EXPECT_EQ (vorn::web::getLayoutHref (context, vorn::web::getBuiltInTheme()), "olvanto.css");
 
-    const ThemeEntry withoutLayout{"Night.css", "Night", "", false};
-    const ThemeEntry withLayout{"Night Sky.css", "Night", "Night Sky.olvanto.css", false};
-    const ThemeEntry productOwn{"Own.css", "Own", "", true};
+    const ThemeEntry withoutLayout { "Night.css", "Night", "", false };
+    const ThemeEntry withLayout { "Night Sky.css", "Night", "Night Sky.olvanto.css", false };
+    const ThemeEntry productOwn { "Own.css", "Own", "", true };
     EXPECT_EQ (vorn::web::getLayoutHref (context, withoutLayout), "olvanto.css");
     EXPECT_EQ (vorn::web::getLayoutHref (context, withLayout), "themes/Night%20Sky.olvanto.css");
     EXPECT_EQ (vorn::web::getLayoutHref (context, productOwn), "");
@@ -96,14 +95,14 @@ TEST_F (ThemeRewriting, ThePageIsRewrittenForTheCurrentThemeAndMode)
         const char* mode;
         juce::String expected;
     } cases[] = {
-        {"", "dark", pageWith ("dark", "href=\"studio.css\"", "href=\"olvanto.css\"")},
-        {"", "light", pageWith ("light", "href=\"studio.css\"", "href=\"olvanto.css\"")},
-        {"", "Dark", pageWith ("light", "href=\"studio.css\"", "href=\"olvanto.css\"")},
-        {"Plain.css", "dark", pageWith ("dark", "href=\"themes/Plain.css\"", "href=\"olvanto.css\"")},
-        {"Night Sky.css", "light",
-         pageWith ("light", "href=\"themes/Night%20Sky.css\"", "href=\"themes/Night%20Sky.olvanto.css\"")},
-        {"Own.css", "dark", pageWith ("dark", "href=\"themes/Own.css\"", "disabled")},
-        {"Gone.css", "dark", pageWith ("dark", "href=\"studio.css\"", "href=\"olvanto.css\"")},
+        { "", "dark", pageWith ("dark", "href=\"studio.css\"", "href=\"olvanto.css\"") },
+        { "", "light", pageWith ("light", "href=\"studio.css\"", "href=\"olvanto.css\"") },
+        { "", "Dark", pageWith ("light", "href=\"studio.css\"", "href=\"olvanto.css\"") },
+        { "Plain.css", "dark", pageWith ("dark", "href=\"themes/Plain.css\"", "href=\"olvanto.css\"") },
+        { "Night Sky.css", "light",
+          pageWith ("light", "href=\"themes/Night%20Sky.css\"", "href=\"themes/Night%20Sky.olvanto.css\"") },
+        { "Own.css", "dark", pageWith ("dark", "href=\"themes/Own.css\"", "disabled") },
+        { "Gone.css", "dark", pageWith ("dark", "href=\"studio.css\"", "href=\"olvanto.css\"") },
     };
     for (const auto& c : cases)
     {
@@ -129,12 +128,12 @@ TEST_F (ThemeRewriting, OnlyTheFirstOfEachPieceIsReplacedAndMissingOnesAreLeftOu
         const char* text;
         const char* expected;
     } cases[] = {
-        {"_theme_ _theme_", "dark _theme_"},
-        {"href=\"studio.css\" href=\"studio.css\"", "href=\"themes/Plain.css\" href=\"studio.css\""},
-        {"<body class=\"_theme_\"><link href=\"olvanto.css\">", "<body class=\"dark\"><link href=\"olvanto.css\">"},
-        {"<link HREF=\"studio.css\"><link href='olvanto.css'>_THEME_",
-         "<link HREF=\"studio.css\"><link href='olvanto.css'>_THEME_"},
-        {"", ""},
+        { "_theme_ _theme_", "dark _theme_" },
+        { "href=\"studio.css\" href=\"studio.css\"", "href=\"themes/Plain.css\" href=\"studio.css\"" },
+        { "<body class=\"_theme_\"><link href=\"olvanto.css\">", "<body class=\"dark\"><link href=\"olvanto.css\">" },
+        { "<link HREF=\"studio.css\"><link href='olvanto.css'>_THEME_",
+          "<link HREF=\"studio.css\"><link href='olvanto.css'>_THEME_" },
+        { "", "" },
     };
     for (const auto& c : cases)
         EXPECT_EQ (vorn::web::applyThemeToHtml (context, c.text), c.expected) << c.text;
@@ -168,10 +167,10 @@ TEST_F (ThemeRewriting, ThemeFilesAreServedFromEveryFolderTypedByName)
         const char* content;
         const char* mimeType;
     } cases[] = {
-        {"Night%20Sky.css", "maker", "text/css"}, {"A%2BB.css", "plus", "text/css"},
-        {"A+B.css", "plus", "text/css"},          {"A%20B.css", "blank", "text/css"},
-        {"Own.css", "product", "text/css"},       {"Caf%C3%A9.png", "image", "image/png"},
-        {"font.woff2", "font", "font/woff2"},     {"empty.css", "", "text/css"},
+        { "Night%20Sky.css", "maker", "text/css" }, { "A%2BB.css", "plus", "text/css" },
+        { "A+B.css", "plus", "text/css" },          { "A%20B.css", "blank", "text/css" },
+        { "Own.css", "product", "text/css" },       { "Caf%C3%A9.png", "image", "image/png" },
+        { "font.woff2", "font", "font/woff2" },     { "empty.css", "", "text/css" },
     };
     for (const auto& c : cases)
     {
@@ -194,17 +193,17 @@ TEST_F (ThemeRewriting, RequestsThatCouldLeaveAThemeFolderOrNameNoFileAnswerNoth
     put (makerThemes(), "Night.css", "night");
     ASSERT_TRUE (makerThemes().getChildFile ("folder.css").createDirectory());
 
-    for (const auto* request : {"sub/inner.css",   "sub%2Finner.css",
-                                "sub%2finner.css", "..%2Foutside.css",
-                                "../outside.css",  ".hidden.css",
-                                "%2Ehidden.css",   "..",
-                                "%2E%2E",          "C:x.css",
-                                "C%3Ax.css",       "a%5Cb.css",
-                                "a\\b.css",        "",
-                                "folder.css",      "Missing.css",
-                                "night.css",       "Night.css%00.png",
-                                "Night%C0%AE.css", "%C0%AE%C0%AEoutside.css",
-                                "%FF.css",         "%E2%82"})
+    for (const auto* request : { "sub/inner.css",   "sub%2Finner.css",
+                                 "sub%2finner.css", "..%2Foutside.css",
+                                 "../outside.css",  ".hidden.css",
+                                 "%2Ehidden.css",   "..",
+                                 "%2E%2E",          "C:x.css",
+                                 "C%3Ax.css",       "a%5Cb.css",
+                                 "a\\b.css",        "",
+                                 "folder.css",      "Missing.css",
+                                 "night.css",       "Night.css%00.png",
+                                 "Night%C0%AE.css", "%C0%AE%C0%AEoutside.css",
+                                 "%FF.css",         "%E2%82" })
         EXPECT_FALSE (vorn::web::serveThemeFile (context, request).has_value()) << request;
 
     EXPECT_TRUE (vorn::web::serveThemeFile (context, "Night.css").has_value()) << "the fixture's own file is served";
@@ -217,17 +216,17 @@ TEST (ThemeRequestNames, EscapesAreDecodedAndPlusSignsKept)
         const char* request;
         const char* name;
     } cases[] = {
-        {"Night%20Sky.css", "Night Sky.css"},
-        {"A+B.css", "A+B.css"},
-        {"A%2bB.css", "A+B.css"},
-        {"100%.css", "100%.css"},
-        {"%4", "%4"},
-        {"%zz.css", "%zz.css"},
-        {"Caf%C3%A9.css", "Caf\xc3\xa9.css"},
-        {"Caf\xc3\xa9.css", "Caf\xc3\xa9.css"},
-        {"%C3", ""},
-        {"%00", ""},
-        {"%C0%80", ""},
+        { "Night%20Sky.css", "Night Sky.css" },
+        { "A+B.css", "A+B.css" },
+        { "A%2bB.css", "A+B.css" },
+        { "100%.css", "100%.css" },
+        { "%4", "%4" },
+        { "%zz.css", "%zz.css" },
+        { "Caf%C3%A9.css", "Caf\xc3\xa9.css" },
+        { "Caf\xc3\xa9.css", "Caf\xc3\xa9.css" },
+        { "%C3", "" },
+        { "%00", "" },
+        { "%C0%80", "" },
     };
     for (const auto& c : cases)
         EXPECT_EQ (vorn::web::decodeThemeRequestName (juce::String::fromUTF8 (c.request)),

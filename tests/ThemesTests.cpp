@@ -44,7 +44,6 @@ protected:
     {
         ASSERT_TRUE (vorn::web::saveSetting (settingsName, "themeFile", themeFile));
     }
-
 };
 } // namespace
 

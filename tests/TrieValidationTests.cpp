@@ -106,8 +106,7 @@ TEST (TrieValidation, BodiesAreAcceptedExactlyWhenEveryWalkStaysInside)
         ASSERT_EQ (isValid (c.body), c.valid) << c.what;
 
         // Wrapped in each file form that carries a packed body, the same decision is made at load.
-        EXPECT_EQ (loadBytes (ByteWriter().text ("VNOL", 4).u32 (1).u32 (0).append (c.body).bytes) != nullptr,
-                   c.valid)
+        EXPECT_EQ (loadBytes (ByteWriter().text ("VNOL", 4).u32 (1).u32 (0).append (c.body).bytes) != nullptr, c.valid)
             << c.what << " (version 1)";
         EXPECT_EQ (loadBytes (writeVersion2 (c.body, { 0, 0, 0, 0 })) != nullptr, c.valid) << c.what << " (version 2)";
 

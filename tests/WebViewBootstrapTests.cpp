@@ -17,14 +17,15 @@ TEST (WebViewBootstrap, GoesBeforeEveryOtherScriptOfAPage)
     };
 
     const Case cases[] = {
-        {"<!doctype html><html><head><title>x</title><script src=a.js></script></head></html>",
-         "<!doctype html><html><head>@<title>x</title><script src=a.js></script></head></html>"},
-        {"<HTML><HEAD lang=\"en\"><SCRIPT>1</SCRIPT></HEAD>", "<HTML><HEAD lang=\"en\">@<SCRIPT>1</SCRIPT></HEAD>"},
-        {"<script>early()</script><head></head>", "@<script>early()</script><head></head>"},
-        {"<!DOCTYPE html><body><script>1</script></body>", "<!DOCTYPE html>@<body><script>1</script></body>"},
-        {"<header>no head element</header><scripts></scripts>", "@<header>no head element</header><scripts></scripts>"},
-        {"", "@"},
-        {"<head", "@<head"},
+        { "<!doctype html><html><head><title>x</title><script src=a.js></script></head></html>",
+          "<!doctype html><html><head>@<title>x</title><script src=a.js></script></head></html>" },
+        { "<HTML><HEAD lang=\"en\"><SCRIPT>1</SCRIPT></HEAD>", "<HTML><HEAD lang=\"en\">@<SCRIPT>1</SCRIPT></HEAD>" },
+        { "<script>early()</script><head></head>", "@<script>early()</script><head></head>" },
+        { "<!DOCTYPE html><body><script>1</script></body>", "<!DOCTYPE html>@<body><script>1</script></body>" },
+        { "<header>no head element</header><scripts></scripts>",
+          "@<header>no head element</header><scripts></scripts>" },
+        { "", "@" },
+        { "<head", "@<head" },
     };
 
     for (const auto& c : cases)
@@ -50,7 +51,7 @@ TEST (WebViewBootstrap, WritesItsConfigurationSoNoValueClosesTheScript)
 TEST (WebViewEventQueue, DropsTheOldestFramesBeyondItsBoundsAndHandsTheRestOverInOrder)
 {
     EventQueue queue (3, 10);
-    for (const auto* frame : {"a", "b", "c", "d"})
+    for (const auto* frame : { "a", "b", "c", "d" })
         EXPECT_TRUE (queue.push (frame));
     EXPECT_EQ (queue.getQueuedCount(), 3u);
     EXPECT_EQ (queue.getDroppedCount(), 1u);

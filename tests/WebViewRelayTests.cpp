@@ -131,10 +131,9 @@ TEST_F (WebViewRelayTest, EachRelayRegistersItsListenerUnderItsEventIdAndKeepsEa
         const char* eventId;
     };
     WebSliderRelay named { "minnote" };
-    for (const auto& [relay, eventId] : { Case { levelRelay, "__juce__sliderlevel" },
-                                          Case { holdRelay, "__juce__togglehold" },
-                                          Case { modeRelay, "__juce__comboBoxmode" },
-                                          Case { named, "__juce__sliderminnote" } })
+    for (const auto& [relay, eventId] :
+         { Case { levelRelay, "__juce__sliderlevel" }, Case { holdRelay, "__juce__togglehold" },
+           Case { modeRelay, "__juce__comboBoxmode" }, Case { named, "__juce__sliderminnote" } })
     {
         const auto before = Options().withNativeFunction ("ping", [] (auto&, auto complete) { complete ({}); });
         const auto options = before.withOptionsFrom (relay);
@@ -254,7 +253,8 @@ TEST_F (WebViewRelayTest, ToggleAndComboBoxChangesFromThePageReachTheHostAsOneGe
     // Choice 3 of 4, as the page module's setChoiceIndex (3) sends it.
     modePage.send (R"({"eventType":"valueChanged","value":1})");
     EXPECT_EQ (processor.mode->getIndex(), 3);
-    EXPECT_EQ (host.lines, (std::vector<juce::String> { "begin 1", "1=1.0000", "end 1", "begin 2", "2=1.0000", "end 2" }));
+    EXPECT_EQ (host.lines,
+               (std::vector<juce::String> { "begin 1", "1=1.0000", "end 1", "begin 2", "2=1.0000", "end 2" }));
     EXPECT_TRUE (holdPage.takeEvents().empty());
     EXPECT_TRUE (modePage.takeEvents().empty());
 
@@ -277,11 +277,13 @@ TEST_F (WebViewRelayTest, ParameterChangesOnAnotherThreadReachThePageOnTheMessag
     for (auto* page : { &levelPage, &holdPage, &modePage })
         page->takeEvents();
 
-    std::thread other ([this] {
-        processor.level->setValueNotifyingHost (0.3f); // 9 in the parameter's units
-        processor.hold->setValueNotifyingHost (1.0f);
-        processor.mode->setValueNotifyingHost (0.0f);
-    });
+    std::thread other (
+        [this]
+        {
+            processor.level->setValueNotifyingHost (0.3f); // 9 in the parameter's units
+            processor.hold->setValueNotifyingHost (1.0f);
+            processor.mode->setValueNotifyingHost (0.0f);
+        });
     other.join();
 
     ASSERT_TRUE (pumpUntil ([&] { return ! modePage.received.empty(); }));
@@ -311,7 +313,8 @@ TEST_F (WebViewRelayTest, BadMessagesFromThePageChangeNothingAndAreNotAnswered)
     WebComboBoxParameterAttachment modeAttachment (*processor.mode, modeRelay);
     host.lines.clear();
 
-    auto withValue = [] (juce::var value) {
+    auto withValue = [] (juce::var value)
+    {
         auto object = juce::DynamicObject::Ptr (new juce::DynamicObject());
         object->setProperty ("eventType", "valueChanged");
         object->setProperty ("value", value);
@@ -321,12 +324,12 @@ TEST_F (WebViewRelayTest, BadMessagesFromThePageChangeNothingAndAreNotAnswered)
     const auto infinity = std::numeric_limits<double>::infinity();
 
     const std::vector<juce::var> forEveryKind {
-        juce::var(),                                               // nothing parsed
-        juce::JSON::parse ("[1, 2]"),                              // not an object
-        juce::JSON::parse ("\"valueChanged\""),                    // a bare text
-        juce::JSON::parse (R"({"value":1})"),                      // no event type
-        juce::JSON::parse (R"({"eventType":7,"value":1})"),        // event type of the wrong type
-        juce::JSON::parse (R"({"eventType":"valueChanged"})"),     // no value
+        juce::var(),                                           // nothing parsed
+        juce::JSON::parse ("[1, 2]"),                          // not an object
+        juce::JSON::parse ("\"valueChanged\""),                // a bare text
+        juce::JSON::parse (R"({"value":1})"),                  // no event type
+        juce::JSON::parse (R"({"eventType":7,"value":1})"),    // event type of the wrong type
+        juce::JSON::parse (R"({"eventType":"valueChanged"})"), // no value
         juce::JSON::parse (R"({"eventType":"valueChanged","value":null})"),
         juce::JSON::parse (R"({"eventType":"valueChanged","value":"1"})"),
         juce::JSON::parse (R"({"eventType":"valueChanged","value":[1]})"),

@@ -34,7 +34,7 @@ struct ServedView
         : view (extra.withNativeIntegrationEnabled().withResourceProvider (
                     [this] (const juce::String& path) { return provide (path); },
                     WebBrowserComponent::getResourceProviderRoot()),
-                WebBrowserComponent::Headless{timeout})
+                WebBrowserComponent::Headless { timeout })
     {
     }
 
@@ -59,8 +59,8 @@ struct ServedView
 
 std::string invokeMessage (const std::string& name, const std::string& params, int resultId)
 {
-    return R"({"eventId":"__juce__invoke","payload":{"name":")" + name + R"(","params":)" + params + R"(,"resultId":)" +
-           std::to_string (resultId) + "}}";
+    return R"({"eventId":"__juce__invoke","payload":{"name":")" + name + R"(","params":)" + params + R"(,"resultId":)"
+           + std::to_string (resultId) + "}}";
 }
 } // namespace
 
@@ -73,7 +73,7 @@ TEST (WebViewServer, AnswersResourcesWithTheirTypeAndBytesAndPutsTheBootstrapInt
         [&]
         {
             std::vector<httplib::Result> results;
-            for (const auto* path : {"", "page.html?theme=dark", "a.js", "bytes.bin", "missing.css", "deep/a.js"})
+            for (const auto* path : { "", "page.html?theme=dark", "a.js", "bytes.bin", "missing.css", "deep/a.js" })
                 results.push_back (client.get (path));
             return results;
         });
@@ -97,8 +97,8 @@ TEST (WebViewServer, AnswersResourcesWithTheirTypeAndBytesAndPutsTheBootstrapInt
     EXPECT_TRUE (answers[4]->body.empty());
     EXPECT_EQ (answers[5]->status, 404) << "the provider decides; this one knows no folders";
 
-    EXPECT_EQ (served.paths,
-               juce::StringArray ({"/", "/page.html?theme=dark", "/a.js", "/bytes.bin", "/missing.css", "/deep/a.js"}));
+    EXPECT_EQ (served.paths, juce::StringArray ({ "/", "/page.html?theme=dark", "/a.js", "/bytes.bin", "/missing.css",
+                                                  "/deep/a.js" }));
 
     // Cross-origin headers name the view's own origin, which the marker stood for.
     EXPECT_EQ (answers[2]->get_header_value ("Access-Control-Allow-Origin"), client.origin);
@@ -119,37 +119,37 @@ TEST (WebViewServer, RefusesRequestsWithoutTheTokenFromAnotherHostOrAnotherOrigi
     };
 
     const std::vector<Case> cases = {
-        {"no token", [&] { return client.client.Get ("/a.js"); }, 404},
-        {"a wrong token", [&] { return client.client.Get (("/" + std::string (token.size(), 'a') + "/a.js").c_str()); },
-         404},
-        {"the token's first half", [&] { return client.client.Get (("/" + token.substr (0, 16) + "/a.js").c_str()); },
-         404},
-        {"the token without the slash", [&] { return client.client.Get (("/" + token + "a.js").c_str()); }, 404},
-        {"a rebound host name",
-         [&] {
-             return client.get ("a.js", {{"Host", "attacker.example" + hostPort}});
-         },
-         403},
-        {"the right host on another port",
-         [&] {
-             return client.get ("a.js", {{"Host", "127.0.0.1:1"}});
-         },
-         403},
-        {"a POST from another origin",
-         [&] {
-             return client.postMessages ({}, {{"Origin", "http://attacker.example"}});
-         },
-         403},
-        {"a POST from localhost",
-         [&] {
-             return client.postMessages ({}, {{"Origin", "http://localhost" + hostPort}});
-         },
-         403},
-        {"a POST without origin",
-         [&] { return client.client.Post ((client.rootPath + "__webview__/messages").c_str(), "[]", "text/plain"); },
-         403},
-        {"a POST to a resource", [&] { return client.post ("a.js", "[]"); }, 404},
-        {"a PUT", [&] { return client.client.Put ((client.rootPath + "a.js").c_str(), "x", "text/plain"); }, 405},
+        { "no token", [&] { return client.client.Get ("/a.js"); }, 404 },
+        { "a wrong token",
+          [&] { return client.client.Get (("/" + std::string (token.size(), 'a') + "/a.js").c_str()); }, 404 },
+        { "the token's first half", [&] { return client.client.Get (("/" + token.substr (0, 16) + "/a.js").c_str()); },
+          404 },
+        { "the token without the slash", [&] { return client.client.Get (("/" + token + "a.js").c_str()); }, 404 },
+        { "a rebound host name",
+          [&] {
+              return client.get ("a.js", { { "Host", "attacker.example" + hostPort } });
+          },
+          403 },
+        { "the right host on another port",
+          [&] {
+              return client.get ("a.js", { { "Host", "127.0.0.1:1" } });
+          },
+          403 },
+        { "a POST from another origin",
+          [&] {
+              return client.postMessages ({}, { { "Origin", "http://attacker.example" } });
+          },
+          403 },
+        { "a POST from localhost",
+          [&] {
+              return client.postMessages ({}, { { "Origin", "http://localhost" + hostPort } });
+          },
+          403 },
+        { "a POST without origin",
+          [&] { return client.client.Post ((client.rootPath + "__webview__/messages").c_str(), "[]", "text/plain"); },
+          403 },
+        { "a POST to a resource", [&] { return client.post ("a.js", "[]"); }, 404 },
+        { "a PUT", [&] { return client.client.Put ((client.rootPath + "a.js").c_str(), "x", "text/plain"); }, 405 },
     };
 
     for (const auto& c : cases)
@@ -164,9 +164,9 @@ TEST (WebViewServer, RefusesRequestsWithoutTheTokenFromAnotherHostOrAnotherOrigi
     EXPECT_TRUE (served.paths.isEmpty()) << "no refused request reaches the provider";
 
     // The same server answers its own host names.
-    for (const auto* host : {"127.0.0.1", "localhost", "LocalHost"})
+    for (const auto* host : { "127.0.0.1", "localhost", "LocalHost" })
     {
-        const auto result = whilePumping ([&] { return client.get ("a.js", {{"Host", host + hostPort}}); });
+        const auto result = whilePumping ([&] { return client.get ("a.js", { { "Host", host + hostPort } }); });
         EXPECT_EQ (result->status, 200) << host;
     }
 }
@@ -175,8 +175,8 @@ TEST (WebViewServer, CapsRequestBodiesAndTheirNesting)
 {
     ServedView served;
     LoopbackClient client (served.view.getRootUrl());
-    const auto big =
-        whilePumping ([&] { return client.post ("__webview__/messages", std::string ((1 << 20) + 1, ' ')); });
+    const auto big = whilePumping ([&]
+                                   { return client.post ("__webview__/messages", std::string ((1 << 20) + 1, ' ')); });
     ASSERT_TRUE (big);
     EXPECT_EQ (big->status, 413);
 
@@ -184,7 +184,8 @@ TEST (WebViewServer, CapsRequestBodiesAndTheirNesting)
     EXPECT_EQ (notAnArray->status, 400);
 
     // Nesting deep enough to overflow a recursive parser's stack, in the batch and in a message.
-    const auto deepBatch = whilePumping ([&] { return client.post ("__webview__/messages", std::string (500000, '[')); });
+    const auto deepBatch = whilePumping ([&]
+                                         { return client.post ("__webview__/messages", std::string (500000, '[')); });
     EXPECT_EQ (deepBatch->status, 400);
     const auto deepMessage = whilePumping ([&] { return client.postMessages ({ std::string (300000, '{') }); });
     EXPECT_EQ (deepMessage->status, 204) << "the message is dropped, the batch taken";
@@ -197,9 +198,9 @@ TEST (WebViewServer, AnswersNativeCallsAtOnceAndLaterAndEventsReachTheirListener
     juce::Array<juce::var> keptArguments;
     juce::Array<juce::var> heard;
 
-    const auto options = Options{}
+    const auto options = Options {}
                              .withNativeFunction ("sum", [] (const juce::Array<juce::var>& args, auto completion)
-                                                  { completion ((int)args[0] + (int)args[1]); })
+                                                  { completion ((int) args[0] + (int) args[1]); })
                              .withNativeFunction ("later",
                                                   [&] (const juce::Array<juce::var>& args, auto completion)
                                                   {
@@ -216,9 +217,9 @@ TEST (WebViewServer, AnswersNativeCallsAtOnceAndLaterAndEventsReachTheirListener
         [&]
         {
             return client.postMessages (
-                {invokeMessage ("sum", "[2, 40]", 7), invokeMessage ("later", "[\"x\", {\"k\": [1]}]", 8),
-                 invokeMessage ("nothing", "[]", 9), R"({"eventId":"pageSaid","payload":{"n":3}})", "not json",
-                 R"({"eventId":"__juce__invoke","payload":{"params":[]}})"});
+                { invokeMessage ("sum", "[2, 40]", 7), invokeMessage ("later", "[\"x\", {\"k\": [1]}]", 8),
+                  invokeMessage ("nothing", "[]", 9), R"({"eventId":"pageSaid","payload":{"n":3}})", "not json",
+                  R"({"eventId":"__juce__invoke","payload":{"params":[]}})" });
         });
     ASSERT_TRUE (posted);
     EXPECT_EQ (posted->status, 204);
@@ -251,13 +252,13 @@ TEST (WebViewServer, AnswersNativeCallsAtOnceAndLaterAndEventsReachTheirListener
 TEST (WebViewServer, AnswersACallToThePageLoadThatMadeItNotToTheOneAfterAReload)
 {
     std::vector<vorn::webview::NativeFunctionCompletion> kept;
-    ServedView served (Options{}.withNativeFunction ("later", [&] (const juce::Array<juce::var>&, auto completion)
-                                                     { kept.push_back (std::move (completion)); }));
+    ServedView served (Options {}.withNativeFunction ("later", [&] (const juce::Array<juce::var>&, auto completion)
+                                                      { kept.push_back (std::move (completion)); }));
     LoopbackClient client (served.view.getRootUrl());
 
     const auto first = whilePumping (
         [&] {
-            return client.postMessages ({invokeMessage ("later", "[]", 0)}, {{"X-Webview-Page", "aaaa"}});
+            return client.postMessages ({ invokeMessage ("later", "[]", 0) }, { { "X-Webview-Page", "aaaa" } });
         });
     ASSERT_EQ (first->status, 204);
 
@@ -266,7 +267,7 @@ TEST (WebViewServer, AnswersACallToThePageLoadThatMadeItNotToTheOneAfterAReload)
     ASSERT_TRUE (stream.waitUntilOpen());
     const auto second = whilePumping (
         [&] {
-            return client.postMessages ({invokeMessage ("later", "[]", 0)}, {{"X-Webview-Page", "bbbb"}});
+            return client.postMessages ({ invokeMessage ("later", "[]", 0) }, { { "X-Webview-Page", "bbbb" } });
         });
     ASSERT_EQ (second->status, 204);
     ASSERT_EQ (kept.size(), 2u);
@@ -290,8 +291,8 @@ TEST (WebViewServer, KeepsEventsEmittedBeforeTheStreamOpensAndDeliversThemInOrde
     ASSERT_EQ (events.size(), 100u);
     for (int i = 0; i < 100; ++i)
     {
-        EXPECT_EQ (events[(size_t)i].first, "tick");
-        const auto payload = juce::JSON::parse (events[(size_t)i].second);
+        EXPECT_EQ (events[(size_t) i].first, "tick");
+        const auto payload = juce::JSON::parse (events[(size_t) i].second);
         EXPECT_EQ (payload["i"], juce::var (i));
         EXPECT_EQ (payload["text"], juce::var ("a\nb"));
     }
@@ -309,8 +310,8 @@ TEST (WebViewServer, AnswersServiceUnavailableWhenTheMessageThreadStaysBusy)
     pumpMessagesFor (50);
     EXPECT_TRUE (served.paths.isEmpty()) << "work that timed out never runs";
 
-    answer =
-        std::async (std::launch::async, [&] { return client.postMessages ({R"({"eventId":"x","payload":1})"}); }).get();
+    answer = std::async (std::launch::async, [&] { return client.postMessages ({ R"({"eventId":"x","payload":1})" }); })
+                 .get();
     EXPECT_EQ (answer->status, 503);
 }
 
@@ -320,20 +321,20 @@ TEST (WebViewServer, ShutsDownWithRequestsWaitingAndACallPendingWithoutAnswering
     std::future<httplib::Result> waiting;
     bool providerAsked = false;
     {
-        const auto options = Options{}.withNativeFunction ("later", [&] (const juce::Array<juce::var>&, auto completion)
-                                                           { kept = std::move (completion); });
+        const auto options = Options {}.withNativeFunction (
+            "later", [&] (const juce::Array<juce::var>&, auto completion) { kept = std::move (completion); });
         auto view = std::make_unique<WebBrowserComponent> (options.withNativeIntegrationEnabled().withResourceProvider (
                                                                [&] (const juce::String&)
                                                                {
                                                                    providerAsked = true;
                                                                    return std::optional<Resource>();
                                                                }),
-                                                           WebBrowserComponent::Headless{std::chrono::seconds (30)});
+                                                           WebBrowserComponent::Headless { std::chrono::seconds (30) });
         LoopbackClient client (view->getRootUrl());
         EventStreamReader stream (view->getRootUrl());
         ASSERT_TRUE (stream.waitUntilOpen());
 
-        const auto posted = whilePumping ([&] { return client.postMessages ({invokeMessage ("later", "[]", 1)}); });
+        const auto posted = whilePumping ([&] { return client.postMessages ({ invokeMessage ("later", "[]", 1) }); });
         ASSERT_EQ (posted->status, 204);
         ASSERT_TRUE (kept);
 
@@ -373,8 +374,8 @@ TEST (WebViewServer, StaysBelowItsRootAndTellsTheLifetimeListeners)
     } listener;
 
     {
-        WebBrowserComponent view (Options{}.withWebViewLifetimeListener (&listener), WebBrowserComponent::Headless{});
-        EXPECT_EQ (listener.calls, juce::StringArray ({"constructed"}));
+        WebBrowserComponent view (Options {}.withWebViewLifetimeListener (&listener), WebBrowserComponent::Headless {});
+        EXPECT_EQ (listener.calls, juce::StringArray ({ "constructed" }));
         EXPECT_EQ (listener.emitter, &view);
 
         const auto root = view.getRootUrl();
@@ -385,20 +386,20 @@ TEST (WebViewServer, StaysBelowItsRootAndTellsTheLifetimeListeners)
         EXPECT_TRUE (view.goToURL (WebBrowserComponent::getResourceProviderRoot()));
         EXPECT_TRUE (view.goToURL (WebBrowserComponent::getResourceProviderRoot() + "page.html"));
         EXPECT_TRUE (view.goToURL (root + "x/y.html"));
-        for (const auto* away : {"http://example.com/", "http://127.0.0.1:1/", "file:///etc/passwd", ""})
+        for (const auto* away : { "http://example.com/", "http://127.0.0.1:1/", "file:///etc/passwd", "" })
             EXPECT_FALSE (view.goToURL (away)) << away;
         EXPECT_FALSE (view.goToURL (root.substring (0, root.length() - 5)));
 
-        WebBrowserComponent other (Options{}, WebBrowserComponent::Headless{});
+        WebBrowserComponent other (Options {}, WebBrowserComponent::Headless {});
         EXPECT_NE (other.getRootUrl(), root) << "each view has its own server and token";
     }
-    EXPECT_EQ (listener.calls, juce::StringArray ({"constructed", "destructed"}));
+    EXPECT_EQ (listener.calls, juce::StringArray ({ "constructed", "destructed" }));
 }
 
 TEST (WebViewServer, TellsThePageItsFunctionsAndRelaysByKind)
 {
     const auto ignore = [] (const juce::var&) {};
-    const auto options = Options{}
+    const auto options = Options {}
                              .withNativeFunction ("f1", [] (const juce::Array<juce::var>&, auto c) { c ({}); })
                              .withEventListener ("__juce__slidergain", ignore)
                              .withEventListener ("__juce__togglebypass", ignore)
@@ -409,10 +410,10 @@ TEST (WebViewServer, TellsThePageItsFunctionsAndRelaysByKind)
     const auto page = whilePumping ([&] { return client.get (""); });
     ASSERT_TRUE (page);
 
-    const auto start =
-        page->body.find ("window.__vornWebViewConfig = ") + std::strlen ("window.__vornWebViewConfig = ");
-    const auto config =
-        juce::JSON::parse (juce::String (page->body.substr (start, page->body.find (";\n", start) - start)));
+    const auto start = page->body.find ("window.__vornWebViewConfig = ")
+                       + std::strlen ("window.__vornWebViewConfig = ");
+    const auto config = juce::JSON::parse (
+        juce::String (page->body.substr (start, page->body.find (";\n", start) - start)));
     const auto data = config["initialisationData"];
     const auto names = [&] (const char* list) { return juce::JSON::toString (data[list], true); };
     EXPECT_EQ (names ("__juce__platform"), "[\"linux\"]");
@@ -427,9 +428,9 @@ TEST (WebViewServer, TellsThePageItsFunctionsAndRelaysByKind)
 TEST (WebViewServer, ServesPagesUnchangedWithoutNativeIntegration)
 {
     WebBrowserComponent view (
-        Options{}.withResourceProvider ([] (const juce::String&)
-                                        { return textResource ("<html><head></head></html>", "text/html"); }),
-        WebBrowserComponent::Headless{});
+        Options {}.withResourceProvider ([] (const juce::String&)
+                                         { return textResource ("<html><head></head></html>", "text/html"); }),
+        WebBrowserComponent::Headless {});
     LoopbackClient client (view.getRootUrl());
     const auto answers = whilePumping (
         [&]

@@ -29,7 +29,10 @@ bool hasOpenDialog (const juce::FileChooser& chooser)
 class OpenDialogMark
 {
 public:
-    explicit OpenDialogMark (const juce::FileChooser& c) : chooser (&c) { choosersWithOpenDialog().push_back (chooser); }
+    explicit OpenDialogMark (const juce::FileChooser& c) : chooser (&c)
+    {
+        choosersWithOpenDialog().push_back (chooser);
+    }
     ~OpenDialogMark() { clear(); }
 
     void clear()

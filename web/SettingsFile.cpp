@@ -15,7 +15,8 @@ constexpr int writeBufferBytes = 16384;
 /** Calls visit with every byte of JSON text that lies outside string constants, as the framework's parser
     delimits them (double or single quotes, backslash escapes); a string's opening quote is passed, its content
     and closing quote are not. */
-template <typename Visit> void forEachCharacterOutsideStrings (const char* text, std::size_t size, Visit&& visit)
+template <typename Visit>
+void forEachCharacterOutsideStrings (const char* text, std::size_t size, Visit&& visit)
 {
     char quote = 0; // the quote that opened the string constant we are in, or 0 outside strings
     for (std::size_t i = 0; i < size; ++i)
@@ -147,14 +148,14 @@ juce::var parseSettingsObject (const void* data, std::size_t size)
         size -= 3;
     }
 
-    if (! isWellFormedUtf8 (text, size) || getJsonNestingDepth (text, size) > maxSettingsNestingDepth ||
-        holdsNumberTooLongToParse (text, size))
+    if (! isWellFormedUtf8 (text, size) || getJsonNestingDepth (text, size) > maxSettingsNestingDepth
+        || holdsNumberTooLongToParse (text, size))
         return {};
 
     const auto joined = joinEscapedSurrogatePairs (text, size);
     juce::var parsed;
-    if (juce::JSON::parse (juce::String::fromUTF8 (joined.data(), (int) joined.size()), parsed).failed() ||
-        parsed.getDynamicObject() == nullptr)
+    if (juce::JSON::parse (juce::String::fromUTF8 (joined.data(), (int) joined.size()), parsed).failed()
+        || parsed.getDynamicObject() == nullptr)
         return {};
     return parsed;
 }

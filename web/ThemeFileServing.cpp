@@ -16,7 +16,7 @@ std::optional<webview::Resource> serveThemeFile (const ThemeContext& context, co
         return std::nullopt;
 
     juce::MemoryBlock bytes;
-    if (!file.loadFileAsData (bytes))
+    if (! file.loadFileAsData (bytes))
         return std::nullopt;
     return makeResource (bytes.getData(), bytes.getSize(), getMimeType (file.getFileName()));
 }

@@ -39,8 +39,8 @@ juce::File resolveThemeFile (const ThemeContext& context, const juce::String& fi
 
         // The framework reads a leading "~" as a home folder: the parent check keeps the file inside.
         const auto candidate = themeFolder.folder.getChildFile (fileName);
-        if (candidate.getParentDirectory().getFullPathName().equalsIgnoreCase (themeFolder.folder.getFullPathName()) &&
-            isRegularFile (candidate))
+        if (candidate.getParentDirectory().getFullPathName().equalsIgnoreCase (themeFolder.folder.getFullPathName())
+            && isRegularFile (candidate))
         {
             if (productSpecific != nullptr)
                 *productSpecific = themeFolder.productSpecific;

@@ -56,9 +56,9 @@ webview::Options withThemeFunctions (const ThemeContext& context, const webview:
         .withNativeFunction ("setDarkMode",
                              [&context] (const Arguments& args, Completion complete)
                              {
-                                 const auto dark = !args.isEmpty() && static_cast<bool> (args[0]);
-                                 const auto saved =
-                                     saveSetting (context.sharedSettingsName, "theme", dark ? "dark" : "light");
+                                 const auto dark = ! args.isEmpty() && static_cast<bool> (args[0]);
+                                 const auto saved = saveSetting (context.sharedSettingsName, "theme",
+                                                                 dark ? "dark" : "light");
                                  complete (makeResult (saved, "Could not save dark mode"));
                              });
 }

@@ -20,11 +20,11 @@ juce::String decodeThemeRequestName (const juce::String& requestName)
     {
         if (text[i] == '%' && i + 2 < size)
         {
-            const auto high = juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (juce::uint8)text[i + 1]);
-            const auto low = juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (juce::uint8)text[i + 2]);
+            const auto high = juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (juce::uint8) text[i + 1]);
+            const auto low = juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (juce::uint8) text[i + 2]);
             if (high >= 0 && low >= 0)
             {
-                bytes.push_back ((char)((high << 4) | low));
+                bytes.push_back ((char) ((high << 4) | low));
                 i += 2;
                 continue;
             }
@@ -32,8 +32,8 @@ juce::String decodeThemeRequestName (const juce::String& requestName)
         bytes.push_back (text[i]);
     }
 
-    if (bytes.empty() || !isWellFormedUtf8 (bytes.data(), bytes.size()))
+    if (bytes.empty() || ! isWellFormedUtf8 (bytes.data(), bytes.size()))
         return {};
-    return juce::String::fromUTF8 (bytes.data(), (int)bytes.size());
+    return juce::String::fromUTF8 (bytes.data(), (int) bytes.size());
 }
 } // namespace vorn::web

@@ -17,12 +17,12 @@ constexpr int largestSide = 4000;
     window (also one too large for an int) reads as out of range without overflowing. */
 std::optional<int> readSide (const juce::String& digits)
 {
-    if (digits.isEmpty() || !digits.containsOnly ("0123456789"))
+    if (digits.isEmpty() || ! digits.containsOnly ("0123456789"))
         return std::nullopt;
 
     int value = 0;
     for (const auto c : digits)
-        value = juce::jmin (value * 10 + (int)(c - '0'), largestSide + 1);
+        value = juce::jmin (value * 10 + (int) (c - '0'), largestSide + 1);
     return value;
 }
 
@@ -36,13 +36,13 @@ std::optional<WindowSize> readWindowSize (const juce::String& annotation)
 
     const auto width = readSide (pieces[0]);
     const auto height = readSide (pieces[1]);
-    if (!width || !height)
+    if (! width || ! height)
         return std::nullopt;
 
     const auto inRange = [] (int side) { return side >= smallestSide && side <= largestSide; };
-    if (!inRange (*width) || !inRange (*height))
+    if (! inRange (*width) || ! inRange (*height))
         return std::nullopt;
-    return WindowSize{*width, *height};
+    return WindowSize { *width, *height };
 }
 } // namespace
 
@@ -64,8 +64,8 @@ WindowSize getThemeWindowSize (const ThemeContext& context, bool expanded, Windo
     if (stylesheet == juce::File())
         return defaultSize;
 
-    const auto size =
-        readWindowSize (readCssAnnotation (stylesheet.loadFileAsString(), expanded ? "expanded" : "compact"));
+    const auto size = readWindowSize (
+        readCssAnnotation (stylesheet.loadFileAsString(), expanded ? "expanded" : "compact"));
     return size.value_or (defaultSize);
 }
 } // namespace vorn::web

@@ -73,16 +73,11 @@ KeySym keySymForVirtualKey (std::uint32_t virtualKey)
 
     switch (virtualKey)
     {
-        case tab:
-            return XK_Tab;
-        case enter:
-            return XK_Return;
-        case escape:
-            return XK_Escape;
-        case space:
-            return XK_space;
-        default:
-            return NoSymbol;
+        case tab: return XK_Tab;
+        case enter: return XK_Return;
+        case escape: return XK_Escape;
+        case space: return XK_space;
+        default: return NoSymbol;
     }
 }
 } // namespace
@@ -104,8 +99,8 @@ struct X11KeyPostingSystem::Connection
         int format = 0;
         unsigned long count = 0, remaining = 0;
         unsigned char* data = nullptr;
-        const auto status = XGetWindowProperty (display, window, wmState, 0, 0, False, AnyPropertyType, &type,
-                                                &format, &count, &remaining, &data);
+        const auto status = XGetWindowProperty (display, window, wmState, 0, 0, False, AnyPropertyType, &type, &format,
+                                                &count, &remaining, &data);
         if (data != nullptr)
             XFree (data);
         return status == Success && type != None;

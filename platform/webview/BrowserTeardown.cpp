@@ -101,7 +101,13 @@ void BrowserTeardown::destroyQuietly (const std::function<void()>& destroy)
     }
 
     ::kill (child, SIGSTOP);
-    waitFor ([this] { const auto state = processState (child); return state == 'T' || state == 'Z' || state == 0; }, 1s);
+    waitFor (
+        [this]
+        {
+            const auto state = processState (child);
+            return state == 'T' || state == 'Z' || state == 0;
+        },
+        1s);
 
     // Deliver what the child sent before it stopped: the reader thread hands each command over and waits.
     // Done once the queue has stayed empty for a while; bounded, so that a busy host still gets to close.

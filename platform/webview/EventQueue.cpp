@@ -19,7 +19,7 @@ bool EventQueue::push (std::string frame, std::string page)
             return false;
         }
 
-        while (!frames.empty() && (frames.size() >= maxFrames || queuedBytes + frame.size() > maxBytes))
+        while (! frames.empty() && (frames.size() >= maxFrames || queuedBytes + frame.size() > maxBytes))
         {
             queuedBytes -= frames.front().text.size();
             frames.pop_front();
@@ -27,7 +27,7 @@ bool EventQueue::push (std::string frame, std::string page)
         }
 
         queuedBytes += frame.size();
-        frames.push_back ({nextSequence++, std::move (frame), std::move (page)});
+        frames.push_back ({ nextSequence++, std::move (frame), std::move (page) });
     }
     changed.notify_all();
     return true;

@@ -32,7 +32,7 @@ constexpr std::size_t streamWriteBytes = 64 * 1024;
 
 std::string makeToken()
 {
-    std::array<unsigned char, 16> bytes{}; // 128 bits
+    std::array<unsigned char, 16> bytes {}; // 128 bits
     std::size_t filled = 0;
     while (filled < bytes.size())
     {
@@ -94,7 +94,7 @@ std::string pageNameOf (const std::string& text)
     if (text.empty() || text.size() > 64)
         return {};
     for (const auto c : text)
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+        if (! ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
             return {};
     return text;
 }
@@ -233,7 +233,7 @@ bool LoopbackServer::screen (const httplib::Request& request, httplib::Response&
         return refuse (403);
 
     const auto prefix = "/" + token + "/";
-    if (request.path.size() < prefix.size() || !sameSecret (request.path.substr (0, prefix.size()), prefix))
+    if (request.path.size() < prefix.size() || ! sameSecret (request.path.substr (0, prefix.size()), prefix))
         return refuse (404);
 
     if (request.method == "POST" && request.get_header_value ("Origin") != getOrigin().toStdString())
@@ -277,9 +277,9 @@ void LoopbackServer::serveGet (const httplib::Request& request, httplib::Respons
     }
 
     std::optional<Resource> resource;
-    const auto outcome =
-        handoff.call ([&] { resource = delegate.provideResource (juce::String::fromUTF8 (path.c_str())); },
-                      limits.messageThreadTimeout);
+    const auto outcome = handoff.call ([&]
+                                       { resource = delegate.provideResource (juce::String::fromUTF8 (path.c_str())); },
+                                       limits.messageThreadTimeout);
 
     if (outcome != MessageThreadHandoff::Outcome::done)
     {
@@ -288,14 +288,14 @@ void LoopbackServer::serveGet (const httplib::Request& request, httplib::Respons
         return;
     }
 
-    if (!resource.has_value())
+    if (! resource.has_value())
     {
         response.status = 404;
         return;
     }
 
-    const auto mimeType =
-        resource->mimeType.isNotEmpty() ? resource->mimeType.toStdString() : std::string ("application/octet-stream");
+    const auto mimeType = resource->mimeType.isNotEmpty() ? resource->mimeType.toStdString()
+                                                          : std::string ("application/octet-stream");
     const auto* bytes = reinterpret_cast<const char*> (resource->data.data());
     if (pageBootstrap.has_value() && isHtml (resource->mimeType))
         response.set_content (
@@ -309,7 +309,7 @@ void LoopbackServer::servePost (const httplib::Request& request, httplib::Respon
 {
     addCommonHeaders (response);
 
-    if (!pageBootstrap.has_value() || request.path.substr (1 + token.size()) != messagesPath)
+    if (! pageBootstrap.has_value() || request.path.substr (1 + token.size()) != messagesPath)
     {
         response.status = 404;
         return;
@@ -317,7 +317,7 @@ void LoopbackServer::servePost (const httplib::Request& request, httplib::Respon
 
     // Parsed here, on the server thread; only the dispatch needs the message thread.
     const auto batch = parsePageJson (request.body, maxJsonNesting);
-    if (!batch.isArray())
+    if (! batch.isArray())
     {
         response.status = 400;
         return;
@@ -361,7 +361,7 @@ void LoopbackServer::serveEventStream (const std::string& page, httplib::Respons
         "text/event-stream",
         [queue, stream, greeted] (std::size_t, httplib::DataSink& sink)
         {
-            if (!*greeted)
+            if (! *greeted)
             {
                 // Sends the headers at once, so the page's stream opens before the first event.
                 *greeted = true;
@@ -373,18 +373,17 @@ void LoopbackServer::serveEventStream (const std::string& page, httplib::Respons
             std::uint64_t last = 0;
             switch (queue->waitForFrames (stream, streamIdleInterval, streamWriteBytes, frames, last))
             {
-            case EventQueue::Wait::frames:
-                if (!sink.write (frames.data(), frames.size()))
-                    return false;
-                queue->markDelivered (stream, last);
-                return true;
-            case EventQueue::Wait::idle:
-            {
-                static const std::string comment = ": idle\n\n";
-                return sink.write (comment.data(), comment.size());
-            }
-            case EventQueue::Wait::ended:
-                break;
+                case EventQueue::Wait::frames:
+                    if (! sink.write (frames.data(), frames.size()))
+                        return false;
+                    queue->markDelivered (stream, last);
+                    return true;
+                case EventQueue::Wait::idle:
+                {
+                    static const std::string comment = ": idle\n\n";
+                    return sink.write (comment.data(), comment.size());
+                }
+                case EventQueue::Wait::ended: break;
             }
             sink.done();
             return true;

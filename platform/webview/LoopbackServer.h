@@ -61,10 +61,10 @@ public:
     /** Limits of one server. */
     struct Limits
     {
-        std::chrono::milliseconds messageThreadTimeout{10000}; ///< a host's message thread can be busy a while
-        std::size_t maxBodyBytes = 1 << 20;                    ///< 1 MiB per request body
-        std::size_t maxQueuedEvents = 4096;                    ///< events waiting for the page's stream
-        std::size_t maxQueuedEventBytes = 16 << 20;            ///< and their bytes
+        std::chrono::milliseconds messageThreadTimeout { 10000 }; ///< a host's message thread can be busy a while
+        std::size_t maxBodyBytes = 1 << 20;                       ///< 1 MiB per request body
+        std::size_t maxQueuedEvents = 4096;                       ///< events waiting for the page's stream
+        std::size_t maxQueuedEventBytes = 16 << 20;               ///< and their bytes
     };
 
     /** Message thread: binds a port on 127.0.0.1 and makes the token; serves nothing until `start`. */

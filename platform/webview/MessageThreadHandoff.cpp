@@ -80,7 +80,7 @@ MessageThreadHandoff::Outcome MessageThreadHandoff::call (std::function<void()> 
             state->changed.notify_all();
         });
 
-    if (!posted)
+    if (! posted)
         return Outcome::stopped;
 
     std::unique_lock<std::mutex> lock (shared->mutex);

@@ -36,7 +36,10 @@ bool nestsDeeperThan (const std::string& text, int limit)
     return false;
 }
 
-bool isDigit (char c) { return c >= '0' && c <= '9'; }
+bool isDigit (char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 /** The text with every number the framework's parser would overflow on (an integer part longer than a
     64-bit integer surely holds, or an exponent longer than an int surely holds) written again in the

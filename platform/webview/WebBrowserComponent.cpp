@@ -29,9 +29,9 @@ struct RelayKind
 };
 
 constexpr RelayKind relayKinds[] = {
-    {"__juce__slider", "__juce__sliders"},
-    {"__juce__toggle", "__juce__toggles"},
-    {"__juce__comboBox", "__juce__comboBoxes"},
+    { "__juce__slider", "__juce__sliders" },
+    { "__juce__toggle", "__juce__toggles" },
+    { "__juce__comboBox", "__juce__comboBoxes" },
 };
 
 juce::var makeObject (std::initializer_list<std::pair<const char*, juce::var>> properties)
@@ -108,7 +108,7 @@ private:
     {
         const auto name = call.getProperty ("name", {});
         const auto resultId = call.getProperty ("resultId", {});
-        if (!name.isString() || resultId.isVoid())
+        if (! name.isString() || resultId.isVoid())
             return;
 
         const auto params = call.getProperty ("params", {});
@@ -123,7 +123,7 @@ private:
                 return;
             if (auto events = queue.lock())
             {
-                const auto payload = makeObject ({{"promiseId", resultId}, {"result", result}});
+                const auto payload = makeObject ({ { "promiseId", resultId }, { "result", result } });
                 if (auto frame = LoopbackServer::makeEventFrame (completeEventId, juce::JSON::toString (payload, true)))
                     events->push (std::move (*frame), pageName);
             }
@@ -199,7 +199,10 @@ WebBrowserComponent::ScopedHeadless::ScopedHeadless (Headless settings) : previo
     headlessViews = settings;
 }
 
-WebBrowserComponent::ScopedHeadless::~ScopedHeadless() { headlessViews = previous; }
+WebBrowserComponent::ScopedHeadless::~ScopedHeadless()
+{
+    headlessViews = previous;
+}
 
 WebBrowserComponent::WebBrowserComponent (const Options& o) : WebBrowserComponent (o, headlessViews) {}
 
@@ -224,18 +227,18 @@ WebBrowserComponent::WebBrowserComponent (const Options& o, std::optional<Headle
     if (options.getNativeIntegrationEnabled())
     {
         const auto rootPath = server->getRootPath();
-        const auto config = makeObject ({{"messages", rootPath + "__webview__/messages"},
-                                         {"events", rootPath + "__webview__/events"},
-                                         {"initialisationData", makeInitialisationData()}});
+        const auto config = makeObject ({ { "messages", rootPath + "__webview__/messages" },
+                                          { "events", rootPath + "__webview__/events" },
+                                          { "initialisationData", makeInitialisationData() } });
         server->setPageBootstrap (PageBootstrap::makeScriptElement (config));
     }
 
     server->start();
 
     // Without a display the browser's own process could not start: the view then shows nothing.
-    if (!headless && hasDisplayToShowOn())
+    if (! headless && hasDisplayToShowOn())
     {
-        auto browserOptions = juce::WebBrowserComponent::Options{}.withBackend (options.getBackend());
+        auto browserOptions = juce::WebBrowserComponent::Options {}.withBackend (options.getBackend());
         if (options.keepsPageLoadedWhenBrowserIsHidden())
             browserOptions = browserOptions.withKeepPageLoadedWhenBrowserIsHidden();
         if (options.getUserAgent().isNotEmpty())
@@ -287,9 +290,9 @@ bool WebBrowserComponent::isBelowRoot (const juce::String& url) const
 
 bool WebBrowserComponent::goToURL (const juce::String& url)
 {
-    const auto target =
-        url.startsWith (rootMarker) ? server->getRoot() + url.substring ((int)strlen (rootMarker)) : url;
-    if (!isBelowRoot (target))
+    const auto target = url.startsWith (rootMarker) ? server->getRoot() + url.substring ((int) strlen (rootMarker))
+                                                    : url;
+    if (! isBelowRoot (target))
         return false;
 
     if (browser != nullptr)
@@ -333,18 +336,18 @@ juce::var WebBrowserComponent::makeInitialisationData() const
         bool isRelay = false;
         for (std::size_t kind = 0; kind < std::size (relayKinds); ++kind)
         {
-            if (id.startsWith (relayKinds[kind].prefix) && id.length() > (int)strlen (relayKinds[kind].prefix))
+            if (id.startsWith (relayKinds[kind].prefix) && id.length() > (int) strlen (relayKinds[kind].prefix))
             {
-                relays[kind].addIfNotAlreadyThere (id.substring ((int)strlen (relayKinds[kind].prefix)));
+                relays[kind].addIfNotAlreadyThere (id.substring ((int) strlen (relayKinds[kind].prefix)));
                 isRelay = true;
             }
         }
-        if (!isRelay)
+        if (! isRelay)
             globalEvents.addIfNotAlreadyThere (id);
     }
 
     auto data = juce::DynamicObject::Ptr (new juce::DynamicObject());
-    data->setProperty ("__juce__platform", toArray ({"linux"}));
+    data->setProperty ("__juce__platform", toArray ({ "linux" }));
     data->setProperty ("__juce__functions", toArray (functions));
     data->setProperty ("__juce__registeredGlobalEventIds", toArray (globalEvents));
     for (std::size_t kind = 0; kind < std::size (relayKinds); ++kind)

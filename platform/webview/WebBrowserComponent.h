@@ -40,7 +40,7 @@ public:
     /** Builds the view without a browser of its own (tests). */
     struct Headless
     {
-        std::chrono::milliseconds messageThreadTimeout{10000}; ///< how long a request waits for the message thread
+        std::chrono::milliseconds messageThreadTimeout { 10000 }; ///< how long a request waits for the message thread
     };
 
     /** Test seam for code that builds its views itself (an editor): while one of these exists, views

@@ -21,10 +21,9 @@ juce::StringArray getChoices (juce::RangedAudioParameter& parameter)
 WebComboBoxParameterAttachment::WebComboBoxParameterAttachment (juce::RangedAudioParameter& parameterToUse,
                                                                 WebComboBoxRelay& relayToUse,
                                                                 juce::UndoManager* undoManager)
-    : parameter (parameterToUse),
-      relay (relayToUse),
-      numChoices (getChoices (parameterToUse).size()),
-      attachment (parameterToUse, [this] (float newValue) { parameterChanged (newValue); }, undoManager)
+    : parameter (parameterToUse), relay (relayToUse), numChoices (getChoices (parameterToUse).size()),
+      attachment (
+          parameterToUse, [this] (float newValue) { parameterChanged (newValue); }, undoManager)
 {
     WebComboBoxRelay::Properties properties;
     properties.name = parameter.getName (maximumNameLength);

@@ -4,7 +4,9 @@
 
 namespace vorn::webview
 {
-WebComboBoxRelay::WebComboBoxRelay (const juce::String& controlName) : WebControlRelay ("__juce__comboBox", controlName) {}
+WebComboBoxRelay::WebComboBoxRelay (const juce::String& controlName) : WebControlRelay ("__juce__comboBox", controlName)
+{
+}
 
 void WebComboBoxRelay::setValue (float newValue)
 {

@@ -31,8 +31,7 @@ WebControlRelay::~WebControlRelay()
 
 Options WebControlRelay::buildOptions (const Options& initialOptions)
 {
-    return initialOptions
-        .withEventListener (eventId, [this] (const juce::var& payload) { handlePageEvent (payload); })
+    return initialOptions.withEventListener (eventId, [this] (const juce::var& payload) { handlePageEvent (payload); })
         .withWebViewLifetimeListener (this);
 }
 

@@ -9,11 +9,10 @@ constexpr int maximumNameLength = 100;
 } // namespace
 
 WebSliderParameterAttachment::WebSliderParameterAttachment (juce::RangedAudioParameter& parameterToUse,
-                                                            WebSliderRelay& relayToUse,
-                                                            juce::UndoManager* undoManager)
-    : parameter (parameterToUse),
-      relay (relayToUse),
-      attachment (parameterToUse, [this] (float newValue) { parameterChanged (newValue); }, undoManager)
+                                                            WebSliderRelay& relayToUse, juce::UndoManager* undoManager)
+    : parameter (parameterToUse), relay (relayToUse),
+      attachment (
+          parameterToUse, [this] (float newValue) { parameterChanged (newValue); }, undoManager)
 {
     const auto& range = parameter.getNormalisableRange();
 

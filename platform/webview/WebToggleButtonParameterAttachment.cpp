@@ -11,9 +11,9 @@ constexpr int maximumNameLength = 100;
 WebToggleButtonParameterAttachment::WebToggleButtonParameterAttachment (juce::RangedAudioParameter& parameterToUse,
                                                                         WebToggleButtonRelay& relayToUse,
                                                                         juce::UndoManager* undoManager)
-    : parameter (parameterToUse),
-      relay (relayToUse),
-      attachment (parameterToUse, [this] (float newValue) { parameterChanged (newValue); }, undoManager)
+    : parameter (parameterToUse), relay (relayToUse),
+      attachment (
+          parameterToUse, [this] (float newValue) { parameterChanged (newValue); }, undoManager)
 {
     WebToggleButtonRelay::Properties properties;
     properties.name = parameter.getName (maximumNameLength);

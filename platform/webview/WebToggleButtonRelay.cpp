@@ -2,7 +2,10 @@
 
 namespace vorn::webview
 {
-WebToggleButtonRelay::WebToggleButtonRelay (const juce::String& controlName) : WebControlRelay ("__juce__toggle", controlName) {}
+WebToggleButtonRelay::WebToggleButtonRelay (const juce::String& controlName)
+    : WebControlRelay ("__juce__toggle", controlName)
+{
+}
 
 void WebToggleButtonRelay::setToggleState (bool newState)
 {

@@ -79,8 +79,14 @@ public:
 
     /** Kept as values: the Linux view has one back end and no WebView2 options. */
     [[nodiscard]] Options withBackend (Backend b) const { return with (&Options::backend, b); }
-    [[nodiscard]] Options withWinWebView2Options (const WinWebView2& o) const { return with (&Options::winWebView2, o); }
-    [[nodiscard]] Options withKeepPageLoadedWhenBrowserIsHidden() const { return with (&Options::keepPageLoaded, true); }
+    [[nodiscard]] Options withWinWebView2Options (const WinWebView2& o) const
+    {
+        return with (&Options::winWebView2, o);
+    }
+    [[nodiscard]] Options withKeepPageLoadedWhenBrowserIsHidden() const
+    {
+        return with (&Options::keepPageLoaded, true);
+    }
     [[nodiscard]] Options withUserAgent (juce::String ua) const { return with (&Options::userAgent, std::move (ua)); }
 
     /** Lets the page reach native functions, events and relays. */

@@ -139,10 +139,10 @@ int clampedDepth (const std::vector<std::uint32_t>& history)
 float repeatBaseShare (int outputVoice, int inputVoice)
 {
     static constexpr float table[4][3] = {
-        { 0.0f, 0.0f, 0.0f },    // drums
-        { 0.0f, 0.15f, 0.05f },  // bass
-        { 0.2f, 0.4f, 0.25f },   // melody
-        { 0.1f, 0.15f, 0.2f },   // fx
+        { 0.0f, 0.0f, 0.0f },   // drums
+        { 0.0f, 0.15f, 0.05f }, // bass
+        { 0.2f, 0.4f, 0.25f },  // melody
+        { 0.1f, 0.15f, 0.2f },  // fx
     };
     if (outputVoice < drumsVoice || outputVoice > fxVoice)
         return 0.0f;
@@ -165,8 +165,8 @@ void CandidateLookup::collectContextMatches (const TrieNode* root, const std::ui
     matches.clear();
     if (root == nullptr)
         return;
-    walkContexts ([root] (std::uint32_t token) { return root->findChild (token); }, history, historyLength,
-                  maxDepth, matches);
+    walkContexts ([root] (std::uint32_t token) { return root->findChild (token); }, history, historyLength, maxDepth,
+                  matches);
 }
 
 CandidateSpan CandidateLookup::getModelCandidates (const Model& model, const std::vector<std::uint32_t>& history,
@@ -241,7 +241,8 @@ CandidateSpan CandidateLookup::getKitCandidates (const DrumKit& kit, const std::
     // The kit's step-position distribution always joins, usable or not: it is the kit's own fallback.
     if (const auto* positionNode = rootChild (vorn::tokens::positionToken (stepInBar));
         positionNode != nullptr && positionNode->getEntryCount() > 0)
-        contextDistributions[contextDistributionCount++] = { positionNode->getEntries(), positionNode->getEntryCount() };
+        contextDistributions[contextDistributionCount++] = { positionNode->getEntries(),
+                                                             positionNode->getEntryCount() };
 
     if (contextDistributionCount == 0)
         return {};

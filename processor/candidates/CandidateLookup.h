@@ -74,15 +74,15 @@ private:
 
     const CachedParameters& parameters;
 
-    std::vector<ContextMatch> modelMatches;                 // audio thread only; reserved, never reallocated
-    std::vector<ContextMatch> kitMatches;                   // audio thread only; reserved, never reallocated
-    CandidateSpan contextDistributions[maxContexts] {};     // audio thread only
-    std::vector<TrieEntry> mergeBuffer;                     // audio thread only; reserved, resized once
-    TokenSlotIndex mergeIndex;                              // audio thread only
+    std::vector<ContextMatch> modelMatches;                       // audio thread only; reserved, never reallocated
+    std::vector<ContextMatch> kitMatches;                         // audio thread only; reserved, never reallocated
+    CandidateSpan contextDistributions[maxContexts] {};           // audio thread only
+    std::vector<TrieEntry> mergeBuffer;                           // audio thread only; reserved, resized once
+    TokenSlotIndex mergeIndex;                                    // audio thread only
     std::uint64_t mergeRanks[maxContexts * TrieNode::maxEntries]; // audio thread only
-    TrieEntry mixedDistribution[TrieNode::maxEntries] {};  // audio thread only
-    TrieEntry lockedDistribution[TrieNode::maxEntries] {}; // audio thread only
-    TrieEntry repeatDistribution[TrieNode::maxEntries] {}; // audio thread only
+    TrieEntry mixedDistribution[TrieNode::maxEntries] {};         // audio thread only
+    TrieEntry lockedDistribution[TrieNode::maxEntries] {};        // audio thread only
+    TrieEntry repeatDistribution[TrieNode::maxEntries] {};        // audio thread only
     mutable float norestSeenValue = std::numeric_limits<float>::quiet_NaN(); // audio thread only
-    mutable bool norestSeenOn = false;                                        // audio thread only
+    mutable bool norestSeenOn = false;                                       // audio thread only
 };

@@ -38,8 +38,8 @@ inline float usableWeight (float weight) noexcept
 
 /** Fills shares with w^(1/T) / S for accepted entries (0 for the others) and answers S. */
 template <typename Filter>
-double computeShares (CandidateSpan candidates, int count, const Filter& accept, double temperature,
-                      bool* accepted, double* shares)
+double computeShares (CandidateSpan candidates, int count, const Filter& accept, double temperature, bool* accepted,
+                      double* shares)
 {
     const double inverseTemperature = 1.0 / temperature;
     double sum = 0.0;
@@ -65,8 +65,8 @@ double computeShares (CandidateSpan candidates, int count, const Filter& accept,
 /** The top-p draw: cuts the list after the first entry at which the running share reaches P (the whole list
     when it never does), takes one nextDouble from random and walks the cut with it. */
 template <typename Filter>
-bool sampleTopP (CandidateSpan candidates, const Filter& accept, double temperature, double topP,
-                 juce::Random& random, std::uint32_t& token)
+bool sampleTopP (CandidateSpan candidates, const Filter& accept, double temperature, double topP, juce::Random& random,
+                 std::uint32_t& token)
 {
     const int count = juce::jmin (candidates.count, sampling::maxCandidates);
     bool accepted[sampling::maxCandidates];
@@ -111,8 +111,8 @@ double gumbelNoise (std::uint64_t seed, std::uint32_t key) noexcept;
     to P: score ln(share) + gumbelNoise (seed, keyOfToken (token)); the highest score wins, the earlier entry
     on a tie. The token answered is the candidate's own, never its key. */
 template <typename Filter, typename KeyOf>
-bool sampleGumbel (CandidateSpan candidates, const Filter& accept, double temperature, double topP,
-                   std::uint64_t seed, const KeyOf& keyOfToken, std::uint32_t& token)
+bool sampleGumbel (CandidateSpan candidates, const Filter& accept, double temperature, double topP, std::uint64_t seed,
+                   const KeyOf& keyOfToken, std::uint32_t& token)
 {
     const int count = juce::jmin (candidates.count, sampling::maxCandidates);
     bool accepted[sampling::maxCandidates];
@@ -129,7 +129,8 @@ bool sampleGumbel (CandidateSpan candidates, const Filter& accept, double temper
             continue;
         total += shares[i];
         const auto candidate = candidates.entries[i].token;
-        const double score = std::log (shares[i]) + gumbelNoise (seed, static_cast<std::uint32_t> (keyOfToken (candidate)));
+        const double score = std::log (shares[i])
+                             + gumbelNoise (seed, static_cast<std::uint32_t> (keyOfToken (candidate)));
         if (! chosen || score > best)
         {
             best = score;

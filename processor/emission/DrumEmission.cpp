@@ -32,9 +32,8 @@ int OlvantoAudioProcessor::drawVelocity (int stepInBar, int lengthCode)
     return intValue (c.velocitymid);
 }
 
-void OlvantoAudioProcessor::emitDrumHits (int hitMask, int forcedMask, int defaultVelocity,
-                                          const Position& position, juce::MidiBuffer& midiOut,
-                                          const StepTiming& timing, double sampleRate,
+void OlvantoAudioProcessor::emitDrumHits (int hitMask, int forcedMask, int defaultVelocity, const Position& position,
+                                          juce::MidiBuffer& midiOut, const StepTiming& timing, double sampleRate,
                                           const int* laneVelocities)
 {
     const int threshold = densityThreshold (plainValue (cachedParameters.density));
@@ -51,7 +50,7 @@ void OlvantoAudioProcessor::emitDrumHits (int hitMask, int forcedMask, int defau
 
         const int note = intValue (cachedParameters.note[(std::size_t) lane]);
         const int velocity = laneVelocities != nullptr && laneVelocities[lane] > 0 ? laneVelocities[lane]
-                                                                                    : defaultVelocity;
+                                                                                   : defaultVelocity;
 
         scheduleNote (drumChannel, note, velocity, position, midiOut, timing.sampleOffset, drumUnitsPerBar,
                       drumHitUnits, sampleRate, 0.0);

@@ -319,8 +319,9 @@ void OlvantoAudioProcessor::emitStepContent (const StepContent& content, int out
         releaseHeldVoices (midiOut, timing, -1, false);
 
     // A step thinned out by density still holds the generator and moves the reference note.
-    const int row = outputVoice == melodyVoice ? melodyDensityRow : outputVoice == fxVoice ? fxDensityRow
-                                                                                            : bassDensityRow;
+    const int row = outputVoice == melodyVoice ? melodyDensityRow
+                    : outputVoice == fxVoice   ? fxDensityRow
+                                               : bassDensityRow;
     const int threshold = densityThreshold (plainValue (cachedParameters.density));
     if (densityRanks[row][juce::jlimit (0, stepsPerBar - 1, timing.stepInBar)] >= threshold)
         return;
@@ -368,8 +369,8 @@ void OlvantoAudioProcessor::emitStepContent (const StepContent& content, int out
 
         scheduleNote (melodicChannel, p, entry.velocity, position, midiOut, timing.sampleOffset, stepsPerBar, m,
                       sampleRate, 0.0);
-        const auto id = generatedNotes.addNote ({ (double) step, asHeld ? -1.0 : (double) m, p, entry.velocity,
-                                                  melodicChannel, -1 });
+        const auto id = generatedNotes.addNote (
+            { (double) step, asHeld ? -1.0 : (double) m, p, entry.velocity, melodicChannel, -1 });
 
         if (content.hasChord)
             melodicVoice.addHeldChordNote (p);
@@ -385,15 +386,16 @@ void OlvantoAudioProcessor::emitStepContent (const StepContent& content, int out
 void OlvantoAudioProcessor::releaseHeldVoices (juce::MidiBuffer& midiOut, const StepTiming& timing, int note,
                                                bool leadOnly)
 {
-    melodicVoice.removeHeldVoices (
-        [note, leadOnly] (const HeldVoice& voice)
-        { return (note < 0 || voice.note == note) && (! leadOnly || voice.lead); },
-        [&] (const HeldVoice& voice)
-        {
-            // Bring the voice's queued note-off forward to now; none queued means it has already ended.
-            endQueuedNote (melodicChannel, voice.note, midiOut, timing.sampleOffset);
-            generatedNotes.finishNote (voice.historyId, (double) juce::jmin (timing.step, voice.endStep));
-        });
+    melodicVoice.removeHeldVoices ([note, leadOnly] (const HeldVoice& voice)
+                                   { return (note < 0 || voice.note == note) && (! leadOnly || voice.lead); },
+                                   [&] (const HeldVoice& voice)
+                                   {
+                                       // Bring the voice's queued note-off forward to now; none queued means it has
+                                       // already ended.
+                                       endQueuedNote (melodicChannel, voice.note, midiOut, timing.sampleOffset);
+                                       generatedNotes.finishNote (voice.historyId,
+                                                                  (double) juce::jmin (timing.step, voice.endStep));
+                                   });
 
     if (note < 0 && ! leadOnly)
         melodicVoice.releaseHeldChord();

@@ -40,9 +40,9 @@ MidiUtils::StepBoundary MidiUtils::nextStepBoundary (double sampleRate, int numS
     return {};
 }
 
-void MidiUtils::scheduleNote (int channel, int note, int velocity, const Position& position,
-                              juce::MidiBuffer& midiOut, int sampleOffset, int unitsPerBar, int lengthInUnits,
-                              double sampleRate, double delayInUnits)
+void MidiUtils::scheduleNote (int channel, int note, int velocity, const Position& position, juce::MidiBuffer& midiOut,
+                              int sampleOffset, int unitsPerBar, int lengthInUnits, double sampleRate,
+                              double delayInUnits)
 {
     const int statusChannel = juce::jlimit (0, 15, channel - 1);
     const int noteByte = note & 0x7F;

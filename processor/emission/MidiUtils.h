@@ -37,8 +37,7 @@ public:
         A boundary exactly on the first sample of a block belongs to the block before (at its last sample),
         except at time 0 and when the host gives no time, where every block reports {0, 0}.
         stepInBar keeps the sign of the step, so a negative host time gives a negative value. No side effect. */
-    static StepBoundary nextStepBoundary (double sampleRate, int numSamples, const Position& position,
-                                          int unitsPerBar);
+    static StepBoundary nextStepBoundary (double sampleRate, int numSamples, const Position& position, int unitsPerBar);
 
     /** Plays a note of lengthInUnits grid units whose note-on lies sampleOffset samples into the block,
         delayed by delayInUnits units. An undelayed note-on goes straight into midiOut; a delayed one is

@@ -21,7 +21,9 @@ int toTicks (double stepsFromWindowStart)
 /** True when path is a real directory (not a link) owned by this user that no one else may write to. */
 bool isPrivateFolder (const juce::File& folder, bool requireOwnerOnly)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (lstat (folder.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISDIR (info.st_mode))
         return false;
     if (info.st_uid != geteuid())

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-NoteHistory::NoteHistory() : notes ((std::size_t) capacity), ids ((std::size_t) capacity, 0)
-{
-}
+NoteHistory::NoteHistory() : notes ((std::size_t) capacity), ids ((std::size_t) capacity, 0) {}
 
 std::uint64_t NoteHistory::addNote (const Note& note)
 {

@@ -33,9 +33,9 @@ bool loadDrumKitFromData (juce::MemoryBlock&& fileData, DrumKit& kit)
     const auto* root = reinterpret_cast<const TrieNode*> (kit.payload);
     kit.rootChildren.clear();
     for (auto* child = root->getFirstChild(); child != nullptr; child = child->getNextSibling())
-        kit.rootChildren.push_back ({ child->getToken(), static_cast<juce::uint32> (
-                                                             reinterpret_cast<const char*> (child)
-                                                             - reinterpret_cast<const char*> (root)) });
+        kit.rootChildren.push_back (
+            { child->getToken(), static_cast<juce::uint32> (reinterpret_cast<const char*> (child)
+                                                            - reinterpret_cast<const char*> (root)) });
     // Sibling order within a token, so that the first child of a token stays and the later ones go.
     std::stable_sort (kit.rootChildren.begin(), kit.rootChildren.end(),
                       [] (const auto& a, const auto& b) { return a.first < b.first; });
@@ -68,7 +68,8 @@ bool loadDrumKit (const juce::File& file, DrumKit& kit)
         auto* destination = static_cast<char*> (fileData.getData());
         for (juce::int64 done = 0; done < size;)
         {
-            const auto got = in.read (destination + done, static_cast<int> (juce::jmin<juce::int64> (size - done, 1 << 20)));
+            const auto got = in.read (destination + done,
+                                      static_cast<int> (juce::jmin<juce::int64> (size - done, 1 << 20)));
             if (got <= 0)
                 return false;
             done += got;

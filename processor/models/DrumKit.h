@@ -30,9 +30,9 @@ struct DrumKitEntry
     const char* displayName;
     const char* fileName;
 };
-inline constexpr std::array<DrumKitEntry, 3> drumKitTable { { { "General", "kit_general.bin" },
-                                                              { "House", "kit_house.bin" },
-                                                              { "Breaks", "kit_breaks.bin" } } };
+inline constexpr std::array<DrumKitEntry, 3> drumKitTable {
+    { { "General", "kit_general.bin" }, { "House", "kit_house.bin" }, { "Breaks", "kit_breaks.bin" } }
+};
 
 /** Reads and checks one kit file: a regular file of at most maxModelFileBytes, magic "DGT2", version 4, at
     least one node, and a trie whose every walk stays inside the file. On success the kit takes the bytes,

@@ -132,7 +132,7 @@ void Model::indexRootChildren() noexcept
         const int slot = rootIndexSlot (child->getToken());
         if (slot >= 0 && rootChildOffsets[(size_t) slot] == 0)
             rootChildOffsets[(size_t) slot] = static_cast<juce::uint32> (reinterpret_cast<const char*> (child)
-                                                                          - reinterpret_cast<const char*> (rootNode));
+                                                                         - reinterpret_cast<const char*> (rootNode));
     }
     rootChildrenIndexed = true;
 }

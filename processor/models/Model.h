@@ -53,13 +53,13 @@ public:
 
     Model() = default;
 
-    ModelInfo info;                 ///< copy of the catalog entry; the engine reads the voice kinds here
-    juce::MemoryBlock data;         ///< the whole file (versions 1 and 2) or the converted body (raw form)
+    ModelInfo info;                     ///< copy of the catalog entry; the engine reads the voice kinds here
+    juce::MemoryBlock data;             ///< the whole file (versions 1 and 2) or the converted body (raw form)
     const juce::uint32* root = nullptr; ///< the root node inside data
-    std::vector<ModelStyle> styles; ///< the style tables in file order; empty unless version 2
-    int fourStyleIndex = -1;        ///< index of the style "4/4", -1 when there is none
-    int acidStyleIndex = -1;        ///< index of the style "acid", -1 when there is none
-    bool isRaw = false;             ///< loaded from the headerless raw form
+    std::vector<ModelStyle> styles;     ///< the style tables in file order; empty unless version 2
+    int fourStyleIndex = -1;            ///< index of the style "4/4", -1 when there is none
+    int acidStyleIndex = -1;            ///< index of the style "acid", -1 when there is none
+    bool isRaw = false;                 ///< loaded from the headerless raw form
 
     /** The root node. */
     const TrieNode* getRootNode() const noexcept { return reinterpret_cast<const TrieNode*> (root); }

@@ -74,14 +74,16 @@ juce::Array<juce::File> listFolderFiles (const juce::File& folder, const juce::S
     // filtered here.
     const auto lowerPattern = localeIndependentLowerCase (pattern);
     for (const auto& file : vorn::listFolderEntries (folder))
-        if (! file.isDirectory() && localeIndependentLowerCase (file.getFileName()).matchesWildcard (lowerPattern, false))
+        if (! file.isDirectory()
+            && localeIndependentLowerCase (file.getFileName()).matchesWildcard (lowerPattern, false))
             matches.add (file);
     return matches;
 }
 
 std::optional<ModelInfo> readModelInfo (const juce::File& file)
 {
-    const auto tokens = juce::StringArray::fromTokens (localeIndependentLowerCase (file.getFileNameWithoutExtension()), "_", "");
+    const auto tokens = juce::StringArray::fromTokens (localeIndependentLowerCase (file.getFileNameWithoutExtension()),
+                                                       "_", "");
     if (tokens.size() < 2)
         return std::nullopt;
 

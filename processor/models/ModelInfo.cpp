@@ -26,7 +26,7 @@ juce::String ModelInfo::getDisplayName() const
     if (fourOnTheFloor)
         name << " 4/4";
     if (description.isNotEmpty())
-        name << juce::String (juce::CharPointer_UTF8 (" \xc2\xb7 ")) << localeIndependentUpperCase (description.substring (0, 1))
-             << description.substring (1);
+        name << juce::String (juce::CharPointer_UTF8 (" \xc2\xb7 "))
+             << localeIndependentUpperCase (description.substring (0, 1)) << description.substring (1);
     return name;
 }

@@ -182,7 +182,8 @@ private:
     /** After an "&": a predefined entity or a character reference, up to its ";". */
     bool readReference (std::string& out)
     {
-        const auto* semicolon = static_cast<const char*> (std::memchr (at, ';', (size_t) juce::jmin<std::ptrdiff_t> (end - at, 12)));
+        const auto* semicolon = static_cast<const char*> (
+            std::memchr (at, ';', (size_t) juce::jmin<std::ptrdiff_t> (end - at, 12)));
         if (semicolon == nullptr)
             return false;
         const std::string name (at, semicolon);

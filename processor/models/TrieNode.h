@@ -7,7 +7,7 @@
 #include <type_traits>
 
 #if ! JUCE_LITTLE_ENDIAN
- #error "Model and kit tries are read in place as little-endian words"
+#error "Model and kit tries are read in place as little-endian words"
 #endif
 
 /** A continuation in a trie node or a style table: its weight and its token. Read in place from model and
@@ -53,8 +53,9 @@ struct TrieNode
     /** The next child of this node's parent; null for the last one. Never call it on the root. */
     const TrieNode* getNextSibling() const noexcept
     {
-        return nextSibling == 0 ? nullptr
-                                : reinterpret_cast<const TrieNode*> (reinterpret_cast<const char*> (this) + nextSibling);
+        return nextSibling == 0
+                   ? nullptr
+                   : reinterpret_cast<const TrieNode*> (reinterpret_cast<const char*> (this) + nextSibling);
     }
 
     /** The first child whose token equals the low 25 bits of token; null when there is none. */

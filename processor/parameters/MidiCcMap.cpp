@@ -116,8 +116,7 @@ void OlvantoAudioProcessor::applyMidiCcMap (const juce::MidiBuffer& midi)
                     binding.action();
                 break;
 
-            default:
-                break;
+            default: break;
         }
         binding.lastHigh = high;
     }

@@ -4,8 +4,7 @@ namespace vorn
 {
 ParameterListener::ParameterListener (juce::RangedAudioParameter& parameterToWatch,
                                       std::function<void (float)> callbackToUse)
-    : parameter (parameterToWatch),
-      callback (std::move (callbackToUse)),
+    : parameter (parameterToWatch), callback (std::move (callbackToUse)),
       lastValue (plainValueOf (parameterToWatch.getValue())),
       attachment (parameterToWatch, [this] (float) { deliver(); })
 {
@@ -34,9 +33,7 @@ void ParameterListener::parameterValueChanged (int /*parameterIndex*/, float new
     moved.store (true);
 }
 
-void ParameterListener::parameterGestureChanged (int /*parameterIndex*/, bool /*gestureIsStarting*/)
-{
-}
+void ParameterListener::parameterGestureChanged (int /*parameterIndex*/, bool /*gestureIsStarting*/) {}
 
 void ParameterListener::deliver()
 {

@@ -38,8 +38,8 @@ private:
 
     juce::RangedAudioParameter& parameter;
     std::function<void (float)> callback;
-    std::atomic<float> lastValue;    ///< written by whichever thread changes the parameter, read on the message thread
-    std::atomic<bool> moved { false }; ///< set with lastValue by the changing thread, taken by deliver
+    std::atomic<float> lastValue; ///< written by whichever thread changes the parameter, read on the message thread
+    std::atomic<bool> moved { false };    ///< set with lastValue by the changing thread, taken by deliver
     juce::ParameterAttachment attachment; ///< after the fields its callback reads, so it goes first
 
     JUCE_DECLARE_NON_COPYABLE (ParameterListener)

@@ -18,6 +18,6 @@ void OlvantoAudioProcessor::createParameterListeners()
         *cachedParameters.scaleroot, [this] (float value) { scaleRootListenerCallback (value); }));
     parameterListeners.push_back (std::make_unique<vorn::ParameterListener> (
         *cachedParameters.scale, [this] (float value) { scaleListenerCallback (value); }));
-    parameterListeners.push_back (
-        std::make_unique<vorn::ParameterListener> (*cachedParameters.model, [this] (float) { modelListenerCallback(); }));
+    parameterListeners.push_back (std::make_unique<vorn::ParameterListener> (*cachedParameters.model, [this] (float)
+                                                                             { modelListenerCallback(); }));
 }

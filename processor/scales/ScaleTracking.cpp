@@ -206,9 +206,9 @@ void OlvantoAudioProcessor::applyPendingScaleChange()
                                                     - noteToDegree (from, change.oldRoot, change.oldMask));
 
             // The recent notes follow by degree and keep their distance to the reference.
-            recentSteps.moveNotes ([&] (int note)
-                                   { return transposeByDegrees (note, change.oldMask, change.newMask, shift)
-                                            + (placed - mapped); });
+            recentSteps.moveNotes (
+                [&] (int note)
+                { return transposeByDegrees (note, change.oldMask, change.newMask, shift) + (placed - mapped); });
 
             remapStoredStepsToScale (change.oldMask, change.newMask, shift);
         }
@@ -320,18 +320,9 @@ bool OlvantoAudioProcessor::learnScaleFromNote (const juce::MidiMessage& message
     // Learnt scales are stored directly: learnt notes are not carried over by degree. The flip is one atomic
     // step, so a choice made on the message thread meanwhile is not overwritten with an older mask. Each of
     // the two counts as one change.
-    auto flip = [this, pc]
-    {
-        publishedScale.toggleMaskBits (bitOf (pc));
-    };
-    auto startAt = [this, pc]
-    {
-        publishedScale.publish (pc, bitOf (pc));
-    };
-    auto announce = [this]
-    {
-        notifyScaleChanged();
-    };
+    auto flip = [this, pc] { publishedScale.toggleMaskBits (bitOf (pc)); };
+    auto startAt = [this, pc] { publishedScale.publish (pc, bitOf (pc)); };
+    auto announce = [this] { notifyScaleChanged(); };
 
     if (intValue (cachedParameters.learnmode) == LearnMode::edit)
     {
@@ -399,7 +390,8 @@ void OlvantoAudioProcessor::redetectRootFromOutput (std::int64_t step)
         if (recent.step < step - 32 || recent.step >= step || recent.note < 0)
             continue;
         const int d = durationCodeOf (recent.token);
-        weights[pitchClassOf (snapToScale (recent.note, mask))] += 0.5 * (d - 1) + metricWeights[stepInBarOf (recent.step)];
+        weights[pitchClassOf (snapToScale (recent.note, mask))] += 0.5 * (d - 1)
+                                                                   + metricWeights[stepInBarOf (recent.step)];
         ++entries;
     }
     if (entries < 4)

@@ -212,8 +212,8 @@ void OlvantoAudioProcessor::recordInputEvent (const Model* model, const juce::Mi
         if (lane < 0)
             return;
     }
-    input.setOpenNoteId (note, inputNotes.addNote ({ position, -1.0, note, (int) message.getVelocity(),
-                                                     message.getChannel(), lane }));
+    input.setOpenNoteId (
+        note, inputNotes.addNote ({ position, -1.0, note, (int) message.getVelocity(), message.getChannel(), lane }));
 }
 
 void OlvantoAudioProcessor::resetForPlaybackStart()

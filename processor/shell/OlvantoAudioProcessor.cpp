@@ -13,13 +13,10 @@ namespace
 constexpr int minimumInputBufferBytes = 4096;
 }
 
-OlvantoAudioProcessor::OlvantoAudioProcessor() : OlvantoAudioProcessor (scanModels())
-{
-}
+OlvantoAudioProcessor::OlvantoAudioProcessor() : OlvantoAudioProcessor (scanModels()) {}
 
 OlvantoAudioProcessor::OlvantoAudioProcessor (std::vector<ModelInfo> catalog)
-    : juce::AudioProcessor (makeBusesProperties (juce::PluginHostType::getHostPath())),
-      modelList (std::move (catalog)),
+    : juce::AudioProcessor (makeBusesProperties (juce::PluginHostType::getHostPath())), modelList (std::move (catalog)),
       parameters (*this, nullptr, juce::Identifier (StateBlobLayout::rootElement), createParameterLayout())
 {
     std::copy (&densityRankTable[0][0], &densityRankTable[0][0] + numDensityRows * 16, &densityRanks[0][0]);
@@ -128,18 +125,14 @@ int OlvantoAudioProcessor::getCurrentProgram()
     return 0;
 }
 
-void OlvantoAudioProcessor::setCurrentProgram (int /*index*/)
-{
-}
+void OlvantoAudioProcessor::setCurrentProgram (int /*index*/) {}
 
 const juce::String OlvantoAudioProcessor::getProgramName (int /*index*/)
 {
     return {};
 }
 
-void OlvantoAudioProcessor::changeProgramName (int /*index*/, const juce::String& /*newName*/)
-{
-}
+void OlvantoAudioProcessor::changeProgramName (int /*index*/, const juce::String& /*newName*/) {}
 
 bool OlvantoAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {

@@ -156,8 +156,8 @@ public:
     bool wasPlayingLastBlock() const { return wasPlaying; }
 
     /** Closes the step that ended and plays the step that starts at timing (at most once per block). */
-    void processStep (const Model* model, const Position& position, juce::MidiBuffer& midiOut,
-                      const StepTiming& timing, double sampleRate);
+    void processStep (const Model* model, const Position& position, juce::MidiBuffer& midiOut, const StepTiming& timing,
+                      double sampleRate);
 
     /** Draws a fresh groove seed and derives the random streams from it. */
     void startNewGroove();
@@ -367,14 +367,14 @@ public:
     // The engine's components, in the order a step passes through them. Audio thread only, apart from the
     // playback-start reset; each keeps its state private behind the interface in its header.
 
-    InputTracker input;             ///< the incoming performance: step inputs, held notes, pitch-class evidence
-    BarSignature barSignature;      ///< the input of this bar and the bar before, and the bar hash
-    TokenHistories histories;       ///< the model's and the kit's token histories, the selected kit
+    InputTracker input;        ///< the incoming performance: step inputs, held notes, pitch-class evidence
+    BarSignature barSignature; ///< the input of this bar and the bar before, and the bar hash
+    TokenHistories histories;  ///< the model's and the kit's token histories, the selected kit
     CandidateLookup candidates { cachedParameters }; ///< the trie walk and its working storage, sized once
-    GrooveRandom groove;            ///< the sampler and velocity streams and the step noise seeds
-    KeepBarsMemory keepBars;        ///< the bars kept, their prediction, the record of the bar being played
-    RecentSteps recentSteps;        ///< the tokens chosen for a pitched output over the last two bars
-    MelodicVoice melodicVoice;      ///< reference note, hold, chord root, held chord and voices, sounding notes
+    GrooveRandom groove;                             ///< the sampler and velocity streams and the step noise seeds
+    KeepBarsMemory keepBars;   ///< the bars kept, their prediction, the record of the bar being played
+    RecentSteps recentSteps;   ///< the tokens chosen for a pitched output over the last two bars
+    MelodicVoice melodicVoice; ///< reference note, hold, chord root, held chord and voices, sounding notes
 
     // Tables filled by the constructor and read-only after.
     /** The order in which the steps of a bar thin out under "density", per voice (rows 0..2 bass, melody, fx;
@@ -395,9 +395,9 @@ private:
     /** The note-offs that were queued when the host prepared again, by (channel - 1) x 128 + note; the next
         block sends them. Written by prepareToPlay, read by the blocks, never at the same time. */
     std::bitset<16 * 128> noteOffsOwed;
-    int barCounter = -1;          ///< the bar being played, -1 before the first bar line
-    std::int64_t stepIndex = 0;   ///< the absolute step being played, once stepActive
-    bool stepActive = false;      ///< whether a step has begun since the playback start
+    int barCounter = -1;        ///< the bar being played, -1 before the first bar line
+    std::int64_t stepIndex = 0; ///< the absolute step being played, once stepActive
+    bool stepActive = false;    ///< whether a step has begun since the playback start
 
     //==============================================================================
     // The steps of processStep, in the order it runs them. Audio thread.

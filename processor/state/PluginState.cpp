@@ -176,7 +176,8 @@ void limitToParameterRanges (juce::ValueTree& state, const juce::AudioProcessorV
             if (auto value = valueOf (child))
             {
                 const auto& range = parameter->getNormalisableRange();
-                const double limited = juce::jlimit ((double) range.start, (double) juce::jmax (range.start, range.end), *value);
+                const double limited = juce::jlimit ((double) range.start, (double) juce::jmax (range.start, range.end),
+                                                     *value);
                 if (limited != *value)
                     child.setProperty (valueProperty, limited, nullptr);
             }

@@ -29,7 +29,7 @@ inline constexpr int currentVersion = 3;
 
 // The root attributes a save adds to the parameter tree.
 inline constexpr const char* stateVersionAttribute = "stateVersion";
-inline constexpr const char* modelFileAttribute = "modelFile"; ///< the file name of the chosen model
+inline constexpr const char* modelFileAttribute = "modelFile";   ///< the file name of the chosen model
 inline constexpr const char* grooveSeedAttribute = "grooveSeed"; ///< signed decimal 64-bit seed
 inline constexpr const char* scaleRootAttribute = "scaleRoot";   ///< 0..11
 inline constexpr const char* scaleMaskAttribute = "scaleMask";   ///< absolute pitch-class mask, 4095 chromatic

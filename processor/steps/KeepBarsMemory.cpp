@@ -26,9 +26,7 @@ bool signatureAgrees (const BarMemorySlot& slot, const int* signature, int count
 }
 } // namespace
 
-KeepBarsMemory::KeepBarsMemory (std::uint32_t firstSlotId) : nextId (firstSlotId)
-{
-}
+KeepBarsMemory::KeepBarsMemory (std::uint32_t firstSlotId) : nextId (firstSlotId) {}
 
 void KeepBarsMemory::reset()
 {
@@ -88,7 +86,8 @@ void KeepBarsMemory::storeFinishedBar (bool keepBarsOn, const BarSignature& sign
                 // Empty slots first, then the one used longest ago. 64 bits, so lastUse + 1 cannot wrap.
                 auto keyOf = [] (const BarMemorySlot& s) { return isOccupied (s) ? (std::uint64_t) s.lastUse + 1 : 0; };
                 slot = std::min_element (std::begin (slots), std::end (slots),
-                                         [&] (const BarMemorySlot& a, const BarMemorySlot& b) { return keyOf (a) < keyOf (b); });
+                                         [&] (const BarMemorySlot& a, const BarMemorySlot& b)
+                                         { return keyOf (a) < keyOf (b); });
 
                 slot->id = nextId;
                 if (++nextId == 0xFFFFFFFFu)

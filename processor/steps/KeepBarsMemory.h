@@ -108,13 +108,13 @@ public:
     std::uint32_t recordedSteps() const { return recordedStepMask; }
 
 private:
-    BarMemorySlot slots[numSlots] {};          ///< audio thread only
-    std::uint32_t nextId = 1;                  ///< audio thread only
-    std::uint32_t clock = 0;                   ///< audio thread only
-    std::uint32_t recordedStepMask = 0;        ///< audio thread only
-    int prediction = -1;                       ///< audio thread only
-    int slotHistory[slotHistoryCapacity] {};   ///< audio thread only
-    int slotHistoryCount = 0;                  ///< audio thread only
-    int generation = -1;                       ///< audio thread only: the model generation the memory holds
-    GeneratedStep currentBar[stepsPerBar] {};  ///< audio thread only: written by the generator and replays
+    BarMemorySlot slots[numSlots] {};         ///< audio thread only
+    std::uint32_t nextId = 1;                 ///< audio thread only
+    std::uint32_t clock = 0;                  ///< audio thread only
+    std::uint32_t recordedStepMask = 0;       ///< audio thread only
+    int prediction = -1;                      ///< audio thread only
+    int slotHistory[slotHistoryCapacity] {};  ///< audio thread only
+    int slotHistoryCount = 0;                 ///< audio thread only
+    int generation = -1;                      ///< audio thread only: the model generation the memory holds
+    GeneratedStep currentBar[stepsPerBar] {}; ///< audio thread only: written by the generator and replays
 };

@@ -178,15 +178,13 @@ bool OlvantoAudioProcessor::chooseToken (const Model* model, CandidateSpan stepC
 
     const int degreeRoot = chromatic ? 0 : root;
     const int lastInputNote = input.getLastInputNote();
-    const auto inputDegree = lastInputNote >= 0
-                                 ? std::optional<int> (noteToDegree (snapToScale (lastInputNote, mask), degreeRoot, mask))
-                                 : std::nullopt;
+    const auto inputDegree = lastInputNote >= 0 ? std::optional<int> (
+                                 noteToDegree (snapToScale (lastInputNote, mask), degreeRoot, mask))
+                                                : std::nullopt;
 
     const Model* filterModel = useKit ? nullptr : model;
     const auto accept = [this, filterModel, useKit] (std::uint32_t t)
-    {
-        return acceptCandidate (filterModel, useKit, t);
-    };
+    { return acceptCandidate (filterModel, useKit, t); };
 
     bool chosen = false;
     if (variation >= 1.0f)
@@ -200,11 +198,8 @@ bool OlvantoAudioProcessor::chooseToken (const Model* model, CandidateSpan stepC
         // melodic answer comes back in any key.
         const bool rewriteNotes = variation <= 0.0f && ! drumOutput;
         const auto degreeOfToken = [&] (std::uint32_t t)
-        {
-            return noteToDegree (quantiseToScaleInRange (noteOfToken (ref, t)), degreeRoot, mask);
-        };
-        const auto keyOfToken = [&] (std::uint32_t t)
-        {
+        { return noteToDegree (quantiseToScaleInRange (noteOfToken (ref, t)), degreeRoot, mask); };
+        const auto keyOfToken = [&] (std::uint32_t t) {
             return rewriteNoteToken (t, rewriteNotes, degreeOfToken, melodicVoice.getReferenceDegreeShift(),
                                      inputDegree);
         };
@@ -247,8 +242,8 @@ void OlvantoAudioProcessor::decodeToken (const Model* model, std::uint32_t token
     {
         const int minDuration = intValue (c.minduration);
         const int maxDuration = intValue (c.maxduration);
-        const int duration = juce::jlimit (juce::jmin (minDuration, maxDuration),
-                                           juce::jmax (minDuration, maxDuration), durationCodeOf (token));
+        const int duration = juce::jlimit (juce::jmin (minDuration, maxDuration), juce::jmax (minDuration, maxDuration),
+                                           durationCodeOf (token));
         content.holdLength = duration;
         content.noteCount = 1;
         content.notes[0] = { noteOfToken (ref, token), duration, drawVelocity (s, duration), 0 };
@@ -258,7 +253,7 @@ void OlvantoAudioProcessor::decodeToken (const Model* model, std::uint32_t token
     record.hasToken = true;
     record.token = token;
     record.tokenNote = ! drumOutput && durationCodeOf (token) != 0 ? quantiseToScaleInRange (noteOfToken (ref, token))
-                                                                     : -1;
+                                                                   : -1;
     if (! drumOutput)
         recentSteps.record (timing.step, token, record.tokenNote);
 }

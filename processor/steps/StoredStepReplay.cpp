@@ -11,7 +11,8 @@ void OlvantoAudioProcessor::replayStoredStep (const GeneratedStep& stored, const
     if (! stored.hasContent)
     {
         if (forcedLanes != 0)
-            emitDrumHits (forcedLanes, forcedLanes, drawVelocity (s, 1), position, midiOut, timing, sampleRate, nullptr);
+            emitDrumHits (forcedLanes, forcedLanes, drawVelocity (s, 1), position, midiOut, timing, sampleRate,
+                          nullptr);
         return;
     }
 

@@ -12,9 +12,9 @@ struct BlockTiming
     double samplesPerStep = 0.0;
     std::int64_t blockStart = 0; ///< host time of the first sample; 0 when the host gives none
     double blockStartStep = 0.0;
-    int barLineOffset = -1;      ///< sample of the bar line in the block, -1 when none lies in it
-    StepTiming step;             ///< the first boundary; sampleOffset -1 when the block runs no step
-    double boundaryTime = 0.0;   ///< sample distance of the boundary step from the block's first sample
+    int barLineOffset = -1;    ///< sample of the bar line in the block, -1 when none lies in it
+    StepTiming step;           ///< the first boundary; sampleOffset -1 when the block runs no step
+    double boundaryTime = 0.0; ///< sample distance of the boundary step from the block's first sample
     std::int64_t boundaryStep = 0;
 
     /** True when a step boundary lies in the block. */

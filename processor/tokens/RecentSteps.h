@@ -8,7 +8,7 @@ struct RecentStep
 {
     std::int64_t step = -1; ///< the step the slot was written for; -1 for none
     std::uint32_t token = 0;
-    int note = -1;          ///< the note the token stood for, -1 for none
+    int note = -1; ///< the note the token stood for, -1 for none
 };
 
 /** The tokens chosen for a pitched output over the last two bars: a ring of 32 slots, slot = step mod 32,

@@ -103,15 +103,15 @@ public:
     void replaceKitHistory (const std::vector<std::uint32_t>& tokens);
 
 private:
-    std::vector<std::uint32_t> model;    // audio thread only
-    std::vector<std::uint32_t> kit;      // audio thread only
-    int historyModelGeneration = -1;     // audio thread only: the model generation of `model`
-    bool startTokenPending = true;       // audio thread only: no step with a model closed yet
-    std::uint32_t pendingKitLanes = 0;   // audio thread only: lanes of the current step, pushed when it closes
-    bool kitRestartPending = false;      // audio thread only: restart `kit` at the next bar start
-    bool newGrooveAtNextBar = false;     // audio thread only: a new groove waits for the bar line
-    int kitIndex = -1;                   // audio thread only: "drumkit" choice seen last
-    const DrumKit* selected = nullptr;   // audio thread only: the kit of that choice; the processor owns it
-    const TrieNode* trie = nullptr;      // audio thread only: trie of the selected kit; null when not loaded
-    bool foldsVelocity = false;          // audio thread only: the selected kit keeps no velocity levels
+    std::vector<std::uint32_t> model;  // audio thread only
+    std::vector<std::uint32_t> kit;    // audio thread only
+    int historyModelGeneration = -1;   // audio thread only: the model generation of `model`
+    bool startTokenPending = true;     // audio thread only: no step with a model closed yet
+    std::uint32_t pendingKitLanes = 0; // audio thread only: lanes of the current step, pushed when it closes
+    bool kitRestartPending = false;    // audio thread only: restart `kit` at the next bar start
+    bool newGrooveAtNextBar = false;   // audio thread only: a new groove waits for the bar line
+    int kitIndex = -1;                 // audio thread only: "drumkit" choice seen last
+    const DrumKit* selected = nullptr; // audio thread only: the kit of that choice; the processor owns it
+    const TrieNode* trie = nullptr;    // audio thread only: trie of the selected kit; null when not loaded
+    bool foldsVelocity = false;        // audio thread only: the selected kit keeps no velocity levels
 };

@@ -22,8 +22,8 @@ public:
     {
         if (display == nullptr)
             return;
-        window = XCreateSimpleWindow (display, parent != None ? parent : DefaultRootWindow (display), 0, 0, 400, 300,
-                                      0, 0, 0);
+        window = XCreateSimpleWindow (display, parent != None ? parent : DefaultRootWindow (display), 0, 0, 400, 300, 0,
+                                      0, 0);
         XSelectInput (display, window, KeyPressMask | KeyReleaseMask);
         XStoreName (display, window, "Test host");
         XMapWindow (display, window);
@@ -87,7 +87,6 @@ public:
     Display* const display = XOpenDisplay (nullptr);
     Window window = None;
 };
-
 
 Window windowOf (juce::Component& component)
 {

@@ -50,8 +50,8 @@ StartedXvfb startXvfb (const std::string& display)
         dup2 (devNull, STDERR_FILENO);
         // No reset when the last client goes: a test that closes its only connection and opens another
         // would otherwise find the server restarting and be refused.
-        execlp ("Xvfb", "Xvfb", display.c_str(), "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten",
-                "tcp", "-noreset", nullptr);
+        execlp ("Xvfb", "Xvfb", display.c_str(), "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                "-noreset", nullptr);
         _exit (127);
     }
     close (fds[1]);

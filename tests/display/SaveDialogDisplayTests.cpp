@@ -83,8 +83,8 @@ protected:
 
     void press (juce::Component& dialog, const juce::String& buttonText)
     {
-        auto* button = findDescendant<juce::TextButton> (
-            dialog, [&] (juce::TextButton& b) { return b.getButtonText() == buttonText; });
+        auto* button = findDescendant<juce::TextButton> (dialog, [&] (juce::TextButton& b)
+                                                         { return b.getButtonText() == buttonText; });
         ASSERT_NE (button, nullptr) << buttonText;
         button->triggerClick();
     }

@@ -30,11 +30,13 @@ constexpr juce::int64 samplesPerStep = 6000;
 /** The groove heard while playing: kick on the beats, snare on two and four, closed hats on the 8ths. */
 void addGroove (juce::MidiBuffer& midi, juce::int64 blockStart)
 {
-    for (auto step = (blockStart + samplesPerStep - 1) / samplesPerStep; step * samplesPerStep < blockStart + blockSize; ++step)
+    for (auto step = (blockStart + samplesPerStep - 1) / samplesPerStep; step * samplesPerStep < blockStart + blockSize;
+         ++step)
     {
         const auto offset = static_cast<int> (step * samplesPerStep - blockStart);
         const auto inBar = static_cast<int> (step % 16);
-        auto hit = [&] (int note, juce::uint8 velocity) {
+        auto hit = [&] (int note, juce::uint8 velocity)
+        {
             midi.addEvent (juce::MidiMessage::noteOn (10, note, velocity), offset);
             midi.addEvent (juce::MidiMessage::noteOff (10, note), juce::jmin (blockSize - 1, offset + 1200));
         };
@@ -110,7 +112,8 @@ vorn::webview::WebBrowserComponent* findWebView (juce::Component& component)
 juce::RangedAudioParameter* findParameter (juce::AudioProcessor& processor, const juce::String& id)
 {
     for (auto* parameter : processor.getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter); ranged != nullptr && ranged->paramID == id)
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+            ranged != nullptr && ranged->paramID == id)
             return ranged;
     return nullptr;
 }
@@ -143,9 +146,9 @@ std::string answer (OlvantoAudioProcessor& processor, RenderThread& render, cons
     double plain = 0.0;
     if (! (words >> plain))
         return "error no value";
-    std::thread automation ([parameter, plain] {
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (static_cast<float> (plain)));
-    });
+    std::thread automation (
+        [parameter, plain]
+        { parameter->setValueNotifyingHost (parameter->convertTo0to1 (static_cast<float> (plain))); });
     automation.join();
     return "ok";
 }
@@ -159,7 +162,8 @@ int main()
     auto processor = std::make_unique<OlvantoAudioProcessor>();
     processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor->prepareToPlay (sampleRate, blockSize);
-    std::unique_ptr<juce::AudioProcessorEditor> editor (processor->hasEditor() ? processor->createEditorIfNeeded() : nullptr);
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor->hasEditor() ? processor->createEditorIfNeeded()
+                                                                               : nullptr);
     auto* view = editor != nullptr ? findWebView (*editor) : nullptr;
     if (view == nullptr || view->getRootUrl().isEmpty())
     {
@@ -171,11 +175,13 @@ int main()
     auto render = std::make_unique<RenderThread> (*processor);
     std::cout << "root " << view->getRootUrl() << std::endl;
 
-    std::thread input ([&] {
-        for (std::string line; std::getline (std::cin, line);)
-            std::cout << answer (*processor, *render, line) << std::endl;
-        juce::MessageManager::callAsync ([] { juce::MessageManager::getInstance()->stopDispatchLoop(); });
-    });
+    std::thread input (
+        [&]
+        {
+            for (std::string line; std::getline (std::cin, line);)
+                std::cout << answer (*processor, *render, line) << std::endl;
+            juce::MessageManager::callAsync ([] { juce::MessageManager::getInstance()->stopDispatchLoop(); });
+        });
 
     juce::MessageManager::getInstance()->runDispatchLoop();
     input.join();

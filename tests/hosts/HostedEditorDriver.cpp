@@ -60,7 +60,7 @@ private:
     {
         juce::AudioBuffer<float> audio (juce::jmax (1, plugin.getTotalNumOutputChannels()), blockSize);
         juce::MidiBuffer midi;
-        const auto blockTime = std::chrono::microseconds ((long)(1e6 * blockSize / sampleRate));
+        const auto blockTime = std::chrono::microseconds ((long) (1e6 * blockSize / sampleRate));
         auto due = std::chrono::steady_clock::now();
         while (running)
         {
@@ -68,11 +68,11 @@ private:
             const auto start = playHead.timeInSamples;
             const auto loopStart = start - start % loopSamples;
             for (const auto* holder : input)
-                for (const auto offset : {loopStart, loopStart + loopSamples})
+                for (const auto offset : { loopStart, loopStart + loopSamples })
                 {
-                    const auto time = offset + (juce::int64)holder->message.getTimeStamp();
+                    const auto time = offset + (juce::int64) holder->message.getTimeStamp();
                     if (time >= start && time < start + blockSize)
-                        midi.addEvent (holder->message, (int)(time - start));
+                        midi.addEvent (holder->message, (int) (time - start));
                 }
             audio.clear();
             plugin.processBlock (audio, midi);
@@ -86,7 +86,7 @@ private:
     juce::MidiMessageSequence input;
     olvanto::host::RenderPlayHead playHead;
     juce::int64 loopSamples = 1;
-    std::atomic<bool> running{true};
+    std::atomic<bool> running { true };
     std::thread thread;
 };
 
@@ -204,8 +204,8 @@ int main (int argc, char** argv)
     juce::String error;
     auto plugin = olvanto::host::loadPlugin (juce::File (argv[1]), sampleRate, blockSize, error);
     juce::MidiFile midi;
-    juce::FileInputStream stream (juce::File{argv[2]});
-    if (plugin == nullptr || !stream.openedOk() || !midi.readFrom (stream) || midi.getTimeFormat() <= 0)
+    juce::FileInputStream stream (juce::File { argv[2] });
+    if (plugin == nullptr || ! stream.openedOk() || ! midi.readFrom (stream) || midi.getTimeFormat() <= 0)
     {
         std::cerr << "cannot load: " << (error.isNotEmpty() ? error : juce::String (argv[2])) << "\n";
         return 1;

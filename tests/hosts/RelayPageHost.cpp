@@ -29,7 +29,8 @@ std::optional<Resource> findResource (const juce::File& pageFolder, const juce::
                                       const juce::String& path)
 {
     const auto withoutQuery = path.upToFirstOccurrenceOf ("?", false, false);
-    const auto name = withoutQuery == "/" ? juce::String ("relays.html") : withoutQuery.fromLastOccurrenceOf ("/", false, false);
+    const auto name = withoutQuery == "/" ? juce::String ("relays.html")
+                                          : withoutQuery.fromLastOccurrenceOf ("/", false, false);
     if (name.isEmpty() || name.startsWithChar ('.'))
         return std::nullopt;
 
@@ -74,17 +75,13 @@ private:
     {
         return Options()
             .withNativeIntegrationEnabled()
-            .withResourceProvider ([pageFolder, moduleFolder] (const juce::String& path) {
-                return findResource (pageFolder, moduleFolder, path);
-            })
+            .withResourceProvider ([pageFolder, moduleFolder] (const juce::String& path)
+                                   { return findResource (pageFolder, moduleFolder, path); })
             .withNativeFunction ("hostSetParameter",
-                                 [this] (const juce::Array<juce::var>& arguments, NativeFunctionCompletion complete) {
-                                     complete (setFromAnotherThread (arguments));
-                                 })
-            .withNativeFunction ("hostState",
-                                 [this] (const juce::Array<juce::var>&, NativeFunctionCompletion complete) {
-                                     complete (getState());
-                                 })
+                                 [this] (const juce::Array<juce::var>& arguments, NativeFunctionCompletion complete)
+                                 { complete (setFromAnotherThread (arguments)); })
+            .withNativeFunction ("hostState", [this] (const juce::Array<juce::var>&, NativeFunctionCompletion complete)
+                                 { complete (getState()); })
             .withOptionsFrom (levelRelay)
             .withOptionsFrom (holdRelay)
             .withOptionsFrom (modeRelay);
@@ -154,12 +151,14 @@ int main (int argc, char** argv)
     std::cout << "root " << host->getRoot() << std::endl;
 
     // The test ends the host by closing its input.
-    std::thread input ([] {
-        for (std::string line; std::getline (std::cin, line);)
+    std::thread input (
+        []
         {
-        }
-        juce::MessageManager::callAsync ([] { juce::MessageManager::getInstance()->stopDispatchLoop(); });
-    });
+            for (std::string line; std::getline (std::cin, line);)
+            {
+            }
+            juce::MessageManager::callAsync ([] { juce::MessageManager::getInstance()->stopDispatchLoop(); });
+        });
 
     juce::MessageManager::getInstance()->runDispatchLoop();
     input.join();

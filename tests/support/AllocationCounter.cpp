@@ -8,31 +8,31 @@
 #include <new>
 
 #if defined(__has_feature)
-    #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-        #define OLVANTO_SANITIZED_HEAP 1
-    #endif
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define OLVANTO_SANITIZED_HEAP 1
+#endif
 #endif
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    #define OLVANTO_SANITIZED_HEAP 1
+#define OLVANTO_SANITIZED_HEAP 1
 #endif
 
 // ThreadSanitizer's runtime defines the global allocation functions itself, so they cannot be replaced
 // there: its build counts nothing (it runs the concurrency tests; the other builds check allocations).
 #if defined(__has_feature)
-    #if __has_feature(thread_sanitizer)
-        #define OLVANTO_FIXED_ALLOCATION_FUNCTIONS 1
-    #endif
+#if __has_feature(thread_sanitizer)
+#define OLVANTO_FIXED_ALLOCATION_FUNCTIONS 1
+#endif
 #endif
 #if defined(__SANITIZE_THREAD__)
-    #define OLVANTO_FIXED_ALLOCATION_FUNCTIONS 1
+#define OLVANTO_FIXED_ALLOCATION_FUNCTIONS 1
 #endif
 
 // Sanitizers own malloc; there only operator new is counted.
 #if defined(__GLIBC__) && ! defined(OLVANTO_SANITIZED_HEAP)
-    #define OLVANTO_COUNT_MALLOC 1
-    #include <malloc.h>
+#define OLVANTO_COUNT_MALLOC 1
+#include <malloc.h>
 #else
-    #define OLVANTO_COUNT_MALLOC 0
+#define OLVANTO_COUNT_MALLOC 0
 #endif
 
 namespace
@@ -244,11 +244,11 @@ bool allocationCountIncludesMalloc()
 
 bool allocationsAreCounted()
 {
-   #if defined(OLVANTO_FIXED_ALLOCATION_FUNCTIONS)
+#if defined(OLVANTO_FIXED_ALLOCATION_FUNCTIONS)
     return false;
-   #else
+#else
     return true;
-   #endif
+#endif
 }
 
 } // namespace olvanto::test

@@ -13,9 +13,7 @@ constexpr int hostMidiBytes = 4096;
 } // namespace
 
 BlockDriver::BlockDriver (juce::AudioProcessor& p, double sampleRate, int maxBlockSize)
-    : processor (p),
-      floatAudio (audioChannels, maxBlockSize),
-      doubleAudio (audioChannels, maxBlockSize)
+    : processor (p), floatAudio (audioChannels, maxBlockSize), doubleAudio (audioChannels, maxBlockSize)
 {
     hostMidi.ensureSize (hostMidiBytes);
     processor.setPlayHead (&playHead);
@@ -66,8 +64,8 @@ std::vector<BlockDriver::TimedEvent> BlockDriver::run (juce::int64 totalSamples,
         std::vector<MidiEvent> blockInput;
         while (nextInput < input.size() && input[nextInput].time < done + n)
         {
-            blockInput.push_back ({ (int) std::max<juce::int64> (0, input[nextInput].time - done),
-                                    input[nextInput].message });
+            blockInput.push_back (
+                { (int) std::max<juce::int64> (0, input[nextInput].time - done), input[nextInput].message });
             ++nextInput;
         }
         for (const auto& e : process (n, blockInput))

@@ -30,7 +30,8 @@ public:
     {
         if (! plugin.isDirectory())
             return plugin;
-        return plugin.getChildFile ("Contents/x86_64-linux").getChildFile (plugin.getFileNameWithoutExtension() + ".so");
+        return plugin.getChildFile ("Contents/x86_64-linux")
+            .getChildFile (plugin.getFileNameWithoutExtension() + ".so");
     }
 
     /** The models folder the plug-in reads: beside its module, named after it. */

@@ -39,9 +39,9 @@ struct EditorPage
     juce::var call (const std::string& name, const std::string& params, int limitMs = 5000)
     {
         const auto id = nextPromiseId++;
-        const auto message = R"({"eventId":"__juce__invoke","payload":{"name":")" + name + R"(","params":)" + params +
-                             R"(,"resultId":)" + std::to_string (id) + "}}";
-        whilePumping ([&] { return client->postMessages ({message}); });
+        const auto message = R"({"eventId":"__juce__invoke","payload":{"name":")" + name + R"(","params":)" + params
+                             + R"(,"resultId":)" + std::to_string (id) + "}}";
+        whilePumping ([&] { return client->postMessages ({ message }); });
 
         juce::var answer;
         pumpMessagesUntil (

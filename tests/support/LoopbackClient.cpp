@@ -14,10 +14,10 @@ int portOf (const juce::String& rootUrl)
 
 LoopbackClient::LoopbackClient (const juce::String& rootUrl)
     : origin ("http://127.0.0.1:" + std::to_string (portOf (rootUrl))),
-      rootPath (
-          ("/" +
-           rootUrl.fromFirstOccurrenceOf ("http://127.0.0.1:", false, false).fromFirstOccurrenceOf ("/", false, false))
-              .toStdString()),
+      rootPath (("/"
+                 + rootUrl.fromFirstOccurrenceOf ("http://127.0.0.1:", false, false)
+                       .fromFirstOccurrenceOf ("/", false, false))
+                    .toStdString()),
       port (portOf (rootUrl)), client ("127.0.0.1", portOf (rootUrl))
 {
     client.set_read_timeout (10, 0);
@@ -49,22 +49,23 @@ EventStreamReader::EventStreamReader (const juce::String& rootUrl, const std::st
     reader = std::thread (
         [this, path]
         {
-            connection.client.Get (path.c_str(), httplib::Headers{},
-                                   [this] (const httplib::Response&)
-                                   {
-                                       {
-                                           const std::lock_guard<std::mutex> lock (mutex);
-                                           open = true;
-                                       }
-                                       changed.notify_all();
-                                       return true;
-                                   },
-                                   [this] (const char* data, std::size_t size)
-                                   {
-                                       receive (data, size);
-                                       const std::lock_guard<std::mutex> lock (mutex);
-                                       return !stopping;
-                                   });
+            connection.client.Get (
+                path.c_str(), httplib::Headers {},
+                [this] (const httplib::Response&)
+                {
+                    {
+                        const std::lock_guard<std::mutex> lock (mutex);
+                        open = true;
+                    }
+                    changed.notify_all();
+                    return true;
+                },
+                [this] (const char* data, std::size_t size)
+                {
+                    receive (data, size);
+                    const std::lock_guard<std::mutex> lock (mutex);
+                    return ! stopping;
+                });
         });
 }
 

@@ -19,12 +19,13 @@ namespace olvanto::test
 {
 /** Runs `work` on a thread of its own while the calling (message) thread delivers messages, so the
     work may talk to a server that needs the message thread; answers the work's result. */
-template <typename Work> auto whilePumping (Work work, std::chrono::milliseconds limit = std::chrono::seconds (10))
+template <typename Work>
+auto whilePumping (Work work, std::chrono::milliseconds limit = std::chrono::seconds (10))
 {
     auto future = std::async (std::launch::async, std::move (work));
     const auto end = std::chrono::steady_clock::now() + limit;
-    while (future.wait_for (std::chrono::milliseconds (0)) != std::future_status::ready &&
-           std::chrono::steady_clock::now() < end)
+    while (future.wait_for (std::chrono::milliseconds (0)) != std::future_status::ready
+           && std::chrono::steady_clock::now() < end)
         pumpMessagesFor (5);
     return future.get();
 }

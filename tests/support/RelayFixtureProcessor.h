@@ -12,7 +12,8 @@ public:
         // 0..100 in steps of 0.5, skewed towards the low end.
         addParameter (level = new juce::AudioParameterFloat (juce::ParameterID { "level", 1 }, "Level",
                                                              juce::NormalisableRange<float> (0.0f, 100.0f, 0.5f, 0.5f),
-                                                             25.0f, juce::AudioParameterFloatAttributes().withLabel ("%")));
+                                                             25.0f,
+                                                             juce::AudioParameterFloatAttributes().withLabel ("%")));
         addParameter (hold = new juce::AudioParameterBool (juce::ParameterID { "hold", 1 }, "Hold", false));
         addParameter (mode = new juce::AudioParameterChoice (juce::ParameterID { "mode", 1 }, "Mode",
                                                              juce::StringArray { "Off", "Low", "Mid", "High" }, 1));

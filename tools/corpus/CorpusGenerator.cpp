@@ -100,13 +100,25 @@ struct LaneRow
 
 enum Lane
 {
-    bd, sd, ch, oh, lt, mt, ht, rs, cp, cb, cy
+    bd,
+    sd,
+    ch,
+    oh,
+    lt,
+    mt,
+    ht,
+    rs,
+    cp,
+    cb,
+    cy
 };
 
-constexpr const char* generalKicks[] = { "X.......X.X.....", "X.....x.X.......", "X......xX.x.....", "X.x.....X......." };
+constexpr const char* generalKicks[] = { "X.......X.X.....", "X.....x.X.......", "X......xX.x.....",
+                                         "X.x.....X......." };
 constexpr const char* generalHats[] = { "x.x.x.x.x.x.x.x.", "xoxoxoxoxoxoxoxo", "x.x.x.x.x.x.x.xo" };
 constexpr const char* breakKicks[] = { "X.........X.....", "X.X.......X..x..", "X......X..X.....", "X.....X...X..X.." };
-constexpr const char* breakSnares[] = { "....X..o.o..X..o", "....X.......X.o.", "....X..o....X...", ".o..X..o.o..X..." };
+constexpr const char* breakSnares[] = { "....X..o.o..X..o", "....X.......X.o.", "....X..o....X...",
+                                        ".o..X..o.o..X..." };
 constexpr const char* houseHats[] = { "x.x.x.x.x.x.x.x.", "oxoxoxoxoxoxoxox", "..x...x...x...x." };
 constexpr const char* housePercussion[] = { "......x......x..", "...o......o.....", "..o..o....o..o.." };
 constexpr const char* fourOnTheFloor = "X...X...X...X...";
@@ -146,7 +158,8 @@ std::vector<LaneRow> grooveOf (Genre genre, Dice& dice)
         }
         case Genre::breaks:
         {
-            std::vector<LaneRow> rows { { bd, dice.pick (breakKicks) }, { sd, dice.pick (breakSnares) },
+            std::vector<LaneRow> rows { { bd, dice.pick (breakKicks) },
+                                        { sd, dice.pick (breakSnares) },
                                         { ch, dice.pick (generalHats) } };
             if (dice.chance (50))
                 rows.push_back ({ oh, "......x........." });
@@ -155,7 +168,9 @@ std::vector<LaneRow> grooveOf (Genre genre, Dice& dice)
         case Genre::general:
         default:
         {
-            std::vector<LaneRow> rows { { bd, dice.pick (generalKicks) }, { sd, backbeat }, { ch, dice.pick (generalHats) } };
+            std::vector<LaneRow> rows { { bd, dice.pick (generalKicks) },
+                                        { sd, backbeat },
+                                        { ch, dice.pick (generalHats) } };
             if (dice.chance (30))
                 rows.push_back ({ oh, "..............x." });
             return rows;
@@ -294,9 +309,9 @@ void addBass (VoiceTrack& bass, Genre genre, const Key& key, const std::vector<D
                 length = next - s >= 2 && dice.chance (20) ? 2 : 1;
             else if (dice.chance (20))
                 length = 1;
-            const int velocity = genre == Genre::acid ? (acidAccent[(size_t) s] != 0 ? dice.between (112, 124)
-                                                                                      : dice.between (82, 96))
-                                                      : dice.between (90, 110);
+            const int velocity = genre == Genre::acid
+                                     ? (acidAccent[(size_t) s] != 0 ? dice.between (112, 124) : dice.between (82, 96))
+                                     : dice.between (90, 110);
             bass.addNote (start + s, length, noteOf (chord, onsets[i].second), velocity);
         }
     }
@@ -306,8 +321,8 @@ void addMelody (VoiceTrack& melody, const Key& key, Dice& dice)
 {
     constexpr int low = 60, high = 84;
     static constexpr std::array<int, 12> rhythms[] = {
-        { 0, 3, 6, 8, 10, 12, 16, 19, 22, 24, 28, -1 }, { 0, 2, 4, 7, 8, 11, 14, 16, 18, 20, 24, -1 },
-        { 0, 4, 6, 8, 12, 14, 16, 20, 22, 24, 26, 28 }, { 2, 4, 6, 10, 12, 14, 18, 20, 22, 26, 28, -1 },
+        { 0, 3, 6, 8, 10, 12, 16, 19, 22, 24, 28, -1 },  { 0, 2, 4, 7, 8, 11, 14, 16, 18, 20, 24, -1 },
+        { 0, 4, 6, 8, 12, 14, 16, 20, 22, 24, 26, 28 },  { 2, 4, 6, 10, 12, 14, 18, 20, 22, 26, 28, -1 },
         { 0, 6, 8, 14, 16, 22, 24, 26, 28, 30, -1, -1 },
     };
     const auto& rhythm = dice.pick (rhythms);
@@ -346,7 +361,8 @@ void addMelody (VoiceTrack& melody, const Key& key, Dice& dice)
                 d = 0; // the song ends on the root, held
                 length = next - s;
             }
-            melody.addNote (start + s, length, foldInto (key.pitch (low, chord + d), low, high), dice.between (80, 110));
+            melody.addNote (start + s, length, foldInto (key.pitch (low, chord + d), low, high),
+                            dice.between (80, 110));
         }
     }
 }
@@ -510,13 +526,14 @@ bool writeCorpus (const std::string& folder)
     for (int input = modelbuilder::drums; input <= modelbuilder::fx; ++input)
         for (int output = modelbuilder::drums; output <= modelbuilder::fx; ++output)
             if (input != output)
-                ok = ok && writeList (std::string (voiceWords[input]) + "_" + voiceWords[output] + ".pairs",
-                                      [&] (std::ofstream& list, const Song& song)
-                                      {
-                                          const auto style = styleOf (song.genre, output);
-                                          list << midiName (song, input) << " " << midiName (song, output)
-                                               << (style.empty() ? "" : " " + style) << "\n";
-                                      });
+                ok = ok
+                     && writeList (std::string (voiceWords[input]) + "_" + voiceWords[output] + ".pairs",
+                                   [&] (std::ofstream& list, const Song& song)
+                                   {
+                                       const auto style = styleOf (song.genre, output);
+                                       list << midiName (song, input) << " " << midiName (song, output)
+                                            << (style.empty() ? "" : " " + style) << "\n";
+                                   });
 
     auto kitList = [&] (const std::string& name, std::initializer_list<Genre> kitGenres)
     {

@@ -152,10 +152,7 @@ private:
         say ("heard " + id + " " + heard[(size_t) knownParameterIndex (id)]->describe());
     }
 
-    void say (const juce::String& line)
-    {
-        out << line << std::endl;
-    }
+    void say (const juce::String& line) { out << line << std::endl; }
 
     std::unique_ptr<juce::AudioPluginInstance> plugin;
     std::ostream& out;

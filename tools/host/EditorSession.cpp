@@ -51,7 +51,8 @@ ProcessCensus ProcessCensus::take()
     ProcessCensus census;
     census.threads = countFolderEntries ("/proc/self/task");
     for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
-        census.children += juce::StringArray::fromTokens (task.getChildFile ("children").loadFileAsString(), " \n", "").size();
+        census.children +=
+            juce::StringArray::fromTokens (task.getChildFile ("children").loadFileAsString(), " \n", "").size();
     const auto statm = juce::StringArray::fromTokens (juce::File ("/proc/self/statm").loadFileAsString(), " ", "");
     census.residentKiB = statm.size() > 1 ? statm[1].getLargeIntValue() * (::sysconf (_SC_PAGESIZE) / 1024) : 0;
     return census;
@@ -78,11 +79,12 @@ bool saveScreenPicture (juce::Component& component, const juce::File& file, juce
 
     const auto area = component.getScreenBounds();
     const auto screen = DefaultScreen (display);
-    const auto clipped = area.getIntersection ({ 0, 0, DisplayWidth (display, screen), DisplayHeight (display, screen) });
-    XImage* shot = clipped.isEmpty() ? nullptr
-                                     : XGetImage (display, RootWindow (display, screen), clipped.getX(), clipped.getY(),
-                                                  (unsigned) clipped.getWidth(), (unsigned) clipped.getHeight(),
-                                                  AllPlanes, ZPixmap);
+    const auto clipped = area.getIntersection (
+        { 0, 0, DisplayWidth (display, screen), DisplayHeight (display, screen) });
+    XImage* shot = clipped.isEmpty()
+                       ? nullptr
+                       : XGetImage (display, RootWindow (display, screen), clipped.getX(), clipped.getY(),
+                                    (unsigned) clipped.getWidth(), (unsigned) clipped.getHeight(), AllPlanes, ZPixmap);
     if (shot == nullptr)
     {
         XCloseDisplay (display);
@@ -96,9 +98,10 @@ bool saveScreenPicture (juce::Component& component, const juce::File& file, juce
         for (int x = 0; x < clipped.getWidth(); ++x)
         {
             const auto pixel = XGetPixel (shot, x, y);
-            picture.setPixelAt (x, y, juce::Colour ((juce::uint8) ((pixel & shot->red_mask) >> 16),
-                                                    (juce::uint8) ((pixel & shot->green_mask) >> 8),
-                                                    (juce::uint8) (pixel & shot->blue_mask)));
+            picture.setPixelAt (x, y,
+                                juce::Colour ((juce::uint8) ((pixel & shot->red_mask) >> 16),
+                                              (juce::uint8) ((pixel & shot->green_mask) >> 8),
+                                              (juce::uint8) (pixel & shot->blue_mask)));
         }
     }
     XDestroyImage (shot);
@@ -170,7 +173,8 @@ EditorOutcome runEditorSession (const EditorRequest& request)
 
             outcome.width = editor->getWidth();
             outcome.height = editor->getHeight();
-            if (request.picture && cycle == request.cycles - 1 && ! saveScreenPicture (*editor, *request.picture, error))
+            if (request.picture && cycle == request.cycles - 1
+                && ! saveScreenPicture (*editor, *request.picture, error))
                 return failure (error);
         }
         deliverPendingMessages();

@@ -56,7 +56,8 @@ bool accessOwnState (juce::AudioPluginInstance& plugin, const std::function<bool
         juce::MemoryBlock chunk;
         if (! juce::VSTPluginFormat::getChunkData (&plugin, chunk, false) || ! editOwnState (chunk, edit))
             return false;
-        return ! writeBack || juce::VSTPluginFormat::setChunkData (&plugin, chunk.getData(), (int) chunk.getSize(), false);
+        return ! writeBack
+               || juce::VSTPluginFormat::setChunkData (&plugin, chunk.getData(), (int) chunk.getSize(), false);
     }
 
     juce::MemoryBlock hostState;

@@ -167,8 +167,8 @@ bool hasKnownParameterLayout (juce::AudioPluginInstance& plugin, juce::String& e
     {
         if (params[i]->getName (100) != knownParameters[i].name)
         {
-            error = "the plug-in's parameter " + juce::String (i) + " is \"" + params[i]->getName (100)
-                    + "\", not \"" + knownParameters[i].name + "\"";
+            error = "the plug-in's parameter " + juce::String (i) + " is \"" + params[i]->getName (100) + "\", not \""
+                    + knownParameters[i].name + "\"";
             return false;
         }
     }
@@ -213,7 +213,8 @@ bool selectModelByName (juce::AudioPluginInstance& plugin, const juce::String& n
         if (noModels)
             error = "unknown model \"" + name + "\": the plug-in has no models";
         else if (cut.size() > 1)
-            error = "model name \"" + name + "\" is ambiguous in this format; the models are " + names.joinIntoString (", ");
+            error = "model name \"" + name + "\" is ambiguous in this format; the models are "
+                    + names.joinIntoString (", ");
         else
             error = "unknown model \"" + name + "\"; the models are " + names.joinIntoString (", ");
         return false;
@@ -243,8 +244,8 @@ bool setPlainParameter (juce::AudioPluginInstance& plugin, const juce::String& i
 
     if (! std::isfinite (plainValue) || plainValue < known.start || plainValue > end)
     {
-        error = "value " + plainText (plainValue) + " of \"" + id + "\" is outside " + plainText (known.start)
-                + ".." + plainText (end);
+        error = "value " + plainText (plainValue) + " of \"" + id + "\" is outside " + plainText (known.start) + ".."
+                + plainText (end);
         return false;
     }
     if (known.stepped && plainValue != std::floor (plainValue))

@@ -13,8 +13,8 @@ constexpr int beatsPerBar = 4;
 
 RealTimePlayer::RealTimePlayer (juce::AudioPluginInstance& pluginToPlay, juce::MidiMessageSequence inputToLoop,
                                 const RenderTiming& timingToUse, bool playing)
-    : juce::Thread ("olvanto-host audio"), plugin (pluginToPlay), input (std::move (inputToLoop)),
-      timing (timingToUse), playHead (timing.sampleRate, timing.bpm)
+    : juce::Thread ("olvanto-host audio"), plugin (pluginToPlay), input (std::move (inputToLoop)), timing (timingToUse),
+      playHead (timing.sampleRate, timing.bpm)
 {
     playHead.playing = playing;
     const auto quarters = lengthInQuarters (input, timing.bpm, timing.sampleRate);

@@ -216,9 +216,8 @@ RenderOutcome render (const RenderRequest& request)
     if (request.bars)
         timing.bars = *request.bars;
     else if (request.input)
-        timing.bars = juce::jlimit (1, maxBars,
-                                    (int) std::ceil (lengthInQuarters (input, timing.bpm, timing.sampleRate)
-                                                     / beatsPerBar));
+        timing.bars = juce::jlimit (
+            1, maxBars, (int) std::ceil (lengthInQuarters (input, timing.bpm, timing.sampleRate) / beatsPerBar));
     else
         timing.bars = defaultBars;
 

@@ -37,16 +37,17 @@ StressReport stressPlugin (juce::AudioPluginInstance& plugin, const StressOption
 
     std::atomic<bool> automating { true };
     const auto automationSeed = random.nextInt64();
-    std::thread automation ([&parameters, &automating, automationSeed]
-    {
-        juce::Random r (automationSeed);
-        while (automating)
+    std::thread automation (
+        [&parameters, &automating, automationSeed]
         {
-            if (! parameters.isEmpty())
-                parameters[r.nextInt (parameters.size())]->setValue (r.nextFloat());
-            std::this_thread::sleep_for (std::chrono::microseconds (300));
-        }
-    });
+            juce::Random r (automationSeed);
+            while (automating)
+            {
+                if (! parameters.isEmpty())
+                    parameters[r.nextInt (parameters.size())]->setValue (r.nextFloat());
+                std::this_thread::sleep_for (std::chrono::microseconds (300));
+            }
+        });
 
     const double sampleRates[] = { 22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 192000.0 };
     const int blocksPerRate = juce::jmax (1, options.blocks / (int) std::size (sampleRates));
@@ -62,45 +63,46 @@ StressReport stressPlugin (juce::AudioPluginInstance& plugin, const StressOption
 
         std::atomic<bool> done { false };
         const auto audioSeed = random.nextInt64();
-        std::thread audio ([&, audioSeed]
-        {
-            juce::Random r (audioSeed);
-            juce::AudioBuffer<float> buffer (channels, maxBlockSize);
-            juce::MidiBuffer midi;
-            midi.ensureSize (8192);
-            for (int block = 0; block <= blocksPerRate; ++block)
+        std::thread audio (
+            [&, audioSeed]
             {
-                const bool last = block == blocksPerRate;
-                if (last)
-                    playHead.playing = false;
-                else if (r.nextInt (5) == 0)
-                    playHead.playing = ! playHead.playing;
-                if (r.nextInt (8) == 0)
-                    playHead.bpm = 20.0 + r.nextDouble() * 280.0;
-                if (r.nextInt (12) == 0)
-                    playHead.timeInSamples = (juce::int64) ((r.nextDouble() - 0.3) * sampleRate * 8.0);
-
-                const int numSamples = r.nextInt (8) == 0 ? 1 + r.nextInt (7) : 1 + r.nextInt (maxBlockSize);
-                midi.clear();
-                addRandomStressInput (r, midi, numSamples);
-                buffer.setSize (channels, numSamples, false, false, true);
-                buffer.clear();
-                plugin.processBlock (buffer, midi);
-                check.take (midi, numSamples);
-                ++report.blocks;
-
-                if (! playHead.playing)
+                juce::Random r (audioSeed);
+                juce::AudioBuffer<float> buffer (channels, maxBlockSize);
+                juce::MidiBuffer midi;
+                midi.ensureSize (8192);
+                for (int block = 0; block <= blocksPerRate; ++block)
                 {
-                    check.expectSilence ("after a stop");
-                    ++report.stops;
+                    const bool last = block == blocksPerRate;
+                    if (last)
+                        playHead.playing = false;
+                    else if (r.nextInt (5) == 0)
+                        playHead.playing = ! playHead.playing;
+                    if (r.nextInt (8) == 0)
+                        playHead.bpm = 20.0 + r.nextDouble() * 280.0;
+                    if (r.nextInt (12) == 0)
+                        playHead.timeInSamples = (juce::int64) ((r.nextDouble() - 0.3) * sampleRate * 8.0);
+
+                    const int numSamples = r.nextInt (8) == 0 ? 1 + r.nextInt (7) : 1 + r.nextInt (maxBlockSize);
+                    midi.clear();
+                    addRandomStressInput (r, midi, numSamples);
+                    buffer.setSize (channels, numSamples, false, false, true);
+                    buffer.clear();
+                    plugin.processBlock (buffer, midi);
+                    check.take (midi, numSamples);
+                    ++report.blocks;
+
+                    if (! playHead.playing)
+                    {
+                        check.expectSilence ("after a stop");
+                        ++report.stops;
+                    }
+                    if (playHead.playing)
+                        playHead.timeInSamples += numSamples;
+                    // Leaves the message thread time to change models and state between blocks.
+                    std::this_thread::sleep_for (std::chrono::microseconds (50));
                 }
-                if (playHead.playing)
-                    playHead.timeInSamples += numSamples;
-                // Leaves the message thread time to change models and state between blocks.
-                std::this_thread::sleep_for (std::chrono::microseconds (50));
-            }
-            done = true;
-        });
+                done = true;
+            });
 
         juce::MemoryBlock state;
         while (! done)

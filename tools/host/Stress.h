@@ -7,7 +7,7 @@ namespace olvanto::host
 /** How long and from which seed a stress run plays. */
 struct StressOptions
 {
-    int blocks = 1800;       ///< spread over six sample rates from 22050 to 192000
+    int blocks = 1800; ///< spread over six sample rates from 22050 to 192000
     juce::int64 seed = 1;
 };
 

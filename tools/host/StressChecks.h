@@ -75,7 +75,8 @@ inline void addRandomStressInput (juce::Random& random, juce::MidiBuffer& midi, 
         const int channel = 1 + random.nextInt (16);
         const int note = random.nextBool() ? 36 + random.nextInt (14) : random.nextInt (128);
         if (random.nextInt (4) == 0)
-            midi.addEvent (juce::MidiMessage::controllerEvent (channel, random.nextInt (128), random.nextInt (128)), sample);
+            midi.addEvent (juce::MidiMessage::controllerEvent (channel, random.nextInt (128), random.nextInt (128)),
+                           sample);
         else if (random.nextBool())
             midi.addEvent (juce::MidiMessage::noteOn (channel, note, (juce::uint8) (1 + random.nextInt (127))), sample);
         else

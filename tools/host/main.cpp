@@ -301,8 +301,10 @@ int editor (const juce::StringArray& args)
         std::cout << ", picture " << request.picture->getFullPathName();
     std::cout << "\n";
     const auto census = [] (const olvanto::host::ProcessCensus& c)
-    { return juce::String (c.threads) + " threads, " + juce::String (c.children) + " children, "
-             + juce::String (c.residentKiB) + " KiB"; };
+    {
+        return juce::String (c.threads) + " threads, " + juce::String (c.children) + " children, "
+               + juce::String (c.residentKiB) + " KiB";
+    };
     std::cout << "after the first close: " << census (outcome.afterFirst) << "\n"
               << "after the last close (" << request.cycles << "): " << census (outcome.atEnd) << "\n";
     return 0;

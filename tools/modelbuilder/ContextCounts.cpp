@@ -59,7 +59,8 @@ std::vector<modelwriter::Entry> ContextCounts::entriesOf (const CountNode& node)
     std::vector<modelwriter::Entry> entries;
     entries.reserve (ranked.size());
     for (const auto& r : ranked)
-        entries.push_back ({ static_cast<float> (static_cast<double> (r.first) / static_cast<double> (kept)), r.second });
+        entries.push_back (
+            { static_cast<float> (static_cast<double> (r.first) / static_cast<double> (kept)), r.second });
     return entries;
 }
 

@@ -132,7 +132,8 @@ std::string modelFileName (int inputVoice, int outputVoice, bool fourOnTheFloor,
 
 std::optional<NamedVoices> catalogVoicesOfFileName (const std::string& fileName)
 {
-    auto base = fileName.substr (fileName.find_last_of ("/\\") == std::string::npos ? 0 : fileName.find_last_of ("/\\") + 1);
+    auto base = fileName.substr (
+        fileName.find_last_of ("/\\") == std::string::npos ? 0 : fileName.find_last_of ("/\\") + 1);
     // The extension starts at the last dot after the first character.
     if (const auto dot = base.find_last_of ('.'); dot != std::string::npos && dot > 0)
         base.resize (dot);
@@ -144,9 +145,8 @@ std::optional<NamedVoices> catalogVoicesOfFileName (const std::string& fileName)
         return std::nullopt;
     const auto secondBreak = base.find ('_', firstBreak + 1);
     const int input = voiceOfWord (base.substr (0, firstBreak));
-    const int output = voiceOfWord (base.substr (firstBreak + 1, secondBreak == std::string::npos
-                                                                     ? std::string::npos
-                                                                     : secondBreak - firstBreak - 1));
+    const int output = voiceOfWord (base.substr (
+        firstBreak + 1, secondBreak == std::string::npos ? std::string::npos : secondBreak - firstBreak - 1));
     if (input < 0 || output < 0)
         return std::nullopt;
     return NamedVoices { input, output };

@@ -128,12 +128,17 @@ int laneForDrumNote (int note)
             return lane;
     switch (note)
     {
-        case 35: return 0;          // acoustic bass drum
-        case 40: return 1;          // electric snare
-        case 44: return 2;          // pedal hi-hat
-        case 41: case 45: return 4; // low toms
-        case 48: return 5;          // high-mid tom
-        case 51: case 52: case 55: case 57: case 59: return 10; // rides, china, splash, second crash
+        case 35: return 0; // acoustic bass drum
+        case 40: return 1; // electric snare
+        case 44: return 2; // pedal hi-hat
+        case 41:
+        case 45: return 4; // low toms
+        case 48: return 5; // high-mid tom
+        case 51:
+        case 52:
+        case 55:
+        case 57:
+        case 59: return 10; // rides, china, splash, second crash
         default: return -1;
     }
 }

@@ -14,7 +14,8 @@ VoiceTrack& VoiceTrack::addNote (double start, double length, int note, int velo
 
 void VoiceTrack::finish()
 {
-    std::stable_sort (events.begin(), events.end(), [] (const NoteEvent& a, const NoteEvent& b)
+    std::stable_sort (events.begin(), events.end(),
+                      [] (const NoteEvent& a, const NoteEvent& b)
                       { return a.position < b.position || (a.position == b.position && ! a.noteOn && b.noteOn); });
     for (const auto& e : events)
         lengthInSteps = std::max (lengthInSteps, static_cast<int> (std::ceil (e.position)));

@@ -109,8 +109,8 @@ Node& Node::add (std::uint32_t entryToken, float weight)
 
 Style& Style::addNode (std::uint32_t nodeOffset, const std::vector<Entry>& distribution)
 {
-    keys.push_back ({ nodeOffset, static_cast<std::uint32_t> (entries.size()),
-                      static_cast<std::uint32_t> (distribution.size()) });
+    keys.push_back (
+        { nodeOffset, static_cast<std::uint32_t> (entries.size()), static_cast<std::uint32_t> (distribution.size()) });
     entries.insert (entries.end(), distribution.begin(), distribution.end());
     return *this;
 }
@@ -177,11 +177,7 @@ Bytes writeStyleSection (const std::vector<Style>& styles)
 
 Bytes writeVersion2 (const Bytes& body, const Bytes& styleSection, std::uint32_t reserved)
 {
-    return modelHeader (2, reserved)
-        .u32 (toDistance (body.size()))
-        .append (body)
-        .append (styleSection)
-        .bytes;
+    return modelHeader (2, reserved).u32 (toDistance (body.size())).append (body).append (styleSection).bytes;
 }
 
 Bytes writeVersion2 (const Node& root, const std::vector<Style>& styles, std::uint32_t reserved)

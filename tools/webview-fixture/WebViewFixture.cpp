@@ -34,9 +34,9 @@ using vorn::webview::WebBrowserComponent;
 juce::String mimeTypeOf (const juce::File& file)
 {
     static const std::map<juce::String, juce::String> types = {
-        { ".html", "text/html" },         { ".js", "text/javascript" }, { ".mjs", "text/javascript" },
-        { ".css", "text/css" },           { ".json", "application/json" }, { ".png", "image/png" },
-        { ".woff2", "font/woff2" },       { ".bin", "application/octet-stream" },
+        { ".html", "text/html" },   { ".js", "text/javascript" },           { ".mjs", "text/javascript" },
+        { ".css", "text/css" },     { ".json", "application/json" },        { ".png", "image/png" },
+        { ".woff2", "font/woff2" }, { ".bin", "application/octet-stream" },
     };
     const auto found = types.find (file.getFileExtension().toLowerCase());
     return found != types.end() ? found->second : juce::String ("application/octet-stream");
@@ -88,31 +88,34 @@ class Fixture
 public:
     Fixture (juce::Array<juce::File> folders, bool show) : pageFolders (std::move (folders))
     {
-        const auto options = Options {}
-                                 .withOptionsFrom (levelRelay)
-                                 .withOptionsFrom (holdRelay)
-                                 .withOptionsFrom (modeRelay)
-                                 .withNativeIntegrationEnabled()
-                                 .withResourceProvider ([this] (const juce::String& path) { return provide (path); },
-                                                        WebBrowserComponent::getResourceProviderRoot())
-                                 .withNativeFunction ("echo", [] (const juce::Array<juce::var>& args, auto complete)
-                                                      { complete (juce::var (args)); })
-                                 .withNativeFunction ("later", [] (const juce::Array<juce::var>& args, auto complete)
-                                                      { answerLater (args, std::move (complete)); })
-                                 .withNativeFunction ("emit", [this] (const juce::Array<juce::var>& args, auto complete)
-                                                      { emit (args, std::move (complete)); })
-                                 .withNativeFunction ("report", [] (const juce::Array<juce::var>& args, auto complete)
-                                                      {
-                                                          printLine ("call report " + juce::JSON::toString (juce::var (args), true));
-                                                          complete (true);
-                                                      })
-                                 .withEventListener ("pageEvent", [] (const juce::var& payload)
-                                                     { printLine ("event pageEvent " + juce::JSON::toString (payload, true)); });
+        const auto options =
+            Options {}
+                .withOptionsFrom (levelRelay)
+                .withOptionsFrom (holdRelay)
+                .withOptionsFrom (modeRelay)
+                .withNativeIntegrationEnabled()
+                .withResourceProvider ([this] (const juce::String& path) { return provide (path); },
+                                       WebBrowserComponent::getResourceProviderRoot())
+                .withNativeFunction ("echo", [] (const juce::Array<juce::var>& args, auto complete)
+                                     { complete (juce::var (args)); })
+                .withNativeFunction ("later", [] (const juce::Array<juce::var>& args, auto complete)
+                                     { answerLater (args, std::move (complete)); })
+                .withNativeFunction ("emit", [this] (const juce::Array<juce::var>& args, auto complete)
+                                     { emit (args, std::move (complete)); })
+                .withNativeFunction ("report",
+                                     [] (const juce::Array<juce::var>& args, auto complete)
+                                     {
+                                         printLine ("call report " + juce::JSON::toString (juce::var (args), true));
+                                         complete (true);
+                                     })
+                .withEventListener ("pageEvent", [] (const juce::var& payload)
+                                    { printLine ("event pageEvent " + juce::JSON::toString (payload, true)); });
         view = show ? std::make_unique<WebBrowserComponent> (options)
                     : std::make_unique<WebBrowserComponent> (options, WebBrowserComponent::Headless {});
 
         levelAttachment = std::make_unique<vorn::webview::WebSliderParameterAttachment> (*processor.level, levelRelay);
-        holdAttachment = std::make_unique<vorn::webview::WebToggleButtonParameterAttachment> (*processor.hold, holdRelay);
+        holdAttachment = std::make_unique<vorn::webview::WebToggleButtonParameterAttachment> (*processor.hold,
+                                                                                              holdRelay);
         modeAttachment = std::make_unique<vorn::webview::WebComboBoxParameterAttachment> (*processor.mode, modeRelay);
     }
 
@@ -131,7 +134,8 @@ public:
     void setParameter (const juce::String& id, float normalised)
     {
         for (auto* parameter : processor.getParameters())
-            if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter); withId != nullptr && withId->paramID == id)
+            if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter);
+                withId != nullptr && withId->paramID == id)
                 parameter->setValueNotifyingHost (normalised);
     }
 
@@ -163,7 +167,8 @@ private:
     /** "later" (milliseconds, value): answers the value after the delay. */
     static void answerLater (const juce::Array<juce::var>& args, vorn::webview::NativeFunctionCompletion complete)
     {
-        juce::Timer::callAfterDelay ((int) args[0], [complete = std::move (complete), value = args[1]] { complete (value); });
+        juce::Timer::callAfterDelay ((int) args[0],
+                                     [complete = std::move (complete), value = args[1]] { complete (value); });
     }
 
     /** "emit" (event id, payload, count = 1): sends the event count times, the payload's "i" numbering them
