@@ -2,6 +2,9 @@
 
 #include "processor/models/ModelLoader.h"
 
+#include <filesystem>
+#include <system_error>
+
 namespace olvanto::test
 {
 TemporaryFolder::TemporaryFolder()
@@ -14,7 +17,10 @@ TemporaryFolder::TemporaryFolder()
 
 TemporaryFolder::~TemporaryFolder()
 {
-    folder.deleteRecursively();
+    // Not the framework's deleteRecursively: its folder listing copies a file name that is not UTF-8 past the end
+    // of a string, and tests put such names here.
+    std::error_code ignored;
+    std::filesystem::remove_all (folder.getFullPathName().toStdString(), ignored);
 }
 
 juce::File TemporaryFolder::write (const juce::String& name, const modelwriter::Bytes& bytes) const
