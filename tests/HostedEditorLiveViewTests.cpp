@@ -2,13 +2,12 @@
 // a page connected to the editor's web view receives the live view of the generated notes, at most once a
 // tick, and nothing while nothing changes; "exportMIDI" opens the save dialog, which the test drives as a
 // user would (pointer and keys through XTest), and answers when it closes.
-#include "processor/tokens/StepTokens.h"
 #include "tests/display/OwnXServer.h"
 #include "tests/support/CopiedDeliverable.h"
 #include "tests/support/Deliverables.h"
+#include "tests/support/DrumModelFile.h"
 #include "tests/support/LoopbackClient.h"
 #include "tests/support/ScratchFolder.h"
-#include "tools/modelwriter/ModelWriter.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_graphics/juce_graphics.h>
@@ -22,30 +21,15 @@
 #include <chrono>
 #include <thread>
 
-using namespace olvanto::modelwriter;
 using olvanto::test::CopiedDeliverable;
 using olvanto::test::deliverables;
 using olvanto::test::EventStreamReader;
 using olvanto::test::LoopbackClient;
 using olvanto::test::ScratchFolder;
+using olvanto::test::writeSingleHitDrumModel;
 
 namespace
 {
-/** A drums-to-drums model that offers a single hit (bd, sd, ch or oh) at every step of the bar. */
-void writeDrumModel (const juce::File& folder)
-{
-    ASSERT_TRUE (folder.createDirectory());
-    Node root;
-    for (int step = 0; step < 16; ++step)
-    {
-        auto& node = root.path ({ vorn::tokens::positionToken (step) });
-        for (const std::uint32_t lanes : { 0x01u, 0x02u, 0x04u, 0x08u })
-            node.add (0x100 | lanes, 0.25f);
-    }
-    ASSERT_TRUE (
-        writeFile (folder.getChildFile ("drums_drums.bin").getFullPathName().toStdString(), writeVersion1 (root)));
-}
-
 /** Two bars of a kick on every quarter, channel 10. */
 void writeKicks (const juce::File& file)
 {
@@ -233,7 +217,7 @@ TEST (HostedEditorLiveView, APageReceivesTheGeneratedNotesOfTheWindowAtMostOnceA
     olvanto::test::OwnXServer display;
     ASSERT_TRUE (display.isRunning());
     CopiedDeliverable copy { juce::File (deliverables[0].path) };
-    writeDrumModel (copy.modelsFolder());
+    writeSingleHitDrumModel (copy.modelsFolder());
     ScratchFolder scratch;
     writeKicks (scratch.file ("in.mid"));
 
@@ -283,7 +267,7 @@ TEST (HostedEditorLiveView, NothingIsSentWhileNothingChanges)
     olvanto::test::OwnXServer display;
     ASSERT_TRUE (display.isRunning());
     CopiedDeliverable copy { juce::File (deliverables[0].path) };
-    writeDrumModel (copy.modelsFolder());
+    writeSingleHitDrumModel (copy.modelsFolder());
     ScratchFolder scratch;
     writeKicks (scratch.file ("in.mid"));
 
@@ -311,7 +295,7 @@ TEST (HostedEditorLiveView, ExportMidiAnswersWhenTheDrivenSaveDialogCloses)
     const auto music = juce::File (juce::SystemStats::getEnvironmentVariable ("HOME", {})).getChildFile ("Music");
     ASSERT_TRUE (music.createDirectory());
     CopiedDeliverable copy { juce::File (deliverables[0].path) };
-    writeDrumModel (copy.modelsFolder());
+    writeSingleHitDrumModel (copy.modelsFolder());
     ScratchFolder scratch;
     writeKicks (scratch.file ("in.mid"));
 
