@@ -168,8 +168,10 @@ TEST_F (EditorClosingTest, ClosingWhilePageCallsRequestsAndRelayEventsAreInFligh
             inFlight += talker->started - talker->turns;
         EXPECT_GT (inFlight, 0);
         if (talkMs >= 250)
+        {
             for (auto& talker : talkers)
                 EXPECT_GT (talker->turns, 0) << "the page was never answered while the window was open";
+        }
 
         const auto closing = Clock::now();
         editor.reset();

@@ -252,7 +252,7 @@ TEST_P (HostedRenderTest, TheGrooveSeedGoesThroughTheSavedState)
 }
 
 INSTANTIATE_TEST_SUITE_P (BothFormats, HostedRenderTest, ::testing::ValuesIn (deliverables),
-                          [] (const auto& info) { return std::string (info.param.format); });
+                          [] (const auto& testInfo) { return std::string (testInfo.param.format); });
 
 TEST (RenderMidiFiles, InputKeepsItsMusicalPositionsAtTheRenderTempo)
 {
@@ -392,6 +392,8 @@ TEST (HostedRenderCommand, AnswersWithAnExitCodeAndOneLineOnFailure)
         EXPECT_EQ ((int) process.getExitCode(), c.exitCode) << what << "\n" << output;
         EXPECT_TRUE (output.startsWith (c.output)) << what << "\n" << output;
         if (c.exitCode == 1)
+        {
             EXPECT_EQ (output.trimEnd().indexOfAnyOf ("\r\n"), -1) << what << "\n" << output;
+        }
     }
 }

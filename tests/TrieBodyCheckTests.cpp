@@ -109,6 +109,8 @@ TEST (TrieBodyCheck, FilesReadInManyPiecesLoadExactlyWhenTheirBodyIsSound)
         ASSERT_EQ (model != nullptr, c.loads) << c.what;
         EXPECT_EQ (loadBytes (c.file) != nullptr, c.loads) << c.what << ", from memory";
         if (model != nullptr)
+        {
             EXPECT_EQ (bodyOf (*model), body) << c.what;
+        }
     }
 }
