@@ -19,6 +19,7 @@
 #include <X11/extensions/XTest.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 using olvanto::test::CopiedDeliverable;
@@ -210,18 +211,34 @@ std::vector<juce::var> liveViews (const std::vector<std::pair<std::string, std::
             views.push_back (juce::JSON::parse (juce::String (payload)));
     return views;
 }
+/** Each test's stage: an X server of its own, a copy of the first deliverable with the single-hit drum model,
+    and two bars of kicks to play. */
+class HostedEditorLiveView : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (display.isRunning());
+        writeSingleHitDrumModel (copy.modelsFolder());
+        writeKicks (scratch.file ("in.mid"));
+    }
+
+    /** Starts the host's editor session on the copy, playing the kicks or standing, for seconds. */
+    EditorSession& startSession (bool playing, double seconds)
+    {
+        return runningSession.emplace (copy, scratch.file ("in.mid"), scratch.file ("root.txt"), playing, seconds);
+    }
+
+    olvanto::test::OwnXServer display;
+    CopiedDeliverable copy { juce::File (deliverables[0].path) };
+    ScratchFolder scratch;
+    std::optional<EditorSession> runningSession;
+};
 } // namespace
 
-TEST (HostedEditorLiveView, APageReceivesTheGeneratedNotesOfTheWindowAtMostOnceATick)
+TEST_F (HostedEditorLiveView, APageReceivesTheGeneratedNotesOfTheWindowAtMostOnceATick)
 {
-    olvanto::test::OwnXServer display;
-    ASSERT_TRUE (display.isRunning());
-    CopiedDeliverable copy { juce::File (deliverables[0].path) };
-    writeSingleHitDrumModel (copy.modelsFolder());
-    ScratchFolder scratch;
-    writeKicks (scratch.file ("in.mid"));
-
-    EditorSession session (copy, scratch.file ("in.mid"), scratch.file ("root.txt"), true, 8.0);
+    auto& session = startSession (true, 8.0);
     ASSERT_TRUE (session.started);
     ASSERT_TRUE (session.root.startsWith ("http://127.0.0.1:")) << session.root;
 
@@ -262,16 +279,9 @@ TEST (HostedEditorLiveView, APageReceivesTheGeneratedNotesOfTheWindowAtMostOnceA
     EXPECT_TRUE (sawGeneratedNotes);
 }
 
-TEST (HostedEditorLiveView, NothingIsSentWhileNothingChanges)
+TEST_F (HostedEditorLiveView, NothingIsSentWhileNothingChanges)
 {
-    olvanto::test::OwnXServer display;
-    ASSERT_TRUE (display.isRunning());
-    CopiedDeliverable copy { juce::File (deliverables[0].path) };
-    writeSingleHitDrumModel (copy.modelsFolder());
-    ScratchFolder scratch;
-    writeKicks (scratch.file ("in.mid"));
-
-    EditorSession session (copy, scratch.file ("in.mid"), scratch.file ("root.txt"), false, 5.0);
+    auto& session = startSession (false, 5.0);
     ASSERT_TRUE (session.started);
     ASSERT_TRUE (session.root.startsWith ("http://127.0.0.1:")) << session.root;
 
@@ -287,19 +297,13 @@ TEST (HostedEditorLiveView, NothingIsSentWhileNothingChanges)
         EXPECT_EQ (static_cast<int> (view["playing"]), -1);
 }
 
-TEST (HostedEditorLiveView, ExportMidiAnswersWhenTheDrivenSaveDialogCloses)
+TEST_F (HostedEditorLiveView, ExportMidiAnswersWhenTheDrivenSaveDialogCloses)
 {
-    olvanto::test::OwnXServer display;
-    ASSERT_TRUE (display.isRunning());
     // The dialog starts in the user's music folder (the scratch home's).
     const auto music = juce::File (juce::SystemStats::getEnvironmentVariable ("HOME", {})).getChildFile ("Music");
     ASSERT_TRUE (music.createDirectory());
-    CopiedDeliverable copy { juce::File (deliverables[0].path) };
-    writeSingleHitDrumModel (copy.modelsFolder());
-    ScratchFolder scratch;
-    writeKicks (scratch.file ("in.mid"));
 
-    EditorSession session (copy, scratch.file ("in.mid"), scratch.file ("root.txt"), true, 14.0);
+    auto& session = startSession (true, 14.0);
     ASSERT_TRUE (session.started);
     ASSERT_TRUE (session.root.startsWith ("http://127.0.0.1:")) << session.root;
     EventStreamReader stream (session.root);
