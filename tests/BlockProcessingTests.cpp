@@ -81,7 +81,9 @@ TEST (BlockTiming, BarLinesBoundariesAndTheTimeBaseOfABlock)
         EXPECT_EQ (t.hasBoundary(), c.offset >= 0) << c.what;
         EXPECT_EQ (t.step.step, c.step) << c.what;
         if (c.offset >= 0)
+        {
             EXPECT_EQ (t.step.stepInBar, c.stepInBar) << c.what;
+        }
         EXPECT_EQ (t.barLineOffset, c.barLine) << c.what;
         EXPECT_NEAR (t.boundaryTime, c.boundaryTime, 1e-6) << c.what;
     }
@@ -698,6 +700,8 @@ TEST (BlockProcessingOddHosts, UnusableRatesTemposAndTimesProcessSafely)
         for (int note = 0; note < InputTracker::numNotes; ++note)
             EXPECT_EQ (processor.input.getOpenNoteId (note), 0u);
         if (rate > 0.0)
+        {
             EXPECT_GT (noteOns, 0) << "the model played at the usable settings";
+        }
     }
 }

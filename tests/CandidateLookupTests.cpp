@@ -177,7 +177,9 @@ TEST_F (CandidateLookupTest, TheMixKeepsTheSixtyThreeHeaviestTokens)
     {
         sum += list[i].weight;
         if (i > 0)
+        {
             EXPECT_GE (list[i - 1].weight, list[i].weight) << i;
+        }
     }
     EXPECT_NEAR (sum, 1.0f, 1.0e-5f);
     EXPECT_EQ (list.front().token, 0x100u + 62u);

@@ -528,9 +528,11 @@ TEST (ContractTables, ControlChangeMapBindsEveryListedNumberAndNoOther)
     }
     for (int number = 0; number < 128; ++number)
         if (! listed[(size_t) number])
+        {
             EXPECT_TRUE (processor.ccBindings[(size_t) number].parameter == nullptr
                          && ! processor.ccBindings[(size_t) number].action)
                 << number;
+        }
 }
 
 TEST (ContractTables, InputDrumClassOfEveryNoteNumber)

@@ -9,6 +9,7 @@
 #include "platform/webview/WebBrowserComponent.h"
 #include "processor/shell/OlvantoAudioProcessor.h"
 #include "tests/support/LoopbackClient.h"
+#include "tests/support/EditorFixture.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/ScratchHome.h"
 
@@ -89,31 +90,9 @@ private:
     std::future<void> done;
 };
 
-class EditorClosingTest : public ::testing::Test
+class EditorClosingTest : public olvanto::test::EditorFixture
 {
 protected:
-    EditorClosingTest()
-    {
-        if (const char* config = std::getenv ("XDG_CONFIG_HOME"))
-            previousConfigHome = config;
-        ::unsetenv ("XDG_CONFIG_HOME"); // the user folders then lie below the scratch home
-    }
-
-    ~EditorClosingTest() override
-    {
-        editor.reset();
-        pumpMessages();
-        if (previousConfigHome)
-            ::setenv ("XDG_CONFIG_HOME", previousConfigHome->c_str(), 1);
-    }
-
-    OlvantoAudioProcessorEditor& open()
-    {
-        editor.reset (dynamic_cast<OlvantoAudioProcessorEditor*> (processor.createEditor()));
-        EXPECT_NE (editor, nullptr);
-        return *editor;
-    }
-
     /** Moves every parameter the host sees, each inside a gesture, as host automation does. Any thread. */
     void automateEveryParameter (float towards)
     {
@@ -124,12 +103,6 @@ protected:
             parameter->endChangeGesture();
         }
     }
-
-    std::optional<std::string> previousConfigHome;
-    olvanto::test::ScratchHome home;
-    vorn::webview::WebBrowserComponent::ScopedHeadless headless;
-    OlvantoAudioProcessor processor;
-    std::unique_ptr<OlvantoAudioProcessorEditor> editor;
 };
 
 /** Counts the transport changes it hears. Message thread. */
@@ -195,8 +168,10 @@ TEST_F (EditorClosingTest, ClosingWhilePageCallsRequestsAndRelayEventsAreInFligh
             inFlight += talker->started - talker->turns;
         EXPECT_GT (inFlight, 0);
         if (talkMs >= 250)
+        {
             for (auto& talker : talkers)
                 EXPECT_GT (talker->turns, 0) << "the page was never answered while the window was open";
+        }
 
         const auto closing = Clock::now();
         editor.reset();

@@ -26,11 +26,6 @@ struct CallCase
     const char* params;
     const char* answer; ///< compact JSON of the expected answer
 };
-
-std::ostream& operator<< (std::ostream& out, const CallCase& c)
-{
-    return out << c.what;
-}
 } // namespace
 
 // Each call answers exactly what the page is promised, whatever shape its arguments have. Run in order on
@@ -259,7 +254,9 @@ TEST (EditorNativeFunctions, OnlyPlainWebAndMailAddressesReachTheLauncher)
         EXPECT_EQ (launched.size(), c.reachesLauncher ? 1 : 0);
         EXPECT_EQ (static_cast<bool> (answer["success"]), c.success);
         if (! c.success)
+        {
             EXPECT_EQ (answer["error"].toString(), "Failed to open URL in default browser");
+        }
     }
 }
 

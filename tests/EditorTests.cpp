@@ -2,6 +2,7 @@
 // size it opens at.
 #include "editor/OlvantoAudioProcessorEditor.h"
 #include "processor/shell/OlvantoAudioProcessor.h"
+#include "tests/support/EditorFixture.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/ScratchHome.h"
 
@@ -31,31 +32,9 @@ std::vector<juce::String> namesOf (const Relays& relays)
     return names;
 }
 
-class EditorTest : public ::testing::Test
+class EditorTest : public olvanto::test::EditorFixture
 {
 protected:
-    EditorTest()
-    {
-        if (const char* config = std::getenv ("XDG_CONFIG_HOME"))
-            previousConfigHome = config;
-        ::unsetenv ("XDG_CONFIG_HOME"); // the user folders then lie below the scratch home
-    }
-
-    ~EditorTest() override
-    {
-        editor.reset();
-        pumpMessages();
-        if (previousConfigHome)
-            ::setenv ("XDG_CONFIG_HOME", previousConfigHome->c_str(), 1);
-    }
-
-    OlvantoAudioProcessorEditor& open()
-    {
-        editor.reset (dynamic_cast<OlvantoAudioProcessorEditor*> (processor.createEditor()));
-        EXPECT_NE (editor, nullptr);
-        return *editor;
-    }
-
     void writeProductSettings (const juce::String& text)
     {
         const auto file = home.makerFolder().getChildFile ("Olvanto/.settings");
@@ -69,12 +48,6 @@ protected:
         EXPECT_NE (found, nullptr) << id;
         return *found;
     }
-
-    std::optional<std::string> previousConfigHome;
-    olvanto::test::ScratchHome home;
-    vorn::webview::WebBrowserComponent::ScopedHeadless headless;
-    OlvantoAudioProcessor processor;
-    std::unique_ptr<OlvantoAudioProcessorEditor> editor;
 };
 } // namespace
 

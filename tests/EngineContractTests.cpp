@@ -494,7 +494,9 @@ TEST (DrumKitHeader, FlagBitZeroAndVersionFourOnly)
         const bool loaded = loadDrumKitFromData (test::toBlock (modelwriter::writeKit (root, c.flags, c.version)), kit);
         EXPECT_EQ (loaded, c.loads) << "flags " << (int) c.flags << " version " << c.version;
         if (loaded)
+        {
             EXPECT_EQ (kit.foldsVelocity, c.folds) << "flags " << (int) c.flags;
+        }
     }
 }
 
@@ -503,7 +505,7 @@ TEST (RawModelForm, AnyNonZeroChildrenByteMeansChildren)
     modelwriter::Node root;
     root.add (0x0101, 1.0f);
     root.path ({ 5 }).add (0x0102, 1.0f);
-    for (const std::uint8_t flag : { 0x01, 0x02, 0x80, 0xFF })
+    for (const std::uint8_t flag : std::initializer_list<std::uint8_t> { 0x01, 0x02, 0x80, 0xFF })
     {
         auto bytes = modelwriter::writeRaw (root);
         ASSERT_NE (bytes[5], 0);

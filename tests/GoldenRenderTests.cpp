@@ -316,4 +316,4 @@ TEST_P (GoldenRender, MatchesTheStoredRender)
 }
 
 INSTANTIATE_TEST_SUITE_P (SeededGrooves, GoldenRender, ::testing::ValuesIn (goldenCases),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });

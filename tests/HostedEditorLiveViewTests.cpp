@@ -2,13 +2,12 @@
 // a page connected to the editor's web view receives the live view of the generated notes, at most once a
 // tick, and nothing while nothing changes; "exportMIDI" opens the save dialog, which the test drives as a
 // user would (pointer and keys through XTest), and answers when it closes.
-#include "processor/tokens/StepTokens.h"
 #include "tests/display/OwnXServer.h"
 #include "tests/support/CopiedDeliverable.h"
 #include "tests/support/Deliverables.h"
+#include "tests/support/DrumModelFile.h"
 #include "tests/support/LoopbackClient.h"
 #include "tests/support/ScratchFolder.h"
-#include "tools/modelwriter/ModelWriter.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_graphics/juce_graphics.h>
@@ -20,32 +19,18 @@
 #include <X11/extensions/XTest.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
-using namespace olvanto::modelwriter;
 using olvanto::test::CopiedDeliverable;
 using olvanto::test::deliverables;
 using olvanto::test::EventStreamReader;
 using olvanto::test::LoopbackClient;
 using olvanto::test::ScratchFolder;
+using olvanto::test::writeSingleHitDrumModel;
 
 namespace
 {
-/** A drums-to-drums model that offers a single hit (bd, sd, ch or oh) at every step of the bar. */
-void writeDrumModel (const juce::File& folder)
-{
-    ASSERT_TRUE (folder.createDirectory());
-    Node root;
-    for (int step = 0; step < 16; ++step)
-    {
-        auto& node = root.path ({ vorn::tokens::positionToken (step) });
-        for (const std::uint32_t lanes : { 0x01u, 0x02u, 0x04u, 0x08u })
-            node.add (0x100 | lanes, 0.25f);
-    }
-    ASSERT_TRUE (
-        writeFile (folder.getChildFile ("drums_drums.bin").getFullPathName().toStdString(), writeVersion1 (root)));
-}
-
 /** Two bars of a kick on every quarter, channel 10. */
 void writeKicks (const juce::File& file)
 {
@@ -226,18 +211,34 @@ std::vector<juce::var> liveViews (const std::vector<std::pair<std::string, std::
             views.push_back (juce::JSON::parse (juce::String (payload)));
     return views;
 }
+/** Each test's stage: an X server of its own, a copy of the first deliverable with the single-hit drum model,
+    and two bars of kicks to play. */
+class HostedEditorLiveView : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (display.isRunning());
+        writeSingleHitDrumModel (copy.modelsFolder());
+        writeKicks (scratch.file ("in.mid"));
+    }
+
+    /** Starts the host's editor session on the copy, playing the kicks or standing, for seconds. */
+    EditorSession& startSession (bool playing, double seconds)
+    {
+        return runningSession.emplace (copy, scratch.file ("in.mid"), scratch.file ("root.txt"), playing, seconds);
+    }
+
+    olvanto::test::OwnXServer display;
+    CopiedDeliverable copy { juce::File (deliverables[0].path) };
+    ScratchFolder scratch;
+    std::optional<EditorSession> runningSession;
+};
 } // namespace
 
-TEST (HostedEditorLiveView, APageReceivesTheGeneratedNotesOfTheWindowAtMostOnceATick)
+TEST_F (HostedEditorLiveView, APageReceivesTheGeneratedNotesOfTheWindowAtMostOnceATick)
 {
-    olvanto::test::OwnXServer display;
-    ASSERT_TRUE (display.isRunning());
-    CopiedDeliverable copy { juce::File (deliverables[0].path) };
-    writeDrumModel (copy.modelsFolder());
-    ScratchFolder scratch;
-    writeKicks (scratch.file ("in.mid"));
-
-    EditorSession session (copy, scratch.file ("in.mid"), scratch.file ("root.txt"), true, 8.0);
+    auto& session = startSession (true, 8.0);
     ASSERT_TRUE (session.started);
     ASSERT_TRUE (session.root.startsWith ("http://127.0.0.1:")) << session.root;
 
@@ -278,16 +279,9 @@ TEST (HostedEditorLiveView, APageReceivesTheGeneratedNotesOfTheWindowAtMostOnceA
     EXPECT_TRUE (sawGeneratedNotes);
 }
 
-TEST (HostedEditorLiveView, NothingIsSentWhileNothingChanges)
+TEST_F (HostedEditorLiveView, NothingIsSentWhileNothingChanges)
 {
-    olvanto::test::OwnXServer display;
-    ASSERT_TRUE (display.isRunning());
-    CopiedDeliverable copy { juce::File (deliverables[0].path) };
-    writeDrumModel (copy.modelsFolder());
-    ScratchFolder scratch;
-    writeKicks (scratch.file ("in.mid"));
-
-    EditorSession session (copy, scratch.file ("in.mid"), scratch.file ("root.txt"), false, 5.0);
+    auto& session = startSession (false, 5.0);
     ASSERT_TRUE (session.started);
     ASSERT_TRUE (session.root.startsWith ("http://127.0.0.1:")) << session.root;
 
@@ -303,19 +297,13 @@ TEST (HostedEditorLiveView, NothingIsSentWhileNothingChanges)
         EXPECT_EQ (static_cast<int> (view["playing"]), -1);
 }
 
-TEST (HostedEditorLiveView, ExportMidiAnswersWhenTheDrivenSaveDialogCloses)
+TEST_F (HostedEditorLiveView, ExportMidiAnswersWhenTheDrivenSaveDialogCloses)
 {
-    olvanto::test::OwnXServer display;
-    ASSERT_TRUE (display.isRunning());
     // The dialog starts in the user's music folder (the scratch home's).
     const auto music = juce::File (juce::SystemStats::getEnvironmentVariable ("HOME", {})).getChildFile ("Music");
     ASSERT_TRUE (music.createDirectory());
-    CopiedDeliverable copy { juce::File (deliverables[0].path) };
-    writeDrumModel (copy.modelsFolder());
-    ScratchFolder scratch;
-    writeKicks (scratch.file ("in.mid"));
 
-    EditorSession session (copy, scratch.file ("in.mid"), scratch.file ("root.txt"), true, 14.0);
+    auto& session = startSession (true, 14.0);
     ASSERT_TRUE (session.started);
     ASSERT_TRUE (session.root.startsWith ("http://127.0.0.1:")) << session.root;
     EventStreamReader stream (session.root);

@@ -61,4 +61,4 @@ TEST_P (HostedHostileFilesTest, APluginBesideSpecialFilesIsCreatedAsIfTheyWereBa
 }
 
 INSTANTIATE_TEST_SUITE_P (BothFormats, HostedHostileFilesTest, ::testing::ValuesIn (test::deliverables),
-                          [] (const auto& info) { return std::string (info.param.format); });
+                          [] (const auto& testInfo) { return std::string (testInfo.param.format); });

@@ -65,4 +65,4 @@ TEST_P (HostedModelCatalogTest, ModelChoicesAreTheSortedModelsBesideThePluginCod
 }
 
 INSTANTIATE_TEST_SUITE_P (BothFormats, HostedModelCatalogTest, ::testing::ValuesIn (deliverables),
-                          [] (const auto& info) { return std::string (info.param.format); });
+                          [] (const auto& testInfo) { return std::string (testInfo.param.format); });

@@ -169,5 +169,7 @@ TEST_P (HostedPluginStateTest, AFileThatHoldsNoStateIsRefusedAndChangesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPluginStateTest, ::testing::ValuesIn (trips),
-                          [] (const auto& info)
-                          { return std::string (info.param.saveWith.format) + "to" + info.param.restoreInto.format; });
+                          [] (const auto& testInfo) {
+                              return std::string (testInfo.param.saveWith.format) + "to"
+                                     + testInfo.param.restoreInto.format;
+                          });

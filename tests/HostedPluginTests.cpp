@@ -58,7 +58,9 @@ TEST_P (HostedPluginTest, HostSeesIdentityMidiAndNoAudio)
     EXPECT_EQ (plugin->getTotalNumInputChannels(), 0);
     EXPECT_EQ (plugin->getTotalNumOutputChannels(), 0);
     if (juce::String (GetParam().format) == "VST")
+    {
         EXPECT_EQ (description.uniqueId, 0x6f6c7674); // "olvt"
+    }
 }
 
 TEST_P (HostedPluginTest, HostSeesTheFiftyParametersWithFiniteDefaults)
@@ -92,4 +94,4 @@ TEST_P (HostedPluginTest, HostSeesTheFiftyParametersWithFiniteDefaults)
 }
 
 INSTANTIATE_TEST_SUITE_P (BothFormats, HostedPluginTest, ::testing::ValuesIn (deliverables),
-                          [] (const auto& info) { return std::string (info.param.format); });
+                          [] (const auto& testInfo) { return std::string (testInfo.param.format); });

@@ -1,7 +1,7 @@
 // Rendering MIDI files through the built deliverables with the headless host's render.
-#include "processor/tokens/StepTokens.h"
 #include "tests/support/CopiedDeliverable.h"
 #include "tests/support/Deliverables.h"
+#include "tests/support/DrumModelFile.h"
 #include "tests/support/ScratchFolder.h"
 #include "tools/host/GrooveSeed.h"
 #include "tools/host/HostedParameters.h"
@@ -17,6 +17,7 @@ using olvanto::test::CopiedDeliverable;
 using olvanto::test::Deliverable;
 using olvanto::test::deliverables;
 using olvanto::test::ScratchFolder;
+using olvanto::test::writeSingleHitDrumModel;
 
 namespace
 {
@@ -251,7 +252,7 @@ TEST_P (HostedRenderTest, TheGrooveSeedGoesThroughTheSavedState)
 }
 
 INSTANTIATE_TEST_SUITE_P (BothFormats, HostedRenderTest, ::testing::ValuesIn (deliverables),
-                          [] (const auto& info) { return std::string (info.param.format); });
+                          [] (const auto& testInfo) { return std::string (testInfo.param.format); });
 
 TEST (RenderMidiFiles, InputKeepsItsMusicalPositionsAtTheRenderTempo)
 {
@@ -281,22 +282,6 @@ namespace
 // 960 ticks a quarter: a 16th step is 240 ticks, a thirty-second 120.
 constexpr int ticksPerStep = olvanto::host::outputTicksPerQuarter / 4;
 
-/** A drums-to-drums model offering four equally likely single hits (bd, sd, ch, oh) at every step of the bar.
-    Drum-model tokens carry a hit code in bits 8-11 and the lanes below it. */
-void writeDrumModel (const juce::File& folder)
-{
-    ASSERT_TRUE (folder.createDirectory());
-    Node root;
-    for (int step = 0; step < 16; ++step)
-    {
-        auto& node = root.path ({ vorn::tokens::positionToken (step) });
-        for (const std::uint32_t lanes : { 0x01u, 0x02u, 0x04u, 0x08u })
-            node.add (0x100 | lanes, 0.25f);
-    }
-    ASSERT_TRUE (
-        writeFile (folder.getChildFile ("drums_drums.bin").getFullPathName().toStdString(), writeVersion1 (root)));
-}
-
 /** A hit as the output file holds it. */
 struct Hit
 {
@@ -316,7 +301,7 @@ TEST (HostedDrumRender, HitsFallOnTheSixteenthGridAlikeInBothFormatsAndForTheSam
     const CopiedDeliverable copies[] = { CopiedDeliverable { juce::File (deliverables[0].path) },
                                          CopiedDeliverable { juce::File (deliverables[1].path) } };
     for (const auto& copy : copies)
-        writeDrumModel (copy.modelsFolder());
+        writeSingleHitDrumModel (copy.modelsFolder());
     ScratchFolder scratch;
     writeQuarterHits (scratch.file ("in.mid"), 2, 36);
 
@@ -407,6 +392,8 @@ TEST (HostedRenderCommand, AnswersWithAnExitCodeAndOneLineOnFailure)
         EXPECT_EQ ((int) process.getExitCode(), c.exitCode) << what << "\n" << output;
         EXPECT_TRUE (output.startsWith (c.output)) << what << "\n" << output;
         if (c.exitCode == 1)
+        {
             EXPECT_EQ (output.trimEnd().indexOfAnyOf ("\r\n"), -1) << what << "\n" << output;
+        }
     }
 }

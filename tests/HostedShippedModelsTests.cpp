@@ -70,4 +70,4 @@ TEST_P (HostedShippedModelsTest, TheModelChoicesAreTheShippedModels)
 }
 
 INSTANTIATE_TEST_SUITE_P (BothFormats, HostedShippedModelsTest, ::testing::ValuesIn (deliverables),
-                          [] (const auto& info) { return std::string (info.param.format); });
+                          [] (const auto& testInfo) { return std::string (testInfo.param.format); });

@@ -90,6 +90,6 @@ TEST_P (HostedShippedRenderTest, EveryShippedModelAnswersWithClosedNotesOnItsCha
 }
 
 INSTANTIATE_TEST_SUITE_P (BothFormats, HostedShippedRenderTest, ::testing::ValuesIn (deliverables),
-                          [] (const auto& info) { return std::string (info.param.format); });
+                          [] (const auto& testInfo) { return std::string (testInfo.param.format); });
 
 #endif

@@ -73,6 +73,6 @@ TEST_P (HostedStateRenderTest, AMissingStateFileFailsTheRender)
 }
 
 INSTANTIATE_TEST_SUITE_P (BothFormats, HostedStateRenderTest, ::testing::ValuesIn (deliverables),
-                          [] (const auto& info) { return std::string (info.param.format); });
+                          [] (const auto& testInfo) { return std::string (testInfo.param.format); });
 
 #endif

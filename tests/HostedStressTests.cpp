@@ -34,4 +34,4 @@ TEST_P (HostedStressTest, SurvivesOddBlocksRatesLoopsAutomationModelChangesAndRe
 }
 
 INSTANTIATE_TEST_SUITE_P (BothFormats, HostedStressTest, ::testing::ValuesIn (deliverables),
-                          [] (const auto& info) { return std::string (info.param.format); });
+                          [] (const auto& testInfo) { return std::string (testInfo.param.format); });

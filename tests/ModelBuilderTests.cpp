@@ -148,7 +148,9 @@ void expectDistribution (CandidateSpan span, const Counts& counts, const std::st
         ASSERT_NE (found, counts.end()) << where << ": token " << span.entries[i].token;
         EXPECT_FLOAT_EQ (span.entries[i].weight, (float) found->second / (float) total) << where;
         if (i > 0)
+        {
             EXPECT_GE (span.entries[i - 1].weight, span.entries[i].weight) << where << ": heaviest first";
+        }
     }
 }
 
@@ -346,7 +348,7 @@ TEST_P (ModelBuilderRoundTrip, TheLoadedModelOffersExactlyTheCorpusContinuations
 }
 
 INSTANTIATE_TEST_SUITE_P (Songs, ModelBuilderRoundTrip, ::testing::ValuesIn (roundTripCases),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 //==============================================================================
 TEST (ModelBuilder, TheSameCorpusGivesTheSameBytesAlsoThroughMidiFiles)
@@ -507,7 +509,9 @@ TEST (ModelBuilder, FileNamesAreTheCatalogs)
         const auto voices = catalogVoicesOfFileName (name);
         ASSERT_EQ (voices.has_value(), info.has_value()) << name;
         if (voices)
+        {
             EXPECT_TRUE (voices->inputVoice == info->inputVoice && voices->outputVoice == info->outputVoice) << name;
+        }
     }
 
     const auto file = folder.write (modelFileName (melody, fx, true, { "pads" }),
@@ -566,7 +570,9 @@ TEST (ShippedModels, AllLoadAndStandInTheCatalogInOrder)
         EXPECT_EQ (model->acidStyleIndex, juce::String (expected.style) == "acid" ? 0 : -1) << expected.file;
         EXPECT_EQ (model->fourStyleIndex, juce::String (expected.style) == "4/4" ? 0 : -1) << expected.file;
         if (! model->styles.empty())
+        {
             EXPECT_GT (model->styles[0].keyCount, 0) << expected.file;
+        }
 
         // The performance's first step and every step of the bar have something to offer.
         EXPECT_NE (model->getRootNode()->findChild (vorn::tokens::startToken), nullptr) << expected.file;

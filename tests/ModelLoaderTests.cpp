@@ -80,7 +80,9 @@ TEST (ModelLoading, HeadersAndLengthsDecideWhetherAFileLoads)
         EXPECT_EQ (model->info.inputVoice, fxVoice) << c.what;
         EXPECT_EQ (model->info.description, "tagged") << c.what;
         if (! c.isRaw)
+        {
             EXPECT_EQ (model->data.getSize(), c.bytes.size()) << c.what << ": the file is kept whole";
+        }
     }
 }
 

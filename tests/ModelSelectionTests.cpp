@@ -177,9 +177,13 @@ TEST (DrumKits, EachKitLoadsFromItsFileAndABadFileLeavesItEmpty)
             EXPECT_EQ (kit.data.isEmpty(), ! c.loaded[k]) << c.name << " kit " << k;
         }
         if (c.loaded[1])
+        {
             EXPECT_TRUE (processor.drumKits[1].foldsVelocity) << c.name;
+        }
         if (c.loaded[0])
+        {
             EXPECT_FALSE (processor.drumKits[0].foldsVelocity) << c.name;
+        }
     }
 }
 

@@ -14,28 +14,13 @@
 
 using namespace olvanto;
 using olvanto::test::blobOfText;
+using olvanto::test::currentModelFileName;
+using olvanto::test::restoreState;
+using olvanto::test::saveState;
+using olvanto::test::startOnlyModelFile;
 
 namespace
 {
-modelwriter::Bytes smallModel()
-{
-    modelwriter::Node root;
-    root.path ({ Model::startToken }).add (0x101, 1.0f);
-    return modelwriter::writeVersion1 (root);
-}
-
-juce::MemoryBlock save (OlvantoAudioProcessor& processor)
-{
-    juce::MemoryBlock blob;
-    processor.getStateInformation (blob);
-    return blob;
-}
-
-void restore (OlvantoAudioProcessor& processor, const juce::MemoryBlock& blob)
-{
-    processor.setStateInformation (blob.getData(), (int) blob.getSize());
-}
-
 float value (OlvantoAudioProcessor& processor, const juce::String& id)
 {
     return plainValue (processor.parameters.getParameter (id));
@@ -49,12 +34,6 @@ int intParameter (OlvantoAudioProcessor& processor, const juce::String& id)
 juce::String fileNameOfEntry (const ModelInfo& entry)
 {
     return juce::File (entry.file).getFileName();
-}
-
-juce::String modelFileName (const OlvantoAudioProcessor& processor)
-{
-    return processor.currentModel == nullptr ? juce::String()
-                                             : juce::File (processor.currentModel->info.file).getFileName();
 }
 
 /** Every parameter's plain value by ID. */
@@ -76,7 +55,7 @@ protected:
     std::vector<ModelInfo> catalog (const juce::String& subfolder, std::initializer_list<const char*> names)
     {
         for (const auto* name : names)
-            folder.write (subfolder + "/" + name, smallModel());
+            folder.write (subfolder + "/" + name, startOnlyModelFile (0x101));
         return scanModelFolder (folder.folder.getChildFile (subfolder));
     }
 
@@ -113,13 +92,13 @@ TEST_F (PluginStateTest, RoundTripRestoresEveryParameterTheModelFileAndTheSeed)
 
     OlvantoAudioProcessor restored { fourModels() };
     ASSERT_EQ (fileNameOfEntry (restored.modelList[3]), "melody_drums_4otf_lakh.bin");
-    restore (restored, save (saved));
+    restoreState (restored, saveState (saved));
 
     auto values = parameterValues (restored);
     EXPECT_EQ (values["model"], 3.0f) << "the same file at its index in the new catalog";
     values["model"] = expected.at ("model");
     EXPECT_EQ (values, expected) << "every value as saved, none replaced by the model's defaults";
-    EXPECT_EQ (modelFileName (restored), "melody_drums_4otf_lakh.bin");
+    EXPECT_EQ (currentModelFileName (restored), "melody_drums_4otf_lakh.bin");
     EXPECT_EQ (restored.grooveSeed.load(), -1234567890123456789LL);
     EXPECT_TRUE (restored.reseedRequested.load());
     EXPECT_EQ (restored.pendingRestoredModelIndex.load(), -1);
@@ -131,11 +110,11 @@ TEST_F (PluginStateTest, ARestoredStateSavesTheSameBytes)
     saved.setParameterPlainValue ("model", 1.0f);
     saved.setScale (9, rotateMask (scaleTable[1].mask, 9));
     pumpMessages(); // the scale reaches its parameters
-    const auto blob = save (saved);
+    const auto blob = saveState (saved);
 
     OlvantoAudioProcessor restored { threeModels() };
-    restore (restored, blob);
-    EXPECT_EQ (save (restored), blob);
+    restoreState (restored, blob);
+    EXPECT_EQ (saveState (restored), blob);
 }
 
 TEST_F (PluginStateTest, RoundTripRestoresTheScale)
@@ -146,7 +125,7 @@ TEST_F (PluginStateTest, RoundTripRestoresTheScale)
     ASSERT_EQ (saved.currentScaleRoot.load(), 5);
 
     OlvantoAudioProcessor restored { threeModels() };
-    restore (restored, save (saved));
+    restoreState (restored, saveState (saved));
     EXPECT_EQ (restored.currentScaleRoot.load(), 5);
     EXPECT_EQ (restored.currentScaleMask.load(), rotateMask (scaleTable[7].mask, 5));
     EXPECT_EQ (intParameter (restored, "scaleroot"), 5);
@@ -160,7 +139,7 @@ TEST_F (PluginStateTest, SavedBlobIsTheFrameworksXmlWithTheRootProperties)
     processor.publishedScale.publish (2, rotateMask (scaleTable[21].mask, 2));
     processor.grooveSeed = -42;
 
-    const auto blob = save (processor);
+    const auto blob = saveState (processor);
     const auto* bytes = static_cast<const char*> (blob.getData());
     ASSERT_GT (blob.getSize(), 9u);
     EXPECT_EQ (juce::String (bytes, 4), "VC2!");
@@ -182,7 +161,7 @@ TEST_F (PluginStateTest, SavedBlobIsTheFrameworksXmlWithTheRootProperties)
 TEST_F (PluginStateTest, WithoutACatalogEntryTheStateNamesNoModelFile)
 {
     OlvantoAudioProcessor processor { std::vector<ModelInfo> {} };
-    const auto blob = save (processor);
+    const auto blob = saveState (processor);
     const auto xml = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
     ASSERT_NE (xml, nullptr);
     EXPECT_FALSE (xml->hasAttribute ("modelFile"));
@@ -206,9 +185,9 @@ TEST_F (PluginStateTest, VersionOneFocusIsInverted)
     for (const auto& c : cases)
     {
         OlvantoAudioProcessor processor { threeModels() };
-        restore (processor, blobOfText (juce::String ("<Olvanto>") + c.param + "</Olvanto>"));
+        restoreState (processor, blobOfText (juce::String ("<Olvanto>") + c.param + "</Olvanto>"));
         EXPECT_NEAR (value (processor, "topp"), c.versionOne, 1.0e-6f) << c.param;
-        restore (processor, blobOfText (juce::String (R"(<Olvanto stateVersion="2">)") + c.param + "</Olvanto>"));
+        restoreState (processor, blobOfText (juce::String (R"(<Olvanto stateVersion="2">)") + c.param + "</Olvanto>"));
         EXPECT_NEAR (value (processor, "topp"), c.versionTwo, 1.0e-6f) << c.param;
     }
 }
@@ -234,8 +213,8 @@ TEST_F (PluginStateTest, OldStatesChooseTheModelByItsOldIndex)
         // drums_bass 0, drums_fx 1, Bass_Drums.BIN 2, bass_melody 3.
         OlvantoAudioProcessor processor { catalog (
             "old", { "drums_bass.bin", "drums_fx.bin", "Bass_Drums.BIN", "bass_melody.bin" }) };
-        restore (processor, blobOfText (c.state));
-        EXPECT_EQ (modelFileName (processor), c.model) << c.state;
+        restoreState (processor, blobOfText (c.state));
+        EXPECT_EQ (currentModelFileName (processor), c.model) << c.state;
         EXPECT_EQ (value (processor, "fourstyle") >= 0.5f, c.fourStyle) << c.state;
         EXPECT_EQ (value (processor, "velocitylo"), 64.0f) << c.state << ": the state's value, not the model's default";
         EXPECT_EQ (processor.pendingRestoredModelIndex.load(), -1) << c.state;
@@ -251,10 +230,11 @@ TEST_F (PluginStateTest, AnOldIndexBeyondTheListOrAMissingFileKeepsTheSavedIndex
     for (const auto* state : states)
     {
         OlvantoAudioProcessor processor { threeModels() };
-        restore (processor, blobOfText (state));
+        restoreState (processor, blobOfText (state));
         const int expectedIndex = juce::String (state).contains ("31") ? 2 : 1; // limited to the catalog
         EXPECT_EQ (intParameter (processor, "model"), expectedIndex) << state;
-        EXPECT_EQ (modelFileName (processor), fileNameOfEntry (processor.modelList[(size_t) expectedIndex])) << state;
+        EXPECT_EQ (currentModelFileName (processor), fileNameOfEntry (processor.modelList[(size_t) expectedIndex]))
+            << state;
         EXPECT_EQ (value (processor, "fourstyle"), 0.0f) << state;
         EXPECT_EQ (value (processor, "velocitylo"), 33.0f) << state << ": no defaults applied";
     }
@@ -267,11 +247,12 @@ TEST_F (PluginStateTest, AnExactFileNameWinsOverOneDifferingInCase)
     ASSERT_EQ (fileNameOfEntry (processor.modelList[0]), "Drums_Bass.BIN");
     for (const char* name : { "Drums_Bass.BIN", "drums_bass.bin" })
     {
-        restore (processor, blobOfText (juce::String (R"(<Olvanto stateVersion="3" modelFile=")") + name + "\"/>"));
-        EXPECT_EQ (modelFileName (processor), name);
+        restoreState (processor,
+                      blobOfText (juce::String (R"(<Olvanto stateVersion="3" modelFile=")") + name + "\"/>"));
+        EXPECT_EQ (currentModelFileName (processor), name);
     }
-    restore (processor, blobOfText (R"(<Olvanto stateVersion="3" modelFile="DRUMS_BASS.bin"/>)"));
-    EXPECT_EQ (modelFileName (processor), "Drums_Bass.BIN") << "otherwise the first that differs only in case";
+    restoreState (processor, blobOfText (R"(<Olvanto stateVersion="3" modelFile="DRUMS_BASS.bin"/>)"));
+    EXPECT_EQ (currentModelFileName (processor), "Drums_Bass.BIN") << "otherwise the first that differs only in case";
 }
 
 //==============================================================================
@@ -301,7 +282,7 @@ TEST_F (PluginStateTest, TheScaleIsLimitedAndItsChoiceKeptWhenItNamesTheSameNote
         OlvantoAudioProcessor processor { threeModels() };
         const auto text = juce::String ("<Olvanto stateVersion=\"3\" ") + c.attributes + ">" + c.scaleParam
                           + "</Olvanto>";
-        restore (processor, blobOfText (text));
+        restoreState (processor, blobOfText (text));
         EXPECT_EQ (intParameter (processor, "scaleroot"), c.root) << text;
         EXPECT_EQ (intParameter (processor, "scale"), c.scale) << text;
     }
@@ -327,14 +308,14 @@ TEST_F (PluginStateTest, TheGrooveSeedIsReadAsSignedDecimalText)
     {
         OlvantoAudioProcessor processor { threeModels() };
         processor.grooveSeed = 99;
-        restore (processor, blobOfText (juce::String (R"(<Olvanto grooveSeed=")") + c.text + "\"/>"));
+        restoreState (processor, blobOfText (juce::String (R"(<Olvanto grooveSeed=")") + c.text + "\"/>"));
         EXPECT_EQ (processor.grooveSeed.load(), c.seed) << c.text;
         EXPECT_TRUE (processor.reseedRequested.exchange (false)) << c.text;
     }
 
     OlvantoAudioProcessor processor { threeModels() };
     processor.grooveSeed = 99;
-    restore (processor, blobOfText (R"(<Olvanto stateVersion="3"/>)"));
+    restoreState (processor, blobOfText (R"(<Olvanto stateVersion="3"/>)"));
     EXPECT_EQ (processor.grooveSeed.load(), 99) << "without a seed the current one stays";
     EXPECT_FALSE (processor.reseedRequested.load());
 }
@@ -345,24 +326,24 @@ TEST_F (PluginStateTest, RestoreOnAHostThreadLeavesTheModelChoiceToTheMessageThr
     OlvantoAudioProcessor saved { threeModels() };
     saved.setParameterPlainValue ("model", 1.0f);
     saved.setParameterPlainValue ("maxpoly", 6.0f);
-    const auto blob = save (saved);
+    const auto blob = saveState (saved);
 
     OlvantoAudioProcessor processor { threeModels() };
-    ASSERT_EQ (modelFileName (processor), "drums_bass.bin");
-    std::thread host ([&] { restore (processor, blob); });
+    ASSERT_EQ (currentModelFileName (processor), "drums_bass.bin");
+    std::thread host ([&] { restoreState (processor, blob); });
     host.join();
 
     EXPECT_EQ (intParameter (processor, "model"), 1);
-    EXPECT_EQ (modelFileName (processor), "drums_bass.bin") << "the model is chosen on the message thread";
+    EXPECT_EQ (currentModelFileName (processor), "drums_bass.bin") << "the model is chosen on the message thread";
     EXPECT_EQ (processor.pendingRestoredModelIndex.load(), 1);
 
     pumpMessages();
-    EXPECT_EQ (modelFileName (processor), "bass_melody.bin");
+    EXPECT_EQ (currentModelFileName (processor), "bass_melody.bin");
     EXPECT_EQ (value (processor, "maxpoly"), 6.0f) << "the model's defaults were skipped";
     EXPECT_EQ (processor.pendingRestoredModelIndex.load(), -1);
 
     // The same model again: no listener runs, the posted message clears the pending index.
-    std::thread again ([&] { restore (processor, blob); });
+    std::thread again ([&] { restoreState (processor, blob); });
     again.join();
     EXPECT_EQ (processor.pendingRestoredModelIndex.load(), 1);
     pumpMessages();
@@ -376,11 +357,11 @@ TEST_F (PluginStateTest, APostedStepForADeletedProcessorDoesNothing)
     {
         OlvantoAudioProcessor saved { threeModels() };
         saved.setParameterPlainValue ("model", 2.0f);
-        blob = save (saved);
+        blob = saveState (saved);
     }
 
     auto processor = std::make_unique<OlvantoAudioProcessor> (threeModels());
-    std::thread host ([&] { restore (*processor, blob); });
+    std::thread host ([&] { restoreState (*processor, blob); });
     host.join();
     EXPECT_EQ (processor->pendingRestoredModelIndex.load(), 2);
     processor.reset();
@@ -392,7 +373,7 @@ TEST_F (PluginStateTest, BadBlobsChangeNothing)
 {
     OlvantoAudioProcessor source { threeModels() };
     source.setParameterPlainValue ("model", 2.0f);
-    const auto good = save (source);
+    const auto good = saveState (source);
 
     juce::MemoryBlock truncated (good.getData(), good.getSize() / 2);
     juce::MemoryBlock badMagic (good);
@@ -447,17 +428,17 @@ TEST_F (PluginStateTest, BadBlobsChangeNothing)
     OlvantoAudioProcessor processor { threeModels() };
     processor.setParameterPlainValue ("maxpoly", 3.0f);
     processor.grooveSeed = 77;
-    const auto before = save (processor);
+    const auto before = saveState (processor);
     for (const auto& [name, blob] : cases)
     {
-        restore (processor, blob);
-        EXPECT_EQ (save (processor), before) << name;
+        restoreState (processor, blob);
+        EXPECT_EQ (saveState (processor), before) << name;
         EXPECT_FALSE (processor.reseedRequested.load()) << name;
         EXPECT_EQ (processor.pendingRestoredModelIndex.load(), -1) << name;
     }
     processor.setStateInformation (nullptr, 100);
     processor.setStateInformation (good.getData(), -5);
-    EXPECT_EQ (save (processor), before);
+    EXPECT_EQ (saveState (processor), before);
 }
 
 TEST_F (PluginStateTest, NumbersOutOfRangeAreLimitedAndNonNumbersTakeTheDefault)
@@ -470,7 +451,7 @@ TEST_F (PluginStateTest, NumbersOutOfRangeAreLimitedAndNonNumbersTakeTheDefault)
                       + "</olvanto>";
     OlvantoAudioProcessor processor { threeModels() };
     processor.setParameterPlainValue ("velocitylo", 10.0f);
-    restore (processor, blobOfText (text));
+    restoreState (processor, blobOfText (text));
 
     EXPECT_EQ (value (processor, "velocitylo"), 64.0f);
     EXPECT_EQ (value (processor, "temperature"), 2.0f);
@@ -478,7 +459,7 @@ TEST_F (PluginStateTest, NumbersOutOfRangeAreLimitedAndNonNumbersTakeTheDefault)
     EXPECT_EQ (value (processor, "maxpoly"), 1.0f);
     EXPECT_EQ (value (processor, "continuity"), 0.0f);
     EXPECT_EQ (intParameter (processor, "model"), 2);
-    EXPECT_EQ (modelFileName (processor), "melody_drums_4otf_lakh.bin");
+    EXPECT_EQ (currentModelFileName (processor), "melody_drums_4otf_lakh.bin");
     EXPECT_EQ (processor.grooveSeed.load(), 0);
     EXPECT_EQ (intParameter (processor, "scaleroot"), 0);
     for (auto* p : processor.getParameters())
@@ -489,7 +470,7 @@ TEST_F (PluginStateTest, NumbersOutOfRangeAreLimitedAndNonNumbersTakeTheDefault)
     }
 
     // The next save writes the usual root and sensible values.
-    const auto blob = save (processor);
+    const auto blob = saveState (processor);
     const auto xml = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getTagName(), "Olvanto");
@@ -500,15 +481,15 @@ TEST_F (PluginStateTest, OnlyTheFirstParamOfEachIdCounts)
 {
     // The framework would follow the last duplicate while the model and scale steps read the first one.
     OlvantoAudioProcessor processor { threeModels() };
-    restore (processor, blobOfText (R"(<Olvanto stateVersion="3" modelFile="bass_melody.bin">)"
-                                    R"(<OTHER id="maxpoly" value="9"/><PARAM id="maxpoly" value="5"/>)"
-                                    R"(<PARAM id="model" value="0"/><PARAM id="maxpoly" value="2"/>)"
-                                    R"(<PARAM id="model" value="2"/></Olvanto>)"));
+    restoreState (processor, blobOfText (R"(<Olvanto stateVersion="3" modelFile="bass_melody.bin">)"
+                                         R"(<OTHER id="maxpoly" value="9"/><PARAM id="maxpoly" value="5"/>)"
+                                         R"(<PARAM id="model" value="0"/><PARAM id="maxpoly" value="2"/>)"
+                                         R"(<PARAM id="model" value="2"/></Olvanto>)"));
     EXPECT_EQ (value (processor, "maxpoly"), 5.0f);
     EXPECT_EQ (intParameter (processor, "model"), 1);
-    EXPECT_EQ (modelFileName (processor), "bass_melody.bin");
+    EXPECT_EQ (currentModelFileName (processor), "bass_melody.bin");
 
-    const auto blob = save (processor);
+    const auto blob = saveState (processor);
     const auto xml = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getNumChildElements(), 50);
@@ -519,10 +500,10 @@ TEST_F (PluginStateTest, MarkupTheFrameworksReaderLoopsOnIsRead)
 {
     // A processing instruction followed by text inside an element never ends the framework's reader.
     OlvantoAudioProcessor processor { threeModels() };
-    restore (processor, blobOfText (R"(<Olvanto stateVersion="3" modelFile="bass&#95;melody.bin"><?x?>text)"
-                                    R"(<PARAM id="maxpoly" value="5"/></Olvanto>)"));
+    restoreState (processor, blobOfText (R"(<Olvanto stateVersion="3" modelFile="bass&#95;melody.bin"><?x?>text)"
+                                         R"(<PARAM id="maxpoly" value="5"/></Olvanto>)"));
     EXPECT_EQ (value (processor, "maxpoly"), 5.0f);
-    EXPECT_EQ (modelFileName (processor), "bass_melody.bin");
+    EXPECT_EQ (currentModelFileName (processor), "bass_melody.bin");
 }
 
 TEST_F (PluginStateTest, ALengthBeyondTheBlobReadsWhatIsThere)
@@ -530,7 +511,7 @@ TEST_F (PluginStateTest, ALengthBeyondTheBlobReadsWhatIsThere)
     auto blob = blobOfText (R"(<Olvanto stateVersion="3"><PARAM id="maxpoly" value="5"/></Olvanto>)");
     static_cast<juce::uint8*> (blob.getData())[6] = 0x7f; // claims far more text than follows
     OlvantoAudioProcessor processor { threeModels() };
-    restore (processor, blob);
+    restoreState (processor, blob);
     EXPECT_EQ (value (processor, "maxpoly"), 5.0f);
 }
 

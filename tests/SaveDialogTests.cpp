@@ -50,7 +50,9 @@ TEST_F (SaveDialogAnswer, CopiesTheSourceToTheChosenFileWithTheExtension)
         EXPECT_EQ (result["filePath"].toString(), saved.getFullPathName()) << c.chosenName;
         EXPECT_EQ (saved.loadFileAsString(), "MThd exported") << c.chosenName;
         if (juce::String (c.savedName) != c.chosenName)
+        {
             EXPECT_FALSE (scratch.file (c.chosenName).exists()) << c.chosenName;
+        }
         saved.deleteFile();
     }
 }

@@ -200,10 +200,12 @@ TEST (PitchClassMasks, MovingByScaleSteps)
     for (const int mask : { cMajor, cMinor, dMajor, scaleTable[12].mask, onlyC })
         for (int note = 40; note < 80; ++note)
             if (scaleContains (mask, note))
+            {
                 for (int steps = -15; steps <= 15; ++steps)
                     ASSERT_EQ (moveByScaleSteps (note, steps, mask),
                                degreeToNote (noteToDegree (note, 0, mask) + steps, mask))
                         << note << " by " << steps << " in " << mask;
+            }
 }
 
 TEST (PitchClassMasks, StepDistanceTakesTheShorterWayRoundTheOctave)

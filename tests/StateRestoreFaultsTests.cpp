@@ -15,38 +15,17 @@
 
 using namespace olvanto;
 using olvanto::test::blobOfText;
+using olvanto::test::currentModelFileName;
+using olvanto::test::restoreState;
+using olvanto::test::saveState;
+using olvanto::test::startOnlyModelFile;
 
 namespace
 {
-modelwriter::Bytes smallModel()
-{
-    modelwriter::Node root;
-    root.path ({ Model::startToken }).add (0x101, 1.0f);
-    return modelwriter::writeVersion1 (root);
-}
-
-juce::MemoryBlock save (OlvantoAudioProcessor& processor)
-{
-    juce::MemoryBlock blob;
-    processor.getStateInformation (blob);
-    return blob;
-}
-
-void restore (OlvantoAudioProcessor& processor, const juce::MemoryBlock& blob)
-{
-    processor.setStateInformation (blob.getData(), (int) blob.getSize());
-}
-
 float value (OlvantoAudioProcessor& processor, const juce::String& id)
 {
     auto* parameter = processor.parameters.getParameter (id);
     return parameter->convertFrom0to1 (parameter->getValue());
-}
-
-juce::String loadedFileName (const OlvantoAudioProcessor& processor)
-{
-    return processor.currentModel == nullptr ? juce::String()
-                                             : juce::File (processor.currentModel->info.file).getFileName();
 }
 
 class StateRestoreFaultsTest : public ::testing::Test
@@ -57,7 +36,7 @@ protected:
     std::vector<ModelInfo> catalog (const juce::String& subfolder, std::initializer_list<const char*> names)
     {
         for (const auto* name : names)
-            folder.write (subfolder + "/" + name, smallModel());
+            folder.write (subfolder + "/" + name, startOnlyModelFile (0x101));
         return scanModelFolder (folder.folder.getChildFile (subfolder));
     }
 };
@@ -69,17 +48,17 @@ TEST_F (StateRestoreFaultsTest, ABackslashIsPartOfTheSavedModelFileName)
     // Two models whose names share the text after their backslash; the next catalog holds one more before them.
     OlvantoAudioProcessor saved { catalog ("two", { "drums_bass_a\\b.bin", "melody_fx_c\\b.bin" }) };
     saved.setParameterPlainValue ("model", 1.0f);
-    ASSERT_EQ (loadedFileName (saved), "melody_fx_c\\b.bin");
-    const auto blob = save (saved);
+    ASSERT_EQ (currentModelFileName (saved), "melody_fx_c\\b.bin");
+    const auto blob = saveState (saved);
     const auto xml = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getStringAttribute ("modelFile"), "melody_fx_c\\b.bin");
 
     OlvantoAudioProcessor restored { catalog ("three",
                                               { "drums_bass_a\\b.bin", "drums_fx.bin", "melody_fx_c\\b.bin" }) };
-    restore (restored, blob);
+    restoreState (restored, blob);
     EXPECT_EQ (juce::roundToInt (value (restored, "model")), 2);
-    EXPECT_EQ (loadedFileName (restored), "melody_fx_c\\b.bin");
+    EXPECT_EQ (currentModelFileName (restored), "melody_fx_c\\b.bin");
 }
 
 TEST_F (StateRestoreFaultsTest, AStateAcceptedNearTheSizeLimitRestoresAfterItIsSavedAgain)
@@ -97,15 +76,15 @@ TEST_F (StateRestoreFaultsTest, AStateAcceptedNearTheSizeLimitRestoresAfterItIsS
     ASSERT_LE (nearLimit.getSize(), (size_t) maxStateBlobBytes);
 
     OlvantoAudioProcessor first { catalog ("one", { "drums_bass.bin" }) };
-    restore (first, nearLimit);
+    restoreState (first, nearLimit);
     ASSERT_EQ (value (first, "maxpoly"), 5.0f) << "the state is accepted";
 
-    const auto savedAgain = save (first);
+    const auto savedAgain = saveState (first);
     EXPECT_LE (savedAgain.getSize(), (size_t) maxStateBlobBytes);
     OlvantoAudioProcessor second { catalog ("one", {}) };
-    restore (second, savedAgain);
+    restoreState (second, savedAgain);
     EXPECT_EQ (value (second, "maxpoly"), 5.0f) << "what was saved reads back";
-    EXPECT_EQ (save (second), savedAgain);
+    EXPECT_EQ (saveState (second), savedAgain);
 }
 
 /** Runs work on two threads that start it at the same moment. */
@@ -149,17 +128,17 @@ TEST_F (StateRestoreFaultsTest, ConcurrentFirstRestoresOnTwoHostThreads)
         OlvantoAudioProcessor saved { models };
         saved.setParameterPlainValue ("model", 1.0f);
         saved.setParameterPlainValue ("maxpoly", 6.0f);
-        blob = save (saved);
+        blob = saveState (saved);
     }
 
     for (int round = 0; round < 20; ++round)
     {
         OlvantoAudioProcessor processor { models };
-        onTwoThreadsAtOnce ([&] { restore (processor, blob); });
+        onTwoThreadsAtOnce ([&] { restoreState (processor, blob); });
 
         pumpMessages();
         EXPECT_EQ (processor.pendingRestoredModelIndex.load(), -1) << round;
-        EXPECT_EQ (loadedFileName (processor), "bass_melody.bin") << round;
+        EXPECT_EQ (currentModelFileName (processor), "bass_melody.bin") << round;
         EXPECT_EQ (value (processor, "maxpoly"), 6.0f) << round;
     }
 }

@@ -335,7 +335,9 @@ TEST_F (StepGeneratorTest, DrumModelHitsTakeADrawnLevel)
     // One draw per step: all lanes of a step share it.
     for (size_t k = 0; k + 1 < notes.size(); ++k)
         if (notes[k].time == notes[k + 1].time)
+        {
             EXPECT_EQ (notes[k].velocity, notes[k + 1].velocity) << notes[k];
+        }
 }
 
 //==============================================================================
@@ -457,7 +459,9 @@ TEST_F (StepGeneratorTest, TheSameGrooveSeedPlaysTheSameHits)
 
             const auto previous = runs.find (seed);
             if (previous != runs.end())
+            {
                 EXPECT_EQ (notes, previous->second) << "variation " << variation;
+            }
             runs[seed] = notes;
         }
         EXPECT_NE (runs[1234], runs[98765]) << "variation " << variation;

@@ -6,22 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
 
 using namespace olvanto::modelwriter;
 using namespace olvanto::test;
 
 namespace
 {
-/** A chain of nested children: the root and then levels nodes, each the only child of the one before. */
-Bytes nestedChain (int levels)
-{
-    ByteWriter w;
-    for (int level = 0; level <= levels; ++level)
-        w.node (0, static_cast<std::uint32_t> (level), level < levels, 0);
-    return w.bytes;
-}
-
 /** The verdict of a check fed piece bytes at a time, into storage whose bytes that have not arrived yet
     read as a node claiming children, 63 entries and a far sibling: a check that looked at them would judge
     a different body. */
@@ -57,32 +47,26 @@ Bytes withLastLeafClaimingChildren (Bytes body)
 
 TEST (TrieBodyCheck, PieceByPieceItReachesTheVerdictOfTheWholeBody)
 {
-    auto build = [] (const std::function<void (ByteWriter&)>& write)
-    {
-        ByteWriter w;
-        write (w);
-        return w.bytes;
-    };
-
     const struct
     {
         const char* what;
         Bytes body;
     } cases[] = {
-        { "a lone root", build ([] (auto& w) { w.node (0, 0, false, 0); }) },
+        { "a lone root", handMadeBody ([] (auto& w) { w.node (0, 0, false, 0); }) },
         { "the sample trie", writePackedBody (makeSampleTrie()) },
         { "a synthetic trie", writePackedBody (makeSyntheticTrie ({ 3, 3, 2 }, 7)) },
         { "a gap between two siblings",
-          build ([] (auto& w)
-                 { w.node (0, 0, true, 0).node (16, 1, false, 0).u32 (7).u32 (7).node (0, 2, false, 0); }) },
+          handMadeBody ([] (auto& w)
+                        { w.node (0, 0, true, 0).node (16, 1, false, 0).u32 (7).u32 (7).node (0, 2, false, 0); }) },
         { "children nested 64 deep", nestedChain (maxTrieDepth) },
         { "children nested 65 deep", nestedChain (maxTrieDepth + 1) },
-        { "entries past the end", build ([] (auto& w) { w.node (0, 0, false, 2).entry (1.0f, 2); }) },
-        { "children flagged but none there", build ([] (auto& w) { w.node (0, 0, true, 1).entry (1.0f, 2); }) },
-        { "a sibling past the end", build ([] (auto& w) { w.node (0, 0, true, 0).node (16, 1, false, 0); }) },
+        { "entries past the end", handMadeBody ([] (auto& w) { w.node (0, 0, false, 2).entry (1.0f, 2); }) },
+        { "children flagged but none there", handMadeBody ([] (auto& w) { w.node (0, 0, true, 1).entry (1.0f, 2); }) },
+        { "a sibling past the end", handMadeBody ([] (auto& w) { w.node (0, 0, true, 0).node (16, 1, false, 0); }) },
         { "a sibling into the node's own entries",
-          build ([] (auto& w)
-                 { w.node (0, 0, true, 0).node (8, 1, false, 2).entry (1, 1).entry (1, 2).node (0, 2, false, 0); }) },
+          handMadeBody (
+              [] (auto& w)
+              { w.node (0, 0, true, 0).node (8, 1, false, 2).entry (1, 1).entry (1, 2).node (0, 2, false, 0); }) },
         { "the last leaf claims children",
           withLastLeafClaimingChildren (writePackedBody (makeSyntheticTrie ({ 3, 3, 16 }, 7))) },
     };
@@ -125,6 +109,8 @@ TEST (TrieBodyCheck, FilesReadInManyPiecesLoadExactlyWhenTheirBodyIsSound)
         ASSERT_EQ (model != nullptr, c.loads) << c.what;
         EXPECT_EQ (loadBytes (c.file) != nullptr, c.loads) << c.what << ", from memory";
         if (model != nullptr)
+        {
             EXPECT_EQ (bodyOf (*model), body) << c.what;
+        }
     }
 }

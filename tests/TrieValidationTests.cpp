@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 using namespace olvanto::modelwriter;
 using namespace olvanto::test;
 
@@ -27,15 +25,6 @@ int countReachableNodes (const TrieNode* node)
     return count;
 }
 
-/** A chain of nested children: the root and then levels nodes, each the only child of the one before. */
-Bytes nestedChain (int levels)
-{
-    ByteWriter w;
-    for (int level = 0; level <= levels; ++level)
-        w.node (0, static_cast<std::uint32_t> (level), level < levels, 0);
-    return w.bytes;
-}
-
 /** Each node names its own first child as its next sibling: a naive walk would take 2^n paths. */
 Bytes selfOverlappingSiblings (int nodes)
 {
@@ -50,13 +39,6 @@ Bytes selfOverlappingSiblings (int nodes)
 
 TEST (TrieValidation, BodiesAreAcceptedExactlyWhenEveryWalkStaysInside)
 {
-    auto build = [] (const std::function<void (ByteWriter&)>& write)
-    {
-        ByteWriter w;
-        write (w);
-        return w.bytes;
-    };
-
     const struct
     {
         const char* what;
@@ -64,31 +46,35 @@ TEST (TrieValidation, BodiesAreAcceptedExactlyWhenEveryWalkStaysInside)
         bool valid;
         int reachableNodes;
     } cases[] = {
-        { "a lone root", build ([] (auto& w) { w.node (0, 0, false, 0); }), true, 1 },
+        { "a lone root", handMadeBody ([] (auto& w) { w.node (0, 0, false, 0); }), true, 1 },
         { "the sample trie", writePackedBody (makeSampleTrie()), true, 6 },
         { "bytes no walk reaches after the trie",
-          build ([] (auto& w) { w.node (0, 0, false, 1).entry (1.0f, 2).u32 (0xffffffff).u32 (0xffffffff); }), true,
-          1 },
+          handMadeBody ([] (auto& w) { w.node (0, 0, false, 1).entry (1.0f, 2).u32 (0xffffffff).u32 (0xffffffff); }),
+          true, 1 },
         { "a gap between two siblings",
-          build ([] (auto& w) { w.node (0, 0, true, 0).node (16, 1, false, 0).u32 (7).u32 (7).node (0, 2, false, 0); }),
+          handMadeBody ([] (auto& w)
+                        { w.node (0, 0, true, 0).node (16, 1, false, 0).u32 (7).u32 (7).node (0, 2, false, 0); }),
           true, 3 },
         { "the root's sibling word is never followed",
-          build ([] (auto& w) { w.node (0xfffffff8, 0, true, 0).node (0, 1, false, 0); }), true, 2 },
+          handMadeBody ([] (auto& w) { w.node (0xfffffff8, 0, true, 0).node (0, 1, false, 0); }), true, 2 },
         { "children nested 64 deep", nestedChain (maxTrieDepth), true, maxTrieDepth + 1 },
         { "children nested 65 deep", nestedChain (maxTrieDepth + 1), false, 0 },
-        { "entries past the end", build ([] (auto& w) { w.node (0, 0, false, 2).entry (1.0f, 2); }), false, 0 },
-        { "children flagged but none there", build ([] (auto& w) { w.node (0, 0, true, 1).entry (1.0f, 2); }), false,
-          0 },
-        { "a sibling past the end", build ([] (auto& w) { w.node (0, 0, true, 0).node (16, 1, false, 0); }), false, 0 },
+        { "entries past the end", handMadeBody ([] (auto& w) { w.node (0, 0, false, 2).entry (1.0f, 2); }), false, 0 },
+        { "children flagged but none there", handMadeBody ([] (auto& w) { w.node (0, 0, true, 1).entry (1.0f, 2); }),
+          false, 0 },
+        { "a sibling past the end", handMadeBody ([] (auto& w) { w.node (0, 0, true, 0).node (16, 1, false, 0); }),
+          false, 0 },
         { "a sibling off the 8-byte grid",
-          build ([] (auto& w) { w.node (0, 0, true, 0).node (12, 1, false, 1).entry (1, 1).node (0, 2, false, 0); }),
+          handMadeBody ([] (auto& w)
+                        { w.node (0, 0, true, 0).node (12, 1, false, 1).entry (1, 1).node (0, 2, false, 0); }),
           false, 0 },
         { "a sibling into the node's own entries",
-          build ([] (auto& w)
-                 { w.node (0, 0, true, 0).node (8, 1, false, 2).entry (1, 1).entry (1, 2).node (0, 2, false, 0); }),
+          handMadeBody (
+              [] (auto& w)
+              { w.node (0, 0, true, 0).node (8, 1, false, 2).entry (1, 1).entry (1, 2).node (0, 2, false, 0); }),
           false, 0 },
         { "a child whose sibling leaves its parent's span",
-          build (
+          handMadeBody (
               [] (auto& w)
               {
                   w.node (0, 0, true, 0);

@@ -350,7 +350,9 @@ TEST (WebViewServer, ShutsDownWithRequestsWaitingAndACallPendingWithoutAnswering
 
     const auto result = waiting.get();
     if (result)
+    {
         EXPECT_EQ (result->status, 503);
+    }
     pumpMessagesFor (50);
     EXPECT_FALSE (providerAsked) << "the provider is never asked once its view has gone";
     kept ("too late"); // must not touch the destroyed view

@@ -50,11 +50,16 @@ modelwriter::Bytes bodyOf (const Model& model)
         length = juce::ByteOrder::littleEndianInt (dataStart + 12);
     return modelwriter::Bytes (start, start + length);
 }
-std::unique_ptr<Model> startOnlyModel (int inputVoice, int outputVoice, std::uint32_t continuation)
+modelwriter::Bytes startOnlyModelFile (std::uint32_t continuation)
 {
     modelwriter::Node root;
     root.path ({ Model::startToken }).add (continuation, 1.0f);
-    auto model = loadBytes (modelwriter::writeVersion1 (root));
+    return modelwriter::writeVersion1 (root);
+}
+
+std::unique_ptr<Model> startOnlyModel (int inputVoice, int outputVoice, std::uint32_t continuation)
+{
+    auto model = loadBytes (startOnlyModelFile (continuation));
     model->info.inputVoice = inputVoice;
     model->info.outputVoice = outputVoice;
     return model;

@@ -30,6 +30,9 @@ juce::MemoryBlock toBlock (const modelwriter::Bytes& bytes);
 /** loadModelFromData of a copy of the bytes, with an empty catalog entry. */
 std::unique_ptr<Model> loadBytes (const modelwriter::Bytes& bytes);
 
+/** A version-1 model file whose only context is the start token, answered by continuation. */
+modelwriter::Bytes startOnlyModelFile (std::uint32_t continuation = 0x100);
+
 /** A loaded model with the given voices whose only context is the start token, answered by continuation. */
 std::unique_ptr<Model> startOnlyModel (int inputVoice, int outputVoice, std::uint32_t continuation = 0x100);
 

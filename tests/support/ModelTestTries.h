@@ -3,6 +3,8 @@
 #include "processor/models/Model.h"
 #include "tools/modelwriter/ModelWriter.h"
 
+#include <functional>
+
 namespace olvanto::test
 {
 /** The position token of a step of the bar. */
@@ -35,6 +37,23 @@ inline modelwriter::Node makeRawCompatibleTrie()
     root.path ({ 5, 8 });
     root.path ({ 255 }).add (0x0105, 0.5f);
     return root;
+}
+
+/** The bytes a hand-made writing leaves, for bodies built field by field. */
+inline modelwriter::Bytes handMadeBody (const std::function<void (modelwriter::ByteWriter&)>& write)
+{
+    modelwriter::ByteWriter w;
+    write (w);
+    return w.bytes;
+}
+
+/** A chain of nested children: the root and then levels nodes, each the only child of the one before. */
+inline modelwriter::Bytes nestedChain (int levels)
+{
+    modelwriter::ByteWriter w;
+    for (int level = 0; level <= levels; ++level)
+        w.node (0, static_cast<std::uint32_t> (level), level < levels, 0);
+    return w.bytes;
 }
 
 /** The bytes with the little-endian word at offset replaced. */

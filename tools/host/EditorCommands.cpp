@@ -4,7 +4,6 @@
 #include "tools/host/PluginHost.h"
 #include "tools/host/RealTimePlayer.h"
 #include "tools/host/Render.h"
-#include "tools/host/StandardMidiFile.h"
 
 #include <atomic>
 #include <memory>
@@ -172,17 +171,10 @@ int runEditorCommands (const EditorRequest& request, std::istream& in, std::ostr
         out << "error " << error << std::endl;
         return 1;
     };
-    juce::MidiFile inputFile;
-    if (request.input && ! readMidiFile (*request.input, inputFile, error))
-        return fail();
-
     RenderTiming timing;
-    timing.sampleRate = request.sampleRate;
-    timing.blockSize = request.blockSize;
-    timing.bpm = chooseTempo (request.bpm, request.input ? &inputFile : nullptr);
     juce::MidiMessageSequence input;
-    if (request.input)
-        input = eventsInSamples (inputFile, timing.bpm, timing.sampleRate);
+    if (! readTimedInput (request.input, request.sampleRate, request.blockSize, request.bpm, timing, input, error))
+        return fail();
 
     auto plugin = loadPlugin (request.plugin, timing.sampleRate, timing.blockSize, error);
     if (plugin == nullptr)

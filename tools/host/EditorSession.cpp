@@ -3,7 +3,6 @@
 #include "tools/host/PluginHost.h"
 #include "tools/host/RealTimePlayer.h"
 #include "tools/host/Render.h"
-#include "tools/host/StandardMidiFile.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -126,17 +125,10 @@ EditorOutcome runEditorSession (const EditorRequest& request)
         return failure ("the editor must be opened 1 to 10000 times");
 
     juce::String error;
-    juce::MidiFile inputFile;
-    if (request.input && ! readMidiFile (*request.input, inputFile, error))
-        return failure (error);
-
     RenderTiming timing;
-    timing.sampleRate = request.sampleRate;
-    timing.blockSize = request.blockSize;
-    timing.bpm = chooseTempo (request.bpm, request.input ? &inputFile : nullptr);
     juce::MidiMessageSequence input;
-    if (request.input)
-        input = eventsInSamples (inputFile, timing.bpm, timing.sampleRate);
+    if (! readTimedInput (request.input, request.sampleRate, request.blockSize, request.bpm, timing, input, error))
+        return failure (error);
 
     auto plugin = loadPlugin (request.plugin, timing.sampleRate, timing.blockSize, error);
     if (plugin == nullptr)

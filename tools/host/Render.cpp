@@ -159,6 +159,21 @@ double chooseTempo (std::optional<double> requested, const juce::MidiFile* input
     return juce::jlimit (1.0, 999.0, requested.value_or (fromInput.value_or (defaultBpm)));
 }
 
+bool readTimedInput (const std::optional<juce::File>& file, double sampleRate, int blockSize, std::optional<double> bpm,
+                     RenderTiming& timing, juce::MidiMessageSequence& input, juce::String& error)
+{
+    juce::MidiFile inputFile;
+    if (file && ! readMidiFile (*file, inputFile, error))
+        return false;
+
+    timing.sampleRate = sampleRate;
+    timing.blockSize = blockSize;
+    timing.bpm = chooseTempo (bpm, file ? &inputFile : nullptr);
+    if (file)
+        input = eventsInSamples (inputFile, timing.bpm, timing.sampleRate);
+    return true;
+}
+
 bool applyPluginSettings (juce::AudioPluginInstance& plugin, const juce::String& model,
                           const std::vector<std::pair<juce::String, double>>& parameters,
                           std::optional<juce::int64> seed, const RenderTiming& timing, juce::String& error)
@@ -201,18 +216,11 @@ RenderOutcome render (const RenderRequest& request)
         return failure ("bar count " + juce::String (*request.bars) + " is outside 1.." + juce::String (maxBars));
 
     juce::String error;
-    juce::MidiFile inputFile;
-    if (request.input && ! readMidiFile (*request.input, inputFile, error))
+    RenderTiming timing;
+    juce::MidiMessageSequence input;
+    if (! readTimedInput (request.input, request.sampleRate, request.blockSize, request.bpm, timing, input, error))
         return failure (error);
 
-    RenderTiming timing;
-    timing.sampleRate = request.sampleRate;
-    timing.blockSize = request.blockSize;
-    timing.bpm = chooseTempo (request.bpm, request.input ? &inputFile : nullptr);
-
-    juce::MidiMessageSequence input;
-    if (request.input)
-        input = eventsInSamples (inputFile, timing.bpm, timing.sampleRate);
     if (request.bars)
         timing.bars = *request.bars;
     else if (request.input)

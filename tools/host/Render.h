@@ -29,6 +29,12 @@ juce::MidiMessageSequence renderBlocks (juce::AudioPluginInstance& plugin, const
     1..999 BPM. */
 double chooseTempo (std::optional<double> requested, const juce::MidiFile* input);
 
+/** Reads the input file when one is given and sets the transport to play it: the rate and block size asked
+    for and the tempo chooseTempo picks (the bars are left as they are); input gets the file's events in
+    samples at that tempo. Sets error and answers false when the file cannot be read. Message thread. */
+bool readTimedInput (const std::optional<juce::File>& file, double sampleRate, int blockSize, std::optional<double> bpm,
+                     RenderTiming& timing, juce::MidiMessageSequence& input, juce::String& error);
+
 /** Lets parameter changes reach the plug-in before the transport starts, as a host's idle time would.
     Message thread. */
 void settleParameterChanges (juce::AudioPluginInstance& plugin, const RenderTiming& timing);

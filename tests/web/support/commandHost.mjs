@@ -9,7 +9,7 @@ import { existsSync } from 'node:fs';
 import { mkdtemp, rm } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
-import { createInterface } from 'node:readline';
+import { lineReader } from './lineReader.mjs';
 import { buildDir } from './modules.mjs';
 
 export const hostProgram = path.join(buildDir, 'tools', 'host', 'olvanto-host');
@@ -41,21 +41,7 @@ export async function startCommandHost(plugin, { display, input } = {}) {
     const args = input ? ['editor', plugin, input, '--commands'] : ['editor', plugin, '--stopped', '--commands'];
     const child = spawn(hostProgram, args, { stdio: ['pipe', 'pipe', 'inherit'], env });
     const exited = once(child, 'exit').then(([code, signal]) => ({ code, signal }));
-    const lines = [];
-    const waiters = [];
-    createInterface({ input: child.stdout }).on('line', (line) => {
-        const waiter = waiters.shift();
-        if (waiter) waiter(line);
-        else lines.push(line);
-    });
-    const nextLine = (timeoutMs) => {
-        if (lines.length > 0) return Promise.resolve(lines.shift());
-        return new Promise((resolve, reject) => {
-            const timer = setTimeout(() => reject(new Error('the host did not answer in time')), timeoutMs);
-            waiters.push((line) => { clearTimeout(timer); resolve(line); });
-            exited.then(({ code, signal }) => { clearTimeout(timer); reject(new Error(`the host ended (${code ?? signal})`)); });
-        });
-    };
+    const nextLine = lineReader(child, 'the host');
 
     let closed;
     /** Ends the input, as the end of a session; answers how the host ended ({ code, signal }), killing it

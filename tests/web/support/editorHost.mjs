@@ -7,7 +7,7 @@ import { once } from 'node:events';
 import { mkdtemp, rm } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
-import { createInterface } from 'node:readline';
+import { lineReader } from './lineReader.mjs';
 import { buildDir } from './modules.mjs';
 
 export const editorHostProgram = path.join(buildDir, 'tests', 'olvanto_editor_render_host');
@@ -26,21 +26,7 @@ export async function startEditorHost() {
         env: { ...process.env, HOME: scratch, XDG_CONFIG_HOME: path.join(scratch, '.config'), TMPDIR: scratch },
     });
     const exited = once(child, 'exit');
-    const lines = [];
-    const waiters = [];
-    createInterface({ input: child.stdout }).on('line', (line) => {
-        const waiter = waiters.shift();
-        if (waiter) waiter(line);
-        else lines.push(line);
-    });
-    const nextLine = (timeoutMs) => {
-        if (lines.length > 0) return Promise.resolve(lines.shift());
-        return new Promise((resolve, reject) => {
-            const timer = setTimeout(() => reject(new Error('the editor render host did not answer')), timeoutMs);
-            waiters.push((line) => { clearTimeout(timer); resolve(line); });
-            exited.then(([code]) => { clearTimeout(timer); reject(new Error(`the editor render host ended (${code})`)); });
-        });
-    };
+    const nextLine = lineReader(child, 'the editor render host');
 
     const close = async () => {
         child.stdin.end();
