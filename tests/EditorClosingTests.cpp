@@ -150,13 +150,18 @@ TEST_F (EditorClosingTest, ClosingWhilePageCallsRequestsAndRelayEventsAreInFligh
                                        relayValue ("__juce__comboBoxexportbars", value) });
             }));
 
-        // The host's automation thread, moving every parameter the relays follow.
+        // The host's automation thread, moving every parameter the relays follow once a block (a millisecond):
+        // unpaced, it could post the relays' updates faster than a slow (sanitized) message thread delivers
+        // them, and the framework's message loop delivers until its queue is empty.
         std::atomic<bool> automating { true };
         auto automation = std::async (std::launch::async,
                                       [this, &automating]
                                       {
                                           for (int turn = 0; automating; ++turn)
+                                          {
                                               automateEveryParameter ((float) (turn % 7) / 6.0f);
+                                              std::this_thread::sleep_for (1ms);
+                                          }
                                       });
 
         pumpMessagesFor (talkMs);
