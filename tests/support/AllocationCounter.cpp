@@ -69,14 +69,15 @@ void* allocateAligned (std::size_t size, std::align_val_t alignment) noexcept
     return posix_memalign (&p, align, size == 0 ? 1 : size) == 0 ? p : nullptr;
 }
 
-void* allocateOrThrow (std::size_t size)
+// Unused where ThreadSanitizer keeps the allocation functions to itself.
+[[maybe_unused]] void* allocateOrThrow (std::size_t size)
 {
     if (auto* p = allocate (size))
         return p;
     throw std::bad_alloc();
 }
 
-void* allocateAlignedOrThrow (std::size_t size, std::align_val_t alignment)
+[[maybe_unused]] void* allocateAlignedOrThrow (std::size_t size, std::align_val_t alignment)
 {
     if (auto* p = allocateAligned (size, alignment))
         return p;
