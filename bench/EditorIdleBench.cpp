@@ -6,6 +6,7 @@
 #include "editor/OlvantoAudioProcessorEditor.h"
 #include "platform/webview/WebBrowserComponent.h"
 #include "processor/shell/OlvantoAudioProcessor.h"
+#include "tests/support/TestPlayHead.h"
 
 #include <benchmark/benchmark.h>
 
@@ -33,23 +34,6 @@ double threadCpuSeconds()
     ::clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<double> (now.tv_sec) + static_cast<double> (now.tv_nsec) * 1e-9;
 }
-
-/** A host's play head as the audio thread below moves it; read and written on that thread only. */
-class PlayHead : public juce::AudioPlayHead
-{
-public:
-    bool playing = false;
-    juce::int64 time = 0;
-
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setIsPlaying (playing);
-        info.setBpm (120.0);
-        info.setTimeInSamples (time);
-        return info;
-    }
-};
 
 /** The processor, its editor and an audio thread playing it in real time; HOME in a scratch folder. */
 struct Session
@@ -91,25 +75,26 @@ struct Session
             if (playHead.playing)
             {
                 // Every quarter note that starts in this block, a kick (channel 10), released half a quarter on.
-                for (auto t = playHead.time; t < playHead.time + blockSize; ++t)
+                for (auto t = *playHead.timeInSamples; t < *playHead.timeInSamples + blockSize; ++t)
                 {
                     if (t % samplesPerQuarter == 0)
                         midi.addEvent (juce::MidiMessage::noteOn (10, 36, (juce::uint8) 100),
-                                       static_cast<int> (t - playHead.time));
+                                       static_cast<int> (t - *playHead.timeInSamples));
                     if (t % samplesPerQuarter == samplesPerQuarter / 2)
-                        midi.addEvent (juce::MidiMessage::noteOff (10, 36), static_cast<int> (t - playHead.time));
+                        midi.addEvent (juce::MidiMessage::noteOff (10, 36),
+                                       static_cast<int> (t - *playHead.timeInSamples));
                 }
             }
             processor.processBlock (buffer, midi);
             if (playHead.playing)
-                playHead.time += blockSize;
+                *playHead.timeInSamples += blockSize;
             next += blockTime;
             std::this_thread::sleep_until (next);
         }
     }
 
     juce::File home = juce::File::createTempFile ("olvanto-bench-home");
-    PlayHead playHead;
+    olvanto::test::TestPlayHead playHead; ///< moved by the audio thread below, read and written there only
     OlvantoAudioProcessor processor;
     std::unique_ptr<OlvantoAudioProcessorEditor> editor;
     std::atomic<bool> running { true };

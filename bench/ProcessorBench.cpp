@@ -10,6 +10,7 @@
 #include "processor/shell/OlvantoAudioProcessor.h"
 #include "processor/parameters/ParameterIds.h"
 #include "processor/scales/Scales.h"
+#include "tests/support/TestPlayHead.h"
 #include "tools/modelwriter/ModelWriter.h"
 
 #include <benchmark/benchmark.h>
@@ -28,21 +29,6 @@ constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 64;
 constexpr double blockBudgetSeconds = blockSize / sampleRate;
 constexpr int samplesPerStep = 6000; // a 16th at 120 BPM and 48 kHz
-
-class PlayingHead : public juce::AudioPlayHead
-{
-public:
-    juce::int64 time = 0;
-
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setIsPlaying (true);
-        info.setBpm (120.0);
-        info.setTimeInSamples (time);
-        return info;
-    }
-};
 
 /** A two-bar drum groove: kick, snare and hats, with a fill in the second bar. */
 void addGrooveInput (juce::MidiBuffer& midi, juce::int64 blockStart, int numSamples)
@@ -78,6 +64,7 @@ struct Instance
             processor.setParameterPlainValue (ParameterIds::chordhold, 1.0f);
             processor.setParameterPlainValue ("scale", (float) findScaleIndex (0, 2741)); // C major
         }
+        playHead.playing = true;
         processor.setPlayHead (&playHead);
         processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
         processor.prepareToPlay (sampleRate, blockSize);
@@ -89,20 +76,21 @@ struct Instance
     void runBlock()
     {
         midi.clear();
-        addGrooveInput (midi, playHead.time, blockSize);
+        addGrooveInput (midi, *playHead.timeInSamples, blockSize);
         processor.processBlock (audio, midi);
-        playHead.time += blockSize;
+        *playHead.timeInSamples += blockSize;
     }
 
     /** Plays on up to the block holding the next step boundary, which the caller then runs. */
     void runToNextStep()
     {
-        while ((playHead.time + blockSize - 1) / samplesPerStep == (playHead.time - 1) / samplesPerStep)
+        while ((*playHead.timeInSamples + blockSize - 1) / samplesPerStep
+               == (*playHead.timeInSamples - 1) / samplesPerStep)
             runBlock();
     }
 
     OlvantoAudioProcessor processor;
-    PlayingHead playHead;
+    olvanto::test::TestPlayHead playHead;
     juce::AudioBuffer<float> audio { 0, blockSize };
     juce::MidiBuffer midi;
 };
@@ -247,9 +235,9 @@ void idleBlock (benchmark::State& state)
         state,
         [&]
         {
-            if ((instance.playHead.time + blockSize - 1) / samplesPerStep
-                != (instance.playHead.time - 1) / samplesPerStep)
-                instance.playHead.time -= samplesPerStep / 2; // stay clear of boundaries: a short loop back
+            if ((*instance.playHead.timeInSamples + blockSize - 1) / samplesPerStep
+                != (*instance.playHead.timeInSamples - 1) / samplesPerStep)
+                *instance.playHead.timeInSamples -= samplesPerStep / 2; // stay clear of boundaries: a short loop back
         },
         [&] { instance.runBlock(); });
 }
@@ -290,7 +278,7 @@ void sessionOf64 (benchmark::State& state)
     {
         const bool melodic = i % 2 == 1;
         instances.push_back (std::make_unique<Instance> (BenchModels::get().file (i % 4 >= 2, melodic), melodic));
-        instances.back()->playHead.time = (juce::int64) i * 977; // steps fall in different blocks
+        *instances.back()->playHead.timeInSamples = (juce::int64) i * 977; // steps fall in different blocks
     }
     timeEachIteration (
         state, [] {},

@@ -8,6 +8,7 @@
 #include "processor/shell/OlvantoAudioProcessor.h"
 #include "processor/parameters/ParameterIds.h"
 #include "processor/steps/BarSignature.h"
+#include "tests/support/TestPlayHead.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -93,23 +94,6 @@ private:
     volatile float sink = 0.0f;
 };
 
-/** A host's play head at 120 BPM that the harness moves on block by block. */
-class FuzzPlayHead : public juce::AudioPlayHead
-{
-public:
-    bool playing = false;
-    juce::int64 time = 0;
-
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setIsPlaying (playing);
-        info.setBpm (120.0);
-        info.setTimeInSamples (time);
-        return info;
-    }
-};
-
 /** One processor for the whole run (building one is far slower than a step), into which each loaded model
     is swapped as the message thread would do it; the steps run as the host's audio thread runs them. */
 class EngineHarness
@@ -140,7 +124,7 @@ public:
         }
 
         playHead.playing = true;
-        playHead.time = 0;
+        *playHead.timeInSamples = 0;
         for (int step = 0; step < stepsPerVoice; ++step)
         {
             seed = seed * 6364136223846793005ull + 1442695040888963407ull;
@@ -151,7 +135,7 @@ public:
             if (((seed >> 24) & 3) == 0)
                 midi.addEvent (juce::MidiMessage::noteOff (1, note), samplesPerStep / 2);
             runBlock (midi);
-            playHead.time += samplesPerStep;
+            *playHead.timeInSamples += samplesPerStep;
         }
 
         playHead.playing = false;
@@ -190,7 +174,7 @@ private:
 
     // First member: the message manager outlives the processor.
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    FuzzPlayHead playHead;
+    olvanto::test::TestPlayHead playHead; ///< at 120 BPM, moved on step by step
     juce::AudioBuffer<float> audio { 0, samplesPerStep };
     std::set<std::pair<int, int>> sounding;
     std::unique_ptr<OlvantoAudioProcessor> processor;
