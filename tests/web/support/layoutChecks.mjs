@@ -153,6 +153,16 @@ export function findLayoutProblems() {
         const range = document.createRange();
         range.selectNodeContents(label);
         text = range.getBoundingClientRect();
+        // WebKit leaves the inline-end padding out of scrollWidth, so a text that runs into the padding,
+        // where its ellipsis already shows, passes the test above: it must fit between the paddings.
+        if (own.display !== 'inline' && own.overflowX !== 'visible') {
+            const left = label.getBoundingClientRect().left + label.clientLeft + parseFloat(own.paddingLeft);
+            const right = left + label.clientWidth - parseFloat(own.paddingLeft) - parseFloat(own.paddingRight);
+            if (text.left < left - slack || text.right > right + slack) {
+                problems.push(`cut off: ${name(label)} (${text.width.toFixed(1)} wide in ${(right - left).toFixed(1)})`);
+                continue;
+            }
+        }
         for (let box = label; box && box !== document.body; box = box.parentElement) {
             const style = getComputedStyle(box);
             if (style.overflowX === 'visible' && style.overflowY === 'visible') continue;
