@@ -68,6 +68,15 @@ function childProcesses(pid) {
     }
 }
 
+/** Whether the process `pid` runs: it exists and has not ended unreaped (a zombie). */
+function isRunning(pid) {
+    try {
+        return !/^\d+ \(.*\) Z/.test(readFileSync(`/proc/${pid}/stat`, 'utf8'));
+    } catch {
+        return false;
+    }
+}
+
 /**
  * Starts Xvfb, the driver and a browser session. Answers { driver, browserLibraries(), setViewport(size),
  * close() }: `browserLibraries` lists the WebKit libraries the running browser maps.
@@ -85,6 +94,7 @@ export async function startWebKit() {
     const server = spawn(webDriverProgram, [`--port=${port}`], { stdio: ['ignore', 'ignore', 'inherit'], env });
     const serverExited = once(server, 'exit');
     let driver;
+    let browsers = [];
     const close = async () => {
         await driver?.quit().catch(() => {});
         if (server.exitCode === null && server.signalCode === null) {
@@ -93,8 +103,13 @@ export async function startWebKit() {
             await serverExited;
             clearTimeout(timer);
         }
+        // The browser and its web process may still be writing their caches into the scratch folder.
+        const deadline = Date.now() + startTimeoutMs;
+        while (browsers.some(isRunning) && Date.now() < deadline) {
+            await new Promise((resolve) => setTimeout(resolve, 50));
+        }
         await xvfb.close();
-        await rm(scratch, { recursive: true, force: true });
+        await rm(scratch, { recursive: true, force: true, maxRetries: 10 });
     };
     try {
         const url = `http://127.0.0.1:${port}`;
@@ -102,6 +117,7 @@ export async function startWebKit() {
         driver = await WebDriver.createSession(new Executor(new HttpClient(url)), {
             'webkitgtk:browserOptions': { binary: miniBrowserProgram, args: ['--automation'] },
         });
+        browsers = childProcesses(server.pid);
     } catch (error) {
         await close();
         throw error;
