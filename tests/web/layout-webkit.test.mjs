@@ -21,9 +21,9 @@ describe('every view fits its window in WebKitGTK', { skip: missingWebKit }, () 
         server = await startLayoutPageServer();
     });
 
+    // Both close even when one of them fails to.
     after(async () => {
-        await webkit?.close();
-        await server?.close();
+        await Promise.all([webkit?.close(), server?.close()]);
     });
 
     test('the browser runs on the WebKit library the plug-in\'s web view links', () => {
