@@ -12,6 +12,7 @@ packages=(
     xvfb valgrind ccache
     libcpp-httplib-dev libwebkit2gtk-4.0-dev libgtk-3-dev
     chromium openbox x11-utils xdotool imagemagick
+    webkit2gtk-driver libwebkit2gtk-4.0-37
 )
 # Node.js and npm for the page-side tools, from Debian when the machine has none of its own.
 command -v node >/dev/null 2>&1 && command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)

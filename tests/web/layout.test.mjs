@@ -6,6 +6,7 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { launchBrowser } from './support/browser.mjs';
+import { layoutViews } from './support/layoutChecks.mjs';
 import { arrangePage, boxOf, layoutProblems, models, openLayoutPage, windowSizes } from './support/layoutPage.mjs';
 import { repoRoot } from './support/modules.mjs';
 import { startStaticServer } from './support/staticServer.mjs';
@@ -40,16 +41,12 @@ const near = (actual, expected, what, tolerance = 1) =>
     assert.ok(Math.abs(actual - expected) <= tolerance, `${what}: ${actual} is not ${expected}`);
 
 describe('every view fits its window', () => {
-    for (const size of ['compact', 'expanded']) {
-        for (const mode of ['light', 'dark']) {
-            for (const [kind, model] of [['drum', models.acidDrums], ['pitched', models.pitched]]) {
-                test(`${size}, ${mode}, ${kind} model: no overlap, nothing outside, every label readable, no scrolling`, async () => {
-                    await withPage({ size, mode, model }, async (page) => {
-                        assert.deepEqual(await layoutProblems(page), []);
-                    });
-                });
-            }
-        }
+    for (const { size, mode, kind, model } of layoutViews) {
+        test(`${size}, ${mode}, ${kind} model: no overlap, nothing outside, every label readable, no scrolling`, async () => {
+            await withPage({ size, mode, model }, async (page) => {
+                assert.deepEqual(await layoutProblems(page), []);
+            });
+        });
     }
 
     test('switching from a pitched to a drum model in the compact window shows the drum row in the scale panel\'s stead', async () => {
