@@ -33,7 +33,7 @@ FileContent read (const juce::File& file, std::size_t maxBytes, bool headOnly)
         content.outcome = Outcome::tooLarge;
         return content;
     }
-    in.readIntoMemoryBlock (content.bytes, (ssize_t) maxBytes);
+    in.readIntoMemoryBlock (content.bytes, (juce::pointer_sized_int) maxBytes);
     content.outcome = in.getStatus().failed() ? Outcome::failed : Outcome::read;
     return content;
 }
