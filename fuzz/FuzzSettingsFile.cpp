@@ -1,12 +1,14 @@
 // Reads arbitrary bytes as a settings file, both from memory and as the file of a settings name in a scratch home
 // folder. Whatever the bytes, reading must answer without crashing or recursing without bound, the two readings
-// must agree, and a file that reads as an object must still read, with every key it held, after a write.
+// must agree, a file that reads as an object must still read, with every key it held, after a write, and a file
+// refused unread must be left byte for byte as it was.
 #include "web/Settings.h"
 #include "web/SettingsFile.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace
 {
@@ -39,8 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 {
     static ScratchHome home;
 
-    const auto parsed = vorn::web::parseSettingsObject (data, size);
+    const auto content = vorn::web::parseSettingsContent (data, size);
+    const auto& parsed = content.object;
     auto* object = parsed.getDynamicObject();
+    require ((object != nullptr) == (content.kind == vorn::web::SettingsContent::Kind::object));
     require (object != nullptr || parsed.isVoid());
 
     require (home.settingsFile.replaceWithData (data, size));
@@ -60,6 +64,13 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         if (object != nullptr)
             for (const auto& property : object->getProperties())
                 require (rewritten->hasProperty (property.name));
+    }
+    else if (content.kind == vorn::web::SettingsContent::Kind::refused)
+    {
+        // It may hold keys: kept as it was.
+        juce::MemoryBlock kept;
+        require (home.settingsFile.loadFileAsData (kept));
+        require (kept.getSize() == size && (size == 0 || std::memcmp (kept.getData(), data, size) == 0));
     }
     else
     {

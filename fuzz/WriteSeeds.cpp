@@ -157,6 +157,13 @@ std::vector<std::pair<std::string, Bytes>> settingsSeeds()
         { "nested_values", textBytes ("{\r\n  \"list\": [1, 2.5, -3e2, null, \"caf\\u00e9\"],\r\n  \"object\": {\r\n"
                                       "    \"inner\": [[], {}, 'single']\r\n  },\r\n  \"theme\": \"light\"\r\n}") },
         { "hand_edited", textBytes ("\xef\xbb\xbf{\"themeFile\":\"\",\n\"theme\":\"d\\\"ark\"}\n") },
+        // Numbers as the framework writes them (up to 20 fraction digits) and at the edges of its integers.
+        { "long_fractions",
+          textBytes ("{\r\n  \"theme\": \"dark\",\r\n  \"zoom\": 0.0001234567890123457,\r\n"
+                     "  \"list\": [-0.00001234567890123456789, 1.234567890123457e17, 4.9e-324]\r\n}") },
+        { "number_edges",
+          textBytes ("{\"max\": 9223372036854775807, \"min\": -9223372036854775807, \"over\": "
+                     "9223372036854775808.5, \"exp\": [1e2147483646, 2e0000000000003, 1E+2147483647]}") },
     };
 }
 
@@ -174,9 +181,16 @@ std::vector<std::pair<std::string, Bytes>> cssSeeds()
 std::vector<std::pair<std::string, Bytes>> themeRequestSeeds()
 {
     return {
-        { "escaped", textBytes ("Night%20Sky.css") }, { "plus", textBytes ("A+B%2Bc.woff2") },
-        { "non_ascii", textBytes ("Caf%C3%A9.png") }, { "refused", textBytes ("..%2F%2e%2E%5C%3A%00%C0%AE%E2%82") },
+        { "escaped", textBytes ("Night%20Sky.css") },
+        { "plus", textBytes ("A+B%2Bc.woff2") },
+        { "non_ascii", textBytes ("Caf%C3%A9.png") },
+        { "refused", textBytes ("..%2F%2e%2E%5C%3A%00%C0%AE%E2%82") },
         { "cut", textBytes ("100%.css%4") },
+        // Names holding what a second decoding or a lost escape would change.
+        { "escaped_escapes", textBytes ("a%2541.css") },
+        { "query_and_fragment", textBytes ("q%3Fx%23y.css?v=1#f") },
+        { "nul_inside", textBytes ("Night.css%00.png") },
+        { "tilde_space", textBytes ("~Tilde%20+%2B%7E.css") },
     };
 }
 } // namespace

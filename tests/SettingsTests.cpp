@@ -150,31 +150,41 @@ TEST_F (Settings, WrittenFilesAreUtf8WithoutByteOrderMarkWithCrLfLineEnds)
     EXPECT_EQ (home.makerFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
 }
 
-TEST_F (Settings, FilesThatAreNotASettingsObjectReadAsNothingAndAreReplacedByTheNextWrite)
+TEST_F (Settings, FilesThatAreNotASettingsObjectReadAsNothingAndOnlyThoseTheParserReadAreReplaced)
 {
+    // What the next write does with the file: adds its key, replaces what the parser found to hold no keys, or
+    // keeps what was refused unparsed (it may hold keys) and answers false.
+    enum class Write
+    {
+        adds,
+        replaces,
+        keeps
+    };
     const struct
     {
         const char* what;
         juce::MemoryBlock bytes;
         bool readable;
+        Write write;
     } cases[] = {
-        { "an object", juce::MemoryBlock ("{\"a\": 1}", 8), true },
-        { "an object after a byte-order mark", juce::MemoryBlock ("\xef\xbb\xbf{\"a\":1}", 10), true },
-        { "an array", juce::MemoryBlock ("[{\"a\": 1}]", 10), false },
-        { "a string at the top", juce::MemoryBlock ("\"a\"", 3), false },
-        { "an empty file", juce::MemoryBlock(), false },
-        { "text that is not JSON", juce::MemoryBlock ("a = 1", 5), false },
-        { "an unterminated object", juce::MemoryBlock ("{\"a\": 1", 7), false },
-        { "bytes that are not UTF-8", juce::MemoryBlock ("{\"a\": \"\xc3\x28\"}", 11), false },
-        { "an overlong form", juce::MemoryBlock ("{\"a\": 1, \"b\": \"\xe0\x9d\x84\"}", 20), false },
-        { "a surrogate", juce::MemoryBlock ("{\"a\": 1, \"b\": \"\xed\xa0\x80\"}", 20), false },
-        { "a code point past U+10FFFF", juce::MemoryBlock ("{\"a\": 1, \"b\": \"\xf4\x90\x80\x80\"}", 21), false },
-        { "a sequence cut short at the end", juce::MemoryBlock ("{\"a\": 1}\xe2\x82", 10), false },
+        { "an object", juce::MemoryBlock ("{\"a\": 1}", 8), true, Write::adds },
+        { "an object after a byte-order mark", juce::MemoryBlock ("\xef\xbb\xbf{\"a\":1}", 10), true, Write::adds },
+        { "an array", juce::MemoryBlock ("[{\"a\": 1}]", 10), false, Write::replaces },
+        { "a string at the top", juce::MemoryBlock ("\"a\"", 3), false, Write::replaces },
+        { "an empty file", juce::MemoryBlock(), false, Write::replaces },
+        { "text that is not JSON", juce::MemoryBlock ("a = 1", 5), false, Write::replaces },
+        { "an unterminated object", juce::MemoryBlock ("{\"a\": 1", 7), false, Write::replaces },
+        { "an empty key", juce::MemoryBlock ("{\"\": 1, \"a\": 1}", 15), false, Write::replaces },
+        { "bytes that are not UTF-8", juce::MemoryBlock ("{\"a\": \"\xc3\x28\"}", 11), false, Write::keeps },
+        { "an overlong form", juce::MemoryBlock ("{\"a\": 1, \"b\": \"\xe0\x9d\x84\"}", 20), false, Write::keeps },
+        { "a surrogate", juce::MemoryBlock ("{\"a\": 1, \"b\": \"\xed\xa0\x80\"}", 20), false, Write::keeps },
+        { "a code point past U+10FFFF", juce::MemoryBlock ("{\"a\": 1, \"b\": \"\xf4\x90\x80\x80\"}", 21), false,
+          Write::keeps },
+        { "a sequence cut short at the end", juce::MemoryBlock ("{\"a\": 1}\xe2\x82", 10), false, Write::keeps },
         { "four-byte and two-byte forms", juce::MemoryBlock ("{\"a\": 1, \"b\": \"\xf0\x9f\x8e\xb5\xc3\xa9\"}", 23),
-          true },
-        { "UTF-16 text", juce::MemoryBlock ("\xff\xfe{\0\"\0a\0\"\0:\0\x31\0}\0", 16), false },
-        { "a NUL after the object", juce::MemoryBlock ("{\"a\": 1}\0{", 10), false },
-        { "an empty key", juce::MemoryBlock ("{\"\": 1, \"a\": 1}", 15), false },
+          true, Write::adds },
+        { "UTF-16 text", juce::MemoryBlock ("\xff\xfe{\0\"\0a\0\"\0:\0\x31\0}\0", 16), false, Write::keeps },
+        { "a NUL after the object", juce::MemoryBlock ("{\"a\": 1}\0{", 10), false, Write::keeps },
     };
 
     for (const auto& c : cases)
@@ -182,9 +192,17 @@ TEST_F (Settings, FilesThatAreNotASettingsObjectReadAsNothingAndAreReplacedByThe
         writeRaw (productFile(), c.bytes);
         EXPECT_EQ (readBack ("Olvanto", "a"), c.readable ? juce::var (1) : juce::var ("not found")) << c.what;
 
-        ASSERT_TRUE (vorn::web::saveSetting ("Olvanto", "b", 2)) << c.what;
-        EXPECT_EQ (keysOf (productFile()), c.readable ? juce::StringArray ("a", "b") : juce::StringArray ("b"))
-            << c.what;
+        EXPECT_EQ (vorn::web::saveSetting ("Olvanto", "b", 2), c.write != Write::keeps) << c.what;
+        if (c.write == Write::keeps)
+        {
+            juce::MemoryBlock after;
+            ASSERT_TRUE (productFile().loadFileAsData (after));
+            EXPECT_EQ (after, c.bytes) << c.what;
+        }
+        else
+            EXPECT_EQ (keysOf (productFile()),
+                       c.write == Write::adds ? juce::StringArray ("a", "b") : juce::StringArray ("b"))
+                << c.what;
     }
 }
 
@@ -209,8 +227,8 @@ TEST_F (Settings, HugeDeepOrOverflowingFilesAnswerFalseWithoutReachingTheParser)
         { "one byte larger", "{\"a\": 1}" + padding.dropLastCharacters (7), false },
         { "several megabytes", "{\"a\": 1}" + juce::String::repeatedString (padding, 64), false },
         // The parser adds up an integer's digits without checking for overflow.
-        { "an integer of eighteen digits", "{\"a\": 1, \"b\": -999999999999999999}", true },
-        { "an integer of nineteen digits", "{\"a\": 1, \"b\": 1000000000000000000}", false },
+        { "the largest integer of 64 bits", "{\"a\": 1, \"b\": -9223372036854775807}", true },
+        { "one more", "{\"a\": 1, \"b\": 9223372036854775808}", false },
         { "long digit runs inside strings", "{\"a\": 1, \"b\": \"12345678901234567890123\"}", true },
         { "a minus sign and blanks before the digits", "{\"a\": 1, \"b\": - 5}", true },
         { "a minus sign before a letter", "{\"a\": 1, \"b\": -e0777777777777777}", false },
@@ -220,6 +238,84 @@ TEST_F (Settings, HugeDeepOrOverflowingFilesAnswerFalseWithoutReachingTheParser)
     {
         writeRaw (productFile(), c.text);
         EXPECT_EQ (readBack ("Olvanto", "a"), c.readable ? juce::var (1) : juce::var ("not found")) << c.what;
+    }
+}
+
+TEST_F (Settings, NumbersAreReadUnlessTheirIntegerOrExponentDigitsCouldOverflow)
+{
+    // The parser adds up integer and exponent digits without an overflow check; fraction digits it passes over.
+    const struct
+    {
+        const char* number;
+        bool readable;
+    } cases[] = {
+        { "0.0001234567890123457", true }, // as the framework's own writer gives it
+        { "-0.00001234567890123456789", true },
+        { "0.1234567890123456789012345678901234567890", true },
+        { "9223372036854775807.123456789012345678901", true },
+        { "00000000000000000000000000001.5", true }, // leading zeros add nothing
+        { "1.5e-300", true },
+        { "1.25E+17", true },
+        { "2e0000000000000000000000000003", true },
+        { "1e2147483646", true },
+        { "-0.5e-2147483646", true },
+        { "9223372036854775808.5", false },
+        { "-92233720368547758070e2", false },
+        { "1e2147483647", false },
+        { "0.5e-12345678901", false },
+        { "1E+00002147483647", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto text = juce::String ("{\"a\": 1, \"b\": ") + c.number + ", \"c\": [" + c.number + "]}";
+        writeRaw (productFile(), text);
+        EXPECT_EQ (readBack ("Olvanto", "a"), c.readable ? juce::var (1) : juce::var ("not found")) << c.number;
+        if (c.readable)
+        {
+            EXPECT_EQ ((double) readBack ("Olvanto", "b"), juce::String (c.number).getDoubleValue()) << c.number;
+        }
+    }
+}
+
+TEST_F (Settings, EveryNumberTheFrameworkWritesIsReadAsItsParserReadsIt)
+{
+    // The maker's other plug-ins write their own keys into the shared file; each must survive our writes.
+    for (const double value : { 0.0001234567890123457, 1.0 / 3.0e4, 1.0e-5, 9.99e-4, 1.0 / 7.0, -2.5e-7, 1.0e300,
+                                -1.0e-300, 123456789012345678.0, 9.0e18, 1.7976931348623157e308, 4.9e-324 })
+    {
+        auto object = juce::var (new juce::DynamicObject());
+        object.getDynamicObject()->setProperty ("theme", "dark");
+        object.getDynamicObject()->setProperty ("zoom", value);
+        writeRaw (makerFile(), juce::JSON::toString (object));
+        const auto text = juce::JSON::toString (object);
+        EXPECT_EQ (readBack ({}, "theme"), juce::var ("dark")) << text;
+        EXPECT_EQ ((double) readBack ({}, "zoom"), (double) juce::JSON::parse (text)["zoom"]) << text;
+        ASSERT_TRUE (vorn::web::saveSetting ({}, "themeFile", "Night.css")) << value;
+        EXPECT_EQ (keysOf (makerFile()), juce::StringArray ("theme", "zoom", "themeFile")) << value;
+    }
+}
+
+TEST_F (Settings, AFileRefusedUnreadIsKeptAndTheWriteRefused)
+{
+    const auto padding = juce::String::repeatedString (" ", (int) vorn::web::maxSettingsFileBytes);
+    const struct
+    {
+        const char* what;
+        juce::String text;
+    } cases[] = {
+        { "an integer past 64 bits", "{\"theme\": \"dark\", \"big\": 10000000000000000000}" },
+        { "an exponent past an int", "{\"theme\": \"dark\", \"tiny\": 1e-10000000000}" },
+        { "nested too deep",
+          "{\"theme\": \"dark\", \"deep\": " + nested (vorn::web::maxSettingsNestingDepth, "[]") + "}" },
+        { "larger than the bound", "{\"theme\": \"dark\"}" + padding },
+    };
+
+    for (const auto& c : cases)
+    {
+        writeRaw (makerFile(), c.text);
+        EXPECT_FALSE (vorn::web::saveSetting ({}, "themeFile", "Night.css")) << c.what;
+        EXPECT_EQ (makerFile().loadFileAsString(), c.text) << c.what;
     }
 }
 

@@ -5,11 +5,13 @@
 #include "web/PageRewriting.h"
 #include "web/Settings.h"
 #include "web/ThemeAddresses.h"
+#include "web/ThemeFileReading.h"
 #include "web/ThemeFileServing.h"
 #include "web/ThemeRequestName.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <unistd.h>
 
 using namespace olvanto::test;
 using vorn::web::ThemeEntry;
@@ -207,6 +209,43 @@ TEST_F (ThemeRewriting, RequestsThatCouldLeaveAThemeFolderOrNameNoFileAnswerNoth
         EXPECT_FALSE (vorn::web::serveThemeFile (context, request).has_value()) << request;
 
     EXPECT_TRUE (vorn::web::serveThemeFile (context, "Night.css").has_value()) << "the fixture's own file is served";
+}
+
+TEST_F (ThemeRewriting, FilesLargerThanTheServedBoundAreRefusedUnread)
+{
+    // Sparse: as large as they say, without their bytes on disk.
+    const struct
+    {
+        const char* name;
+        std::size_t size;
+        bool served;
+    } cases[] = {
+        { "AtTheBound.woff2", vorn::web::maxServedThemeFileBytes, true },
+        { "OneMore.woff2", vorn::web::maxServedThemeFileBytes + 1, false },
+        { "Huge.css", vorn::web::maxServedThemeFileBytes * 64, false },
+    };
+    for (const auto& c : cases)
+    {
+        const auto file = put (makerThemes(), c.name, "");
+        ASSERT_EQ (::truncate (file.getFullPathName().toRawUTF8(), (off_t) c.size), 0) << c.name;
+        const auto resource = vorn::web::serveThemeFile (context, c.name);
+        EXPECT_EQ (resource.has_value(), c.served) << c.name;
+        if (resource.has_value())
+        {
+            EXPECT_EQ (resource->data.size(), c.size) << c.name;
+        }
+    }
+}
+
+TEST_F (ThemeRewriting, AThemeWhoseNameStartsWithATildeIsLinkedAndServed)
+{
+    put (makerThemes(), "~Tilde.css", "tilde");
+    put (home.folder, "Tilde.css", "the home folder's");
+    choose ("~Tilde.css");
+    EXPECT_EQ (vorn::web::applyThemeToHtml (context, page),
+               pageWith ("light", "href=\"themes/~Tilde.css\"", "href=\"olvanto.css\""));
+    for (const auto* request : { "~Tilde.css", "%7ETilde.css" })
+        EXPECT_EQ (served (request).value_or ("?"), "tilde") << request;
 }
 
 TEST (ThemeRequestNames, EscapesAreDecodedAndPlusSignsKept)

@@ -4,13 +4,16 @@
 #include "processor/shell/PluginSiblingFolder.h"
 #include "tests/support/ThemeFolderFixture.h"
 #include "web/Settings.h"
+#include "web/ThemeFileReading.h"
 #include "web/ThemeFolders.h"
 #include "web/ThemeSettings.h"
 #include "web/Themes.h"
 
 #include <gtest/gtest.h>
 #include <cstdio>
+#include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 using namespace olvanto::test;
@@ -320,6 +323,61 @@ TEST_F (Themes, TheCurrentThemeIsTheChosenStylesheetOrTheBuiltInOne)
         choose ({}, c.themeFile);
         expectEntry (vorn::web::getCurrentTheme (context), c.file, c.name, c.layout, c.productSpecific, c.themeFile);
     }
+}
+
+TEST_F (Themes, NamesTheFrameworkWouldReadAsPathsAreThemesLikeAnyOther)
+{
+    // The framework's child-file operation takes a leading "~" for a home folder.
+    put (home.folder, "Tilde.css", named ("In the home folder"));
+    put (makerThemes(), "~Tilde.css", named ("Tilde"));
+    put (installedThemes(), "~Tilde.olvanto.css");
+    put (productThemes(), "~.css", named ("Product tilde"));
+    put (makerThemes(), "a~b..css", named ("Dots"));
+
+    EXPECT_EQ (listedFiles(), juce::StringArray ("", "~.css", "~Tilde.css"));
+    for (const auto* name : { "~Tilde.css", "~.css" })
+    {
+        bool productSpecific = false;
+        const auto file = vorn::web::resolveThemeFile (context, name, &productSpecific);
+        EXPECT_EQ (file.getFileName(), name);
+        EXPECT_EQ (file.getParentDirectory(), productSpecific ? productThemes() : makerThemes()) << name;
+    }
+
+    choose ({}, "~Tilde.css");
+    expectEntry (vorn::web::getCurrentTheme (context), "~Tilde.css", "Tilde", "~Tilde.olvanto.css", false,
+                 "chosen, with its layout");
+}
+
+TEST_F (Themes, AnnotationsAreReadFromTheHeadOfAStylesheetOnly)
+{
+    const auto bound = vorn::web::maxThemeAnnotationBytes;
+    const auto comment = [] (std::size_t blanks) { return "/*" + std::string (blanks, ' ') + "\n * @theme Far\n */"; };
+    const struct
+    {
+        const char* what;
+        std::string text;
+        const char* name;
+    } cases[] = {
+        { "a tag inside the bound", comment (bound - 20), "Far" },
+        { "a tag past the bound", comment (bound), "Tagged" },
+        // The euro sign's three bytes begin at the bound's last byte.
+        { "a character cut by the bound", comment (100) + "\n" + std::string (bound - 125, ' ') + "/* \xe2\x82\xac */",
+          "Far" },
+        { "bytes that are not UTF-8", "/* @theme Caf\xe9 */", "Tagged" },
+        { "a NUL", std::string ("/* @theme Far */\0", 17), "Tagged" },
+        { "a byte-order mark", "\xef\xbb\xbf/* @theme Far */", "Far" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto file = put (makerThemes(), "Tagged.css");
+        ASSERT_TRUE (file.replaceWithData (c.text.data(), c.text.size()));
+        EXPECT_EQ (vorn::web::readThemeEntry (context, file, false).name, c.name) << c.what;
+    }
+
+    // A sparse file far larger than any theme is named by its head alone.
+    const auto big = put (makerThemes(), "Big.css", "/* @theme Big */");
+    ASSERT_EQ (::truncate (big.getFullPathName().toRawUTF8(), (off_t) vorn::web::maxServedThemeFileBytes * 8), 0);
+    EXPECT_EQ (vorn::web::readThemeEntry (context, big, false).name, "Big");
 }
 
 TEST_F (Themes, TheFirstSettingsFileHoldingAThemeSettingDecides)

@@ -104,6 +104,37 @@ TEST (WebViewServer, AnswersResourcesWithTheirTypeAndBytesAndPutsTheBootstrapInt
     EXPECT_EQ (answers[2]->get_header_value ("Access-Control-Allow-Origin"), client.origin);
 }
 
+TEST (WebViewServer, HandsTheProviderEachPathAsTheRequestWroteItStillEscaped)
+{
+    // Decoded before the provider, "%3F" would pass for a query, "%00" would cut a name short and "%2F" would
+    // add a folder: the provider decodes a name once, knowing what it names.
+    ServedView served;
+    LoopbackClient client (served.view.getRootUrl());
+    client.client.set_url_encode (false);
+    const char* targets[] = { "a%20b.js", "x%3Fy.css?v=1", "n.css%00.png", "themes%2Fa.css",
+                              "p+q.css",  "caf%C3%A9.css", "%2e%2e/x",     "100%.css" };
+
+    // The token spelled with an escape for its first character.
+    const auto token = client.rootPath.substr (1);
+    const auto escapedToken = "/%" + juce::String::toHexString ((int) token[0]).toStdString() + token.substr (1);
+
+    const auto answers = whilePumping (
+        [&]
+        {
+            std::vector<int> statuses;
+            for (const auto* target : targets)
+                statuses.push_back (client.get (target)->status);
+            statuses.push_back (client.client.Get ((escapedToken + "a.js").c_str())->status);
+            return statuses;
+        });
+
+    juce::StringArray expected;
+    for (const auto* target : targets)
+        expected.add (juce::String ("/") + target);
+    EXPECT_EQ (served.paths, expected);
+    EXPECT_EQ (answers.back(), 404) << "a token spelled with escapes is no address of this view";
+}
+
 TEST (WebViewServer, RefusesRequestsWithoutTheTokenFromAnotherHostOrAnotherOriginAndLeaksNothing)
 {
     ServedView served;

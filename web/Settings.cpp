@@ -59,7 +59,11 @@ bool saveSetting (const juce::String& settingsName, const juce::String& key, con
             folder.createDirectory(); // a failure shows as a failed write below
 
         const auto file = folder.getChildFile (settingsFileName);
-        auto settings = readSettingsObject (file);
+        // A file refused unread may hold keys (of the maker's other plug-ins too): keep it rather than lose them.
+        const auto content = readSettingsContent (file);
+        if (content.kind == SettingsContent::Kind::refused)
+            return false;
+        auto settings = content.object;
         if (settings.getDynamicObject() == nullptr)
             settings = juce::var (new juce::DynamicObject());
         settings.getDynamicObject()->setProperty (key, value);

@@ -20,9 +20,11 @@ juce::File getSettingsFolder (const juce::String& settingsName);
 bool loadSetting (const juce::String& settingsName, const juce::String& key, juce::var& value);
 
 /** Stores value under key (replacing an earlier value, keeping the other keys in their order) in the settings
-    file of settingsName, creating its folder when needed. A file that cannot be read as a settings object is
-    replaced by one holding only this key. Answers true when the new file is in place; false for an empty key,
-    a result the settings bounds would not read back, or a write that failed (the old file then stays).
+    file of settingsName, creating its folder when needed. A file the parser found not to be a JSON object is
+    replaced by one holding only this key; one that could not be read, or was refused unparsed by the settings
+    bounds, is kept and the write refused, since it may hold keys. Answers true when the new file is in place;
+    false for an empty key, a kept file, a result the settings bounds would not read back, or a write that
+    failed (the old file then stays).
     Never throws. Message thread. */
 bool saveSetting (const juce::String& settingsName, const juce::String& key, const juce::var& value);
 } // namespace vorn::web

@@ -4,6 +4,8 @@
 #include "platform/text/WellFormedUtf8.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <string>
 
 namespace vorn::web
@@ -35,28 +37,80 @@ void forEachCharacterOutsideStrings (const char* text, std::size_t size, Visit&&
     }
 }
 
-/** The framework's parser adds up the digits of a number's integer part in a 64-bit integer without checking for
-    overflow (undefined behaviour), starting with whatever character follows a minus sign. Refuse what could
-    overflow: more than 18 digits in a row, or a minus sign not followed by a digit (which is not JSON anyway). */
+/** The framework's parser adds up the digits of a number's integer part in a 64-bit integer, starting with
+    whatever character follows a minus sign, and those of its exponent in an int (to which it adds one for a
+    nineteenth integer digit), both without checking for overflow (undefined behaviour); it passes over the
+    digits of a fraction beyond the seventeenth. So only those two values are bounded, and a fraction of any
+    length is read: the framework's own writer gives up to 20 fraction digits (0.0001234567890123457). A minus
+    sign not followed by a digit (which is not JSON anyway) is refused too.
+*/
 bool holdsNumberTooLongToParse (const char* text, std::size_t size) noexcept
 {
-    constexpr int maxDigitsInARow = 18; // 10^18 - 1 still fits in 63 bits
-    int digitsInARow = 0;
+    constexpr auto maxInteger = (std::uint64_t) std::numeric_limits<std::int64_t>::max();
+    constexpr auto maxExponent = (std::uint64_t) std::numeric_limits<int>::max() - 1;
+    enum class Part
+    {
+        none,
+        integer,
+        fraction,
+        exponentStart, // after the "e", where a sign may come
+        exponent
+    };
+
+    auto part = Part::none;
+    std::uint64_t value = 0; // of the integer part or of the exponent, kept from overflowing itself
     bool afterMinus = false;
     bool refused = false;
+
+    const auto addDigit = [&] (char c, std::uint64_t bound)
+    {
+        const auto digit = (std::uint64_t) (c - '0');
+        if (value > (bound - digit) / 10)
+            refused = true;
+        else
+            value = value * 10 + digit;
+    };
 
     forEachCharacterOutsideStrings (text, size,
                                     [&] (char c)
                                     {
                                         const bool digit = c >= '0' && c <= '9';
-                                        digitsInARow = digit ? digitsInARow + 1 : 0;
                                         if (afterMinus && ! juce::CharacterFunctions::isWhitespace (c))
                                         {
                                             refused = refused || ! digit;
                                             afterMinus = false;
                                         }
-                                        afterMinus = afterMinus || c == '-';
-                                        refused = refused || digitsInARow > maxDigitsInARow;
+
+                                        if (digit)
+                                        {
+                                            if (part == Part::none)
+                                            {
+                                                part = Part::integer;
+                                                value = 0;
+                                            }
+                                            else if (part == Part::exponentStart)
+                                                part = Part::exponent;
+
+                                            if (part == Part::integer)
+                                                addDigit (c, maxInteger);
+                                            else if (part == Part::exponent)
+                                                addDigit (c, maxExponent);
+                                        }
+                                        else if (c == '.' && part == Part::integer)
+                                            part = Part::fraction;
+                                        else if ((c == 'e' || c == 'E')
+                                                 && (part == Part::integer || part == Part::fraction))
+                                        {
+                                            part = Part::exponentStart;
+                                            value = 0;
+                                        }
+                                        else if ((c == '-' || c == '+') && part == Part::exponentStart)
+                                            part = Part::exponent;
+                                        else
+                                        {
+                                            afterMinus = afterMinus || c == '-';
+                                            part = Part::none;
+                                        }
                                     });
     return refused || afterMinus;
 }
@@ -136,11 +190,14 @@ int getJsonNestingDepth (const char* text, std::size_t size) noexcept
     return deepest;
 }
 
-juce::var parseSettingsObject (const void* data, std::size_t size)
+SettingsContent parseSettingsContent (const void* data, std::size_t size)
 {
+    using Kind = SettingsContent::Kind;
     auto* text = static_cast<const char*> (data);
+    if (text == nullptr && size == 0)
+        return { Kind::notAnObject, {} };
     if (text == nullptr || size > maxSettingsFileBytes)
-        return {};
+        return { Kind::refused, {} };
 
     if (size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (text))
     {
@@ -150,31 +207,37 @@ juce::var parseSettingsObject (const void* data, std::size_t size)
 
     if (! isWellFormedUtf8 (text, size) || getJsonNestingDepth (text, size) > maxSettingsNestingDepth
         || holdsNumberTooLongToParse (text, size))
-        return {};
+        return { Kind::refused, {} };
 
     const auto joined = joinEscapedSurrogatePairs (text, size);
     juce::var parsed;
     if (juce::JSON::parse (juce::String::fromUTF8 (joined.data(), (int) joined.size()), parsed).failed()
         || parsed.getDynamicObject() == nullptr)
-        return {};
-    return parsed;
+        return { Kind::notAnObject, {} };
+    return { Kind::object, parsed };
+}
+
+juce::var parseSettingsObject (const void* data, std::size_t size)
+{
+    return parseSettingsContent (data, size).object;
+}
+
+SettingsContent readSettingsContent (const juce::File& file)
+{
+    const auto content = readRegularFile (file, maxSettingsFileBytes);
+    switch (content.outcome)
+    {
+        case FileContent::Outcome::read: return parseSettingsContent (content.bytes.getData(), content.bytes.getSize());
+        case FileContent::Outcome::notRegularFile: return { SettingsContent::Kind::absent, {} };
+        case FileContent::Outcome::tooLarge:
+        case FileContent::Outcome::failed: break;
+    }
+    return { SettingsContent::Kind::refused, {} };
 }
 
 juce::var readSettingsObject (const juce::File& file)
 {
-    if (! isRegularFile (file))
-        return {};
-
-    juce::FileInputStream in (file);
-    if (! in.openedOk() || in.getTotalLength() > (juce::int64) maxSettingsFileBytes)
-        return {};
-
-    // One byte more than the bound, so a file that grew after the length was taken is still refused.
-    juce::MemoryBlock bytes;
-    in.readIntoMemoryBlock (bytes, maxSettingsFileBytes + 1);
-    if (in.getStatus().failed())
-        return {};
-    return parseSettingsObject (bytes.getData(), bytes.getSize());
+    return readSettingsContent (file).object;
 }
 
 bool replaceSettingsFile (const juce::File& file, const juce::String& text)

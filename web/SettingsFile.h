@@ -24,14 +24,36 @@ inline constexpr int maxSettingsNestingDepth = 64;
     parser's recursion for the same text. Any thread. */
 int getJsonNestingDepth (const char* text, std::size_t size) noexcept;
 
-/** The JSON object (never an array) held by the bytes of a settings file, or a void var when they are longer than
-    maxSettingsFileBytes, nested deeper than maxSettingsNestingDepth, hold a NUL or bytes that are not well-formed
-    UTF-8, hold an integer whose digits the parser would add up past 64 bits, are not JSON or hold a top value that
-    is not an object. A leading UTF-8 byte-order mark is skipped. Any thread. */
+/** What the bytes of a settings file hold, as reading found them. */
+struct SettingsContent
+{
+    enum class Kind
+    {
+        absent,      ///< no file, or not a regular file: nothing to keep
+        object,      ///< a settings object
+        notAnObject, ///< JSON the parser read whose top value is not an object, or text it found not to be JSON
+        refused      ///< not handed to the parser (over a bound, not UTF-8, a NUL) or unreadable: may hold keys
+    };
+
+    Kind kind = Kind::absent;
+    juce::var object; ///< the object when kind is object, else void
+};
+
+/** The content of the bytes of a settings file: refused when they are longer than maxSettingsFileBytes, nested
+    deeper than maxSettingsNestingDepth, hold a NUL or bytes that are not well-formed UTF-8, or hold a number whose
+    integer or exponent digits the parser would add up past its integers; else what the parser makes of them. A
+    leading UTF-8 byte-order mark is skipped. Any thread. */
+SettingsContent parseSettingsContent (const void* data, std::size_t size);
+
+/** The object of parseSettingsContent, or a void var for any other outcome. Any thread. */
 juce::var parseSettingsObject (const void* data, std::size_t size);
 
-/** parseSettingsObject of the file's content; a void var when the file is missing, not a regular file (a folder,
-    a named pipe, a device), unreadable or larger than the bound (which is then not read at all). Any thread. */
+/** parseSettingsContent of the file's bytes: absent when the file is missing or not a regular file (a folder, a
+    named pipe, a device), refused when it cannot be read or is larger than the bound (then not read at all).
+    Any thread. */
+SettingsContent readSettingsContent (const juce::File& file);
+
+/** The object of readSettingsContent, or a void var for any other outcome. Any thread. */
 juce::var readSettingsObject (const juce::File& file);
 
 /** Replaces the file with the text, as UTF-8 without byte-order mark and with CR LF line ends, written first into

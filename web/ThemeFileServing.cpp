@@ -2,6 +2,7 @@
 
 #include "web/MimeTypes.h"
 #include "web/Resources.h"
+#include "web/ThemeFileReading.h"
 #include "web/ThemeFolders.h"
 #include "web/ThemeRequestName.h"
 
@@ -15,9 +16,9 @@ std::optional<webview::Resource> serveThemeFile (const ThemeContext& context, co
     if (file == juce::File())
         return std::nullopt;
 
-    juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes))
+    const auto bytes = readServedThemeFile (file);
+    if (! bytes.has_value())
         return std::nullopt;
-    return makeResource (bytes.getData(), bytes.getSize(), getMimeType (file.getFileName()));
+    return makeResource (bytes->getData(), bytes->getSize(), getMimeType (file.getFileName()));
 }
 } // namespace vorn::web

@@ -1,5 +1,6 @@
 #include "web/ThemeFolders.h"
 
+#include "platform/files/FolderEntries.h"
 #include "processor/shell/PluginSiblingFolder.h"
 #include "web/RegularFile.h"
 #include "web/Settings.h"
@@ -37,10 +38,9 @@ juce::File resolveThemeFile (const ThemeContext& context, const juce::String& fi
         if (themeFolder.productSpecific && productSpecific == nullptr)
             continue;
 
-        // The framework reads a leading "~" as a home folder: the parent check keeps the file inside.
-        const auto candidate = themeFolder.folder.getChildFile (fileName);
-        if (candidate.getParentDirectory().getFullPathName().equalsIgnoreCase (themeFolder.folder.getFullPathName())
-            && isRegularFile (candidate))
+        // Not the framework's child-file operation, which would take "~Tilde.css" for a file in a home folder.
+        const auto candidate = getFolderEntry (themeFolder.folder, fileName);
+        if (candidate != juce::File() && isRegularFile (candidate))
         {
             if (productSpecific != nullptr)
                 *productSpecific = themeFolder.productSpecific;

@@ -1,6 +1,7 @@
 #include "web/ThemeWindowSize.h"
 
 #include "web/CssAnnotation.h"
+#include "web/ThemeFileReading.h"
 #include "web/ThemeFolders.h"
 #include "web/Themes.h"
 
@@ -65,7 +66,7 @@ WindowSize getThemeWindowSize (const ThemeContext& context, bool expanded, Windo
         return defaultSize;
 
     const auto size = readWindowSize (
-        readCssAnnotation (stylesheet.loadFileAsString(), expanded ? "expanded" : "compact"));
+        readCssAnnotation (readStylesheetHead (stylesheet), expanded ? "expanded" : "compact"));
     return size.value_or (defaultSize);
 }
 } // namespace vorn::web

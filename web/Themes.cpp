@@ -3,6 +3,7 @@
 #include "web/CssAnnotation.h"
 #include "web/FolderListing.h"
 #include "web/RegularFile.h"
+#include "web/ThemeFileReading.h"
 #include "web/ThemeFolders.h"
 #include "web/ThemeSettings.h"
 
@@ -23,8 +24,8 @@ ThemeEntry readThemeEntry (const ThemeContext& context, const juce::File& file, 
     entry.productSpecific = productSpecific;
 
     // An unreadable stylesheet reads as empty text, so it is named after its file; so does anything but a regular
-    // file, which is never opened (reading a named pipe would block until something writes to it).
-    entry.name = isRegularFile (file) ? readCssAnnotation (file.loadFileAsString(), "theme") : juce::String();
+    // file, which is never read (reading a named pipe would block until something writes to it).
+    entry.name = readCssAnnotation (readStylesheetHead (file), "theme");
     if (entry.name.isEmpty())
         entry.name = file.getFileNameWithoutExtension();
 

@@ -9,6 +9,15 @@
 
 namespace vorn
 {
+juce::File getFolderEntry (const juce::File& folder, const juce::String& name)
+{
+    const auto path = folder.getFullPathName();
+    if (path.isEmpty() || name.isEmpty())
+        return {};
+    const auto separator = juce::File::getSeparatorString();
+    return juce::File (path.endsWith (separator) ? path + name : path + separator + name);
+}
+
 std::vector<juce::File> listFolderEntries (const juce::File& folder)
 {
     std::vector<juce::File> entries;
@@ -32,7 +41,7 @@ std::vector<juce::File> listFolderEntries (const juce::File& folder)
         const auto length = std::strlen (name);
         if (! isWellFormedUtf8 (name, length))
             continue;
-        entries.push_back (folder.getChildFile (juce::String::fromUTF8 (name, (int) length)));
+        entries.push_back (getFolderEntry (folder, juce::String::fromUTF8 (name, (int) length)));
     }
     ::closedir (directory);
 #endif

@@ -2,6 +2,7 @@
 
 #include "platform/webview/PageBootstrap.h"
 #include "platform/webview/PageJson.h"
+#include "platform/text/WellFormedUtf8.h"
 
 #include <httplib.h>
 
@@ -253,13 +254,17 @@ void LoopbackServer::addCommonHeaders (httplib::Response& response) const
         response.set_header ("Access-Control-Allow-Origin", *allowedOrigin);
 }
 
-std::string LoopbackServer::pathBelowRoot (const httplib::Request& request) const
+std::optional<std::string> LoopbackServer::pathBelowRoot (const httplib::Request& request) const
 {
-    // The decoded path after "/<token>", so it begins with "/"; the query as the page wrote it.
-    auto path = request.path.substr (1 + token.size());
-    if (const auto query = request.target.find ('?'); query != std::string::npos)
-        path += request.target.substr (query);
-    return path;
+    // The target after "/<token>" as the page wrote it, still escaped, so it begins with "/": the delegate
+    // decodes a name once, where it knows what a name is. Decoded here, "%3F" would pass for the query's start,
+    // "%00" would cut the name short and "%2F" would add a folder. A token spelled with escapes matches the
+    // decoded path only, and a target holding a NUL or bytes that are not UTF-8 is no address of ours.
+    const auto prefix = "/" + token + "/";
+    const auto& target = request.target;
+    if (target.compare (0, prefix.size(), prefix) != 0 || ! isWellFormedUtf8 (target.data(), target.size()))
+        return std::nullopt;
+    return target.substr (1 + token.size());
 }
 
 void LoopbackServer::serveGet (const httplib::Request& request, httplib::Response& response)
@@ -276,10 +281,16 @@ void LoopbackServer::serveGet (const httplib::Request& request, httplib::Respons
         return;
     }
 
+    if (! path.has_value())
+    {
+        response.status = 404;
+        return;
+    }
+
     std::optional<Resource> resource;
-    const auto outcome = handoff.call ([&]
-                                       { resource = delegate.provideResource (juce::String::fromUTF8 (path.c_str())); },
-                                       limits.messageThreadTimeout);
+    const auto outcome = handoff.call (
+        [&] { resource = delegate.provideResource (juce::String::fromUTF8 (path->data(), (int) path->size())); },
+        limits.messageThreadTimeout);
 
     if (outcome != MessageThreadHandoff::Outcome::done)
     {

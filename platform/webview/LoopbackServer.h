@@ -50,7 +50,8 @@ public:
     {
         virtual ~Delegate() = default;
 
-        /** The resource for a path below the root ("/" for the root itself, query included), or none. */
+        /** The resource for a path below the root ("/" for the root itself) as the request wrote it: still
+            escaped, query included. None answers 404. */
         virtual std::optional<Resource> provideResource (const juce::String& path) = 0;
 
         /** One message the page posted, parsed from JSON; `page` names the page load that sent it
@@ -115,7 +116,7 @@ private:
     void servePost (const httplib::Request& request, httplib::Response& response);
     void serveEventStream (const std::string& page, httplib::Response& response);
     void addCommonHeaders (httplib::Response& response) const;
-    std::string pathBelowRoot (const httplib::Request& request) const;
+    std::optional<std::string> pathBelowRoot (const httplib::Request& request) const;
 
     Delegate& delegate;
     const Limits limits;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/files/FolderEntries.h"
 #include "tests/support/ScratchHome.h"
 #include "web/Themes.h"
 
@@ -18,10 +19,11 @@ protected:
     juce::File productThemes() const { return home.makerFolder().getChildFile ("Olvanto/Themes"); }
     juce::File installedThemes() const { return context.installedThemeFolder; }
 
-    /** Writes a file (and its folders) and answers it. */
+    /** Writes a file (and its folders) and answers it; a name without "/" names a file directly in folder, also
+        one starting with "~". */
     static juce::File put (const juce::File& folder, const juce::String& name, const juce::String& text = "body {}")
     {
-        const auto file = folder.getChildFile (name);
+        const auto file = name.containsChar ('/') ? folder.getChildFile (name) : vorn::getFolderEntry (folder, name);
         EXPECT_TRUE (file.getParentDirectory().createDirectory());
         EXPECT_TRUE (file.replaceWithText (text));
         return file;
