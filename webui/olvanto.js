@@ -523,8 +523,8 @@ function initAboutFocus() {
     document.addEventListener('keydown', (event) => {
         if (!overlay.classList.contains('active')) return;
         if (event.key === 'Escape') {
-            // An open list inside takes its own Escape first.
-            if (overlay.querySelector('.dropdown.open')) return;
+            // An open list inside takes its own Escape first, whichever listener runs first.
+            if (event.defaultPrevented || overlay.querySelector('.dropdown.open')) return;
             event.preventDefault();
             overlay.classList.remove('active');
         } else if (event.key === 'Tab') {

@@ -399,6 +399,13 @@ describe('About box, links and new groove', () => {
         assert.equal(await focused(), 'theme-toggle-btn');
         assert.equal(await page.evaluate(() => document.querySelector('.container').inert), true);
         await page.keyboard.press('ArrowDown');
+        // Escape closes an open theme list first, then the box.
+        await page.keyboard.press('Shift+Tab');
+        await page.keyboard.press('Enter');
+        await page.locator('#theme-dropdown.open').waitFor();
+        await page.keyboard.press('Escape');
+        assert.equal(await page.locator('#theme-dropdown.open').count(), 0);
+        assert.equal(await isOpen(), true);
         await page.keyboard.press('Escape');
         assert.equal(await isOpen(), false);
         assert.equal(await focused(), 'About Vorn Olvanto');
