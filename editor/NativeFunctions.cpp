@@ -130,11 +130,11 @@ juce::var loadSetting (const juce::String& settingsName, const Arguments& args)
     return result;
 }
 
-juce::var setScale (OlvantoAudioProcessor& processor, const Arguments& args)
+PublishedScale::Snapshot setScale (OlvantoAudioProcessor& processor, const Arguments& args)
 {
     if (args.size() >= 2)
         processor.setScale (toIntSaturating (args[0]), toIntSaturating (args[1]));
-    return createScaleObject (processor);
+    return processor.publishedScale.load();
 }
 
 juce::var forwardKeyEvent (const Arguments& args, const KeyForwarder& forward)

@@ -53,8 +53,9 @@ juce::var saveSetting (const juce::String& settingsName, const Arguments& args);
 /** Looks the key (first argument) up in the product's settings; a result object with "value" when found. */
 juce::var loadSetting (const juce::String& settingsName, const Arguments& args);
 
-/** With root and mask given, sets the processor's scale (it normalises both); answers the scale now held. */
-juce::var setScale (OlvantoAudioProcessor& processor, const Arguments& args);
+/** With root and mask given, sets the processor's scale (it normalises both); answers the scale now held,
+    as one reading: its counter belongs to its root and mask. */
+PublishedScale::Snapshot setScale (OlvantoAudioProcessor& processor, const Arguments& args);
 
 /** Hands on a key from the page: its name and whether it went down. */
 using KeyForwarder = std::function<void (const juce::String& keyName, bool down)>;

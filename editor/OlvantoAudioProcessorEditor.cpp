@@ -16,6 +16,8 @@
 #include "web/ThemeFunctions.h"
 #include "web/ThemeWindowSize.h"
 
+#include <limits>
+
 // clang-format off
 const std::array<const char*, 36> OlvantoAudioProcessorEditor::sliderParameterIds {
     "velocitylo", "velocitymid", "velocityhi", "continuity", "minduration", "maxduration", "temperature",
@@ -41,6 +43,7 @@ using Arguments = juce::Array<juce::var>;
 using Completion = vorn::webview::NativeFunctionCompletion;
 
 constexpr const char* nothingToExport = "Nothing to export yet: play the transport first";
+constexpr const char* notWritten = "Could not write the MIDI file to the temporary folder";
 
 /** The variable through which an end-to-end test that hosts the built plug-in reaches its editor's page
     side: when it names a file, the editor's web view is built headless (no browser of its own, so the
@@ -70,6 +73,16 @@ std::optional<juce::File> exportedFile (const juce::String& path)
     if (! file.existsAsFile())
         return std::nullopt;
     return file;
+}
+
+/** Why an export gave no file: there were no notes, or they could not be written. */
+juce::var exportFailure (const OlvantoAudioProcessor& processor)
+{
+    const auto played = ! processor.generatedNotes
+                              .getNotesInRange (std::numeric_limits<double>::lowest(),
+                                                std::numeric_limits<double>::max())
+                              .empty();
+    return vorn::web::makeResult (false, played ? notWritten : nothingToExport);
 }
 } // namespace
 
@@ -134,10 +147,12 @@ vorn::webview::Options OlvantoAudioProcessorEditor::createWebOptions()
                   .withNativeFunction ("setScale",
                                        [this] (const Arguments& args, Completion complete)
                                        {
-                                           auto answer = NativeFunctions::setScale (processorRef, args);
+                                           // One reading for both: a change found in between would
+                                           // otherwise be counted as sent while the page never saw it.
+                                           const auto taken = NativeFunctions::setScale (processorRef, args);
                                            // The page made this change itself: the timer must not echo it.
-                                           lastScaleChangeCounter = processorRef.scaleChangeCounter.load();
-                                           complete (answer);
+                                           lastScaleChangeCounter = taken.counter;
+                                           complete (NativeFunctions::createScaleObject (taken));
                                        })
                   .withNativeFunction ("setExpandedView",
                                        [this] (const Arguments& args, Completion complete)
@@ -213,11 +228,17 @@ std::optional<vorn::webview::Resource> OlvantoAudioProcessorEditor::getResource 
 
 void OlvantoAudioProcessorEditor::timerCallback()
 {
-    pushLiveView (false);
+    // While the view is not showing, its events are dropped: once it shows again the page gets the
+    // current live view and scale, whatever was missed meanwhile.
+    const auto showing = webView.isShowing();
+    const auto shownAgain = showing && ! viewWasShowing;
+    viewWasShowing = showing;
+
+    pushLiveView (shownAgain);
 
     // One reading: the event shows the scale of the change the counter counts.
     const auto scale = processorRef.publishedScale.load();
-    if (scale.counter != lastScaleChangeCounter)
+    if (shownAgain || scale.counter != lastScaleChangeCounter)
     {
         lastScaleChangeCounter = scale.counter;
         webView.emitEventIfBrowserIsVisible ("scaleChanged", NativeFunctions::createScaleObject (scale));
@@ -253,7 +274,7 @@ void OlvantoAudioProcessorEditor::exportAndDragMidi (const Completion& completio
     const auto file = exportedFile (processorRef.exportMidiToTempFile());
     if (! file.has_value())
     {
-        completion (vorn::web::makeResult (false, nothingToExport));
+        completion (exportFailure (processorRef));
         return;
     }
 
@@ -268,7 +289,7 @@ void OlvantoAudioProcessorEditor::exportMidi (const Completion& completion)
     const auto file = exportedFile (processorRef.exportMidiToTempFile());
     if (! file.has_value())
     {
-        completion (vorn::web::makeResult (false, nothingToExport));
+        completion (exportFailure (processorRef));
         return;
     }
 

@@ -82,6 +82,8 @@ private:
     int lastInputVersion = 0;
     juce::int64 lastWindowStart = -1;
     int lastPlayingStep = -2;
+    /** Whether the web view showed at the last tick; the page missed the events of the time between. */
+    bool viewWasShowing = false;
 
     OlvantoAudioProcessor& processorRef;
     const juce::String settingsName { "Olvanto" };

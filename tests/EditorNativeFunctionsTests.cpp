@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
 using olvanto::test::EditorPage;
 using olvanto::test::jsonText;
 
@@ -138,6 +143,39 @@ TEST (EditorNativeFunctions, ScalesAreTheTableInOrderWithRootRelativeMasks)
         EXPECT_EQ (static_cast<int> (scales[i]["mask"]), scaleTable[(size_t) i].mask) << i;
         EXPECT_EQ (static_cast<int> (scales[i]["mask"]) & 1, 1) << "bit 0 is the root: " << i;
     }
+}
+
+// Notes were played but the temporary file cannot be written (here the folder by its name is open to
+// everyone, so the export refuses it): the page says so, not that there is nothing to export.
+TEST (EditorNativeFunctions, AnExportWhoseFileCannotBeWrittenSaysSo)
+{
+    const auto sharedTemp = juce::File ("/tmp").getChildFile ("olvanto-editor-export-" + juce::String (getpid()));
+    sharedTemp.deleteRecursively();
+    ASSERT_TRUE (sharedTemp.createDirectory());
+    chmod (sharedTemp.getFullPathName().toRawUTF8(), 01777);
+    const auto planted = sharedTemp.getChildFile ("vorn-olvanto-" + juce::String ((int) geteuid()));
+    ASSERT_TRUE (planted.createDirectory());
+    chmod (planted.getFullPathName().toRawUTF8(), 0777);
+    setenv ("TMPDIR", sharedTemp.getFullPathName().toRawUTF8(), 1);
+
+    {
+        EditorPage page;
+        NoteHistory::Note played;
+        played.start = 0.0;
+        played.length = 1.0;
+        played.note = 60;
+        played.velocity = 100;
+        played.channel = 1;
+        page.processor.generatedNotes.addNote (played);
+
+        constexpr const char* notWritten =
+            R"({"success": false, "error": "Could not write the MIDI file to the temporary folder"})";
+        EXPECT_EQ (jsonText (page.call ("exportAndDragMidi", "[]")), notWritten);
+        EXPECT_EQ (jsonText (page.call ("exportMIDI", "[]")), notWritten);
+    }
+
+    unsetenv ("TMPDIR");
+    sharedTemp.deleteRecursively();
 }
 
 TEST (EditorNativeFunctions, ViewSizeNewGrooveAndTheProcessorSeeTheirCalls)

@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <thread>
 
 using olvanto::test::EditorPage;
 using olvanto::test::jsonText;
@@ -195,4 +199,58 @@ TEST (LiveView, ScaleChangesAreSentUnlessThePageMadeThem)
     EXPECT_EQ (static_cast<int> (events.back()["root"]), processor.currentScaleRoot.load());
     EXPECT_EQ (static_cast<int> (events.back()["mask"]), processor.currentScaleMask.load());
     EXPECT_EQ (events.back().getDynamicObject()->getProperties().getName (0).toString(), "root");
+}
+
+// A scale found on the audio side while the page's "setScale" is being answered: whether it lands before,
+// during or after the answer is built, the page ends on the processor's scale, by the answer or by a
+// "scaleChanged" after it. A second thread publishes one such change a little later each round, so that
+// some rounds land between the editor's reading of the scale and its keeping of the counter.
+TEST (LiveView, AScaleFoundWhileThePageSetsOneIsNeverLost)
+{
+    EditorPage page;
+    auto& processor = page.processor;
+    page.runTimerFor (100);
+
+    for (int round = 0; round < 160; ++round)
+    {
+        SCOPED_TRACE (round);
+        const int root = round % 12;
+        const int asked = (1 << root) | (1 << (root + 4) % 12) | (1 << (root + 7) % 12); // a major triad
+        const int detectedRoot = (root + 5) % 12;
+        const auto delay = std::chrono::nanoseconds (50 * round);
+
+        std::atomic<bool> watching { false };
+        std::thread detection (
+            [&]
+            {
+                watching = true;
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+                auto isAsked = [&]
+                {
+                    const auto now = processor.publishedScale.load();
+                    return now.root == root && now.mask == asked;
+                };
+                while (! isAsked() && std::chrono::steady_clock::now() < deadline)
+                {
+                }
+                const auto until = std::chrono::steady_clock::now() + delay;
+                while (std::chrono::steady_clock::now() < until)
+                {
+                }
+                processor.publishedScale.publish (detectedRoot, 4095);
+            });
+        while (! watching)
+            std::this_thread::yield();
+        const auto before = page.eventsNamed ("scaleChanged").size();
+        const auto answer = page.call ("setScale", "[" + std::to_string (root) + ", " + std::to_string (asked) + "]");
+        detection.join();
+        page.runTimerFor (50);
+
+        auto shown = answer;
+        if (const auto events = page.eventsNamed ("scaleChanged"); events.size() > before)
+            shown = events.back();
+        const auto held = processor.publishedScale.load();
+        ASSERT_EQ (static_cast<int> (shown["root"]), held.root);
+        ASSERT_EQ (static_cast<int> (shown["mask"]), held.mask);
+    }
 }

@@ -375,7 +375,9 @@ function initMidiExport() {
     if (button) {
         button.draggable = true;
         // A press that became a drag ends in a click as well once the browser's own drag is cancelled;
-        // that click must not open the save dialog over the drag the plug-in started.
+        // that click must not open the save dialog over the drag the plug-in started. Only the click of
+        // that same press is dropped: a drag released outside the button gives none, so the mark goes
+        // once the press has ended, and a click from the keyboard (detail 0) is never a drag's.
         let dragged = false;
         button.addEventListener('pointerdown', () => { dragged = false; });
         button.addEventListener('dragstart', (event) => {
@@ -383,12 +385,16 @@ function initMidiExport() {
             dragged = true;
             exportMidi('exportAndDragMidi');
         });
+        const pressEnded = () => { if (dragged) setTimeout(() => { dragged = false; }, 0); };
+        document.addEventListener('pointerup', pressEnded, true);
+        document.addEventListener('pointercancel', pressEnded, true);
         button.addEventListener('click', (event) => {
             event.preventDefault();
-            if (dragged) {
+            if (dragged && event.detail !== 0) {
                 dragged = false;
                 return;
             }
+            dragged = false;
             exportMidi('exportMIDI');
         });
     }
@@ -447,17 +453,90 @@ function initAbout() {
         },
     });
     for (const id of ['theme-css', 'layout-css']) byId(id)?.addEventListener('load', scheduleLiveRender);
-    document.querySelector('.logo')?.addEventListener('click', (event) => {
+    const logo = document.querySelector('.logo');
+    const openAbout = (event) => {
         event.preventDefault();
         byId('about-modal')?.classList.add('active');
         updateDarkModeToggle();
         loadThemes();
-    });
+    };
+    logo?.addEventListener('click', openAbout);
+    if (logo) onKeyActivation(logo, openAbout);
+    initAboutFocus();
     document.addEventListener('click', (event) => {
         const link = event.target instanceof Element ? event.target.closest('a.external') : null;
         if (!link) return;
         event.preventDefault();
         callNative('openURL', link.href).catch((error) => console.error('Error opening URL:', error));
+    });
+}
+
+const focusableSelector = 'a[href], button, input, select, textarea, [tabindex]:not([tabindex="-1"])';
+
+/** Elements that act as buttons without being ones: Space works them instead of reaching the host. */
+const ownSpaceSelector = '.logo, .piano-key';
+
+/**
+ * Makes an element that is no button work like one from the keyboard: Enter when pressed, Space when
+ * released, as a button does.
+ */
+function onKeyActivation(element, action) {
+    element.addEventListener('keydown', (event) => {
+        if (event.key === 'Enter') action(event);
+        else if (isSpace(event)) event.preventDefault();
+    });
+    element.addEventListener('keyup', (event) => { if (isSpace(event)) action(event); });
+}
+
+/**
+ * The About box is modal for the keyboard too: while it is open the page behind it is inert, the focus
+ * is inside it, Tab and Shift+Tab go round inside it and Escape closes it, as the framework's dialogs do.
+ * Its close button only takes the class away, so the class is watched; once closed, the focus goes back
+ * to where it was when the box opened.
+ */
+function initAboutFocus() {
+    const overlay = byId('about-modal');
+    if (!overlay) return;
+    let returnFocus = null;
+    const focusable = () => [...overlay.querySelectorAll(focusableSelector)]
+        .filter((element) => !element.disabled && element.getClientRects().length > 0);
+    const opened = () => {
+        returnFocus = document.activeElement instanceof HTMLElement && document.activeElement !== document.body
+            ? document.activeElement : document.querySelector('.logo');
+        container?.setAttribute('inert', '');
+        focusable()[0]?.focus();
+    };
+    const closed = () => {
+        container?.removeAttribute('inert');
+        const focusWasInside = overlay.contains(document.activeElement) || document.activeElement === document.body;
+        if (focusWasInside && returnFocus?.isConnected) returnFocus.focus();
+        returnFocus = null;
+    };
+    let open = false;
+    new MutationObserver(() => {
+        const active = overlay.classList.contains('active');
+        if (active === open) return;
+        open = active;
+        if (active) opened();
+        else closed();
+    }).observe(overlay, { attributes: true, attributeFilter: ['class'] });
+    document.addEventListener('keydown', (event) => {
+        if (!overlay.classList.contains('active')) return;
+        if (event.key === 'Escape') {
+            // An open list inside takes its own Escape first, whichever listener runs first.
+            if (event.defaultPrevented || overlay.querySelector('.dropdown.open')) return;
+            event.preventDefault();
+            overlay.classList.remove('active');
+        } else if (event.key === 'Tab') {
+            const elements = focusable();
+            event.preventDefault();
+            if (elements.length === 0) return;
+            const current = elements.indexOf(document.activeElement);
+            const next = event.shiftKey
+                ? (current <= 0 ? elements.length - 1 : current - 1)
+                : (current < 0 || current === elements.length - 1 ? 0 : current + 1);
+            elements[next].focus();
+        }
     });
 }
 
@@ -527,10 +606,15 @@ function readColors() {
 
 const isNumber = (value) => typeof value === 'number' && Number.isFinite(value);
 
-/** Notes of a view array: only well-formed notes ([start, length, note, velocity, lane] of numbers) are drawn. */
+const isMidiNote = (value) => isNumber(value) && value >= 0 && value <= 127;
+
+/**
+ * Notes of a view array: only well-formed notes ([start, length, note, velocity, lane] of numbers, the
+ * note in MIDI's 0..127) are drawn. A pitch outside would stretch the rolls' ranges without end.
+ */
 function notesOf(list) {
     if (!Array.isArray(list)) return [];
-    return list.filter((note) => Array.isArray(note) && isNumber(note[0]) && isNumber(note[1]) && isNumber(note[2]) && isNumber(note[3]));
+    return list.filter((note) => Array.isArray(note) && isNumber(note[0]) && isNumber(note[1]) && isMidiNote(note[2]) && isNumber(note[3]));
 }
 
 function inputRange(input) {
@@ -747,6 +831,8 @@ let scaleMode = 0;
 let learnMode = 0;
 const scaleModes = ['select', 'edit', 'auto', 'learn'];
 const keyElements = [];
+/** The key that holds the keyboard's one tab stop once the focus has been in it; the root before. */
+let keyTabStop = null;
 
 const whiteKeys = [0, 2, 4, 5, 7, 9, 11];
 /** Black keys by pitch class, over the gap after the white key of that position. */
@@ -793,6 +879,8 @@ function renderScale() {
         key.classList.toggle('root', pc === root);
         const state = pc === root ? ' (root)' : inScale ? ' (in scale)' : '';
         key.dataset.help = `${noteNames[pc]}${state}. ${action}`;
+        key.setAttribute('aria-label', `${noteNames[pc]}${state}`);
+        key.tabIndex = pc === (keyTabStop ?? root) ? 0 : -1;
         if (key === currentHelpElement && !statusMessageTimer) showHelpOf(key);
     });
     setText('scale-root', noteNames[root]);
@@ -845,6 +933,23 @@ function buildKeyboard() {
         keyElements[pc] = key;
         keys.append(key);
     }
+    for (const key of keyElements) {
+        key.setAttribute('role', 'button');
+        onKeyActivation(key, onKeyClick);
+        key.addEventListener('keydown', moveKeyFocus);
+    }
+}
+
+/** One tab stop for the twelve keys; the arrows go from key to key in pitch order, round the octave. */
+function moveKeyFocus(event) {
+    const from = keyOf(event);
+    if (from === null) return;
+    const to = { ArrowLeft: from - 1, ArrowDown: from - 1, ArrowRight: from + 1, ArrowUp: from + 1, Home: 0, End: 11 }[event.key];
+    if (to === undefined) return;
+    event.preventDefault();
+    keyTabStop = (to + 12) % 12;
+    renderScale();
+    keyElements[keyTabStop].focus();
 }
 
 function keyOf(event) {
@@ -884,6 +989,33 @@ function setScaleModeClasses() {
     scaleModes.forEach((name, index) => container.classList.toggle(`scale-${name}`, index === scaleMode));
 }
 
+const autoNeedsPitch = 'Auto needs a pitched input: this model follows drums';
+const autoRefused = () => container?.classList.contains('cantus-drums') === true;
+
+/**
+ * Auto follows a pitched input, so with a drum input it is refused whichever way it is chosen. A click is
+ * kept from the control framework; keys, the wheel and anything else that selects the button reach the
+ * group's "change", which is stopped before the binding sees it, and the mode before is drawn again.
+ */
+function refuseAutoWithDrumInput() {
+    const group = byId('scalemode');
+    group?.querySelector('.scale-auto')?.addEventListener('click', (event) => {
+        if (!autoRefused()) return;
+        event.preventDefault();
+        event.stopPropagation();
+        showStatusMessage(autoNeedsPitch);
+    }, { capture: true });
+    // Registered before the binding's listener, so it runs first.
+    group?.addEventListener('change', (event) => {
+        if (!autoRefused() || parseInt(event.detail?.value, 10) !== 2) return;
+        event.stopImmediatePropagation();
+        const kept = String(scaleMode);
+        group.dataset.value = kept;
+        for (const button of group.querySelectorAll('.radio-btn')) button.classList.toggle('selected', button.dataset.value === kept);
+        showStatusMessage(autoNeedsPitch);
+    });
+}
+
 function initScale() {
     buildKeyboard();
     const keys = byId('scale-keys');
@@ -893,6 +1025,7 @@ function initScale() {
         const known = scales[parseInt(event.detail?.value, 10)];
         if (known) setScale(scaleState.root, rotate(known.mask, scaleState.root));
     });
+    refuseAutoWithDrumInput();
     bindRadioGroup('scalemode', (index) => {
         scaleMode = index;
         setScaleModeClasses();
@@ -902,13 +1035,6 @@ function initScale() {
         learnMode = index;
         renderScale();
     });
-    // Auto follows a pitched input: with a drum input the click is kept from the control framework.
-    document.querySelector('#scalemode .scale-auto')?.addEventListener('click', (event) => {
-        if (!container?.classList.contains('cantus-drums')) return;
-        event.preventDefault();
-        event.stopPropagation();
-        showStatusMessage('Auto needs a pitched input: this model follows drums');
-    }, { capture: true });
     onBackendEvent('scaleChanged', (payload) => {
         const scale = readScale(payload);
         if (!scale) return;
@@ -990,8 +1116,9 @@ function isSpace(event) {
 
 function forwardSpace(event) {
     if (!isSpace(event)) return;
-    // A blank typed into a field stays there.
+    // A blank typed into a field stays there, and one pressed on the logo or a scale key works that.
     if (event.target instanceof HTMLInputElement) return;
+    if (event.target instanceof Element && event.target.closest(ownSpaceSelector)) return;
     event.preventDefault();
     const down = event.type === 'keydown';
     if (down && document.activeElement && document.activeElement !== document.body) document.activeElement.blur();

@@ -133,6 +133,104 @@ describe('the page against the real editor', { skip }, () => {
         await page.locator('#scale-dropdown .dropdown-selected').getByText('Custom', { exact: true }).waitFor();
     });
 
+    // Keys only: Tab and Shift+Tab to move, the controls' own keys to change them.
+    test('from the keyboard alone: every control is reached and each change is the plug-in\'s', async (t) => {
+        const page = await openEditorPage(t);
+        for (const [id, value] of [['scalemode', 0], ['continuity', 0.5], ['minduration', 1], ['maxduration', 16], ['model', 0], ['exportbars', 2]]) {
+            assert.equal(await host.command(`set ${id} ${value}`), 'ok');
+        }
+        // C chromatic, whatever the tests before left.
+        await callNative(page, 'setScale', 0, 4095);
+        await page.reload();
+        await page.waitForFunction(() => !document.body.classList.contains('loading'));
+        await page.waitForFunction(() => document.getElementById('continuity').dataset.value === '50'
+            && document.getElementById('exportbars').dataset.value === '2');
+        const focused = () => page.evaluate(() => {
+            const element = document.activeElement;
+            if (!element || element === document.body) return 'body';
+            const owner = element.closest('[id]');
+            const visible = element.getClientRects().length > 0 && !element.closest('[inert]');
+            return `${owner?.id ?? ''}|${element.getAttribute('aria-label') ?? ''}${visible ? '' : '|hidden'}`;
+        });
+
+        // The whole page forwards, then back: the same stops in reverse, each shown and none behind a box.
+        const forwards = [];
+        for (let i = 0; i < 120; i++) {
+            await page.keyboard.press('Tab');
+            const now = await focused();
+            if (now === forwards[0] || now === 'body') break;
+            forwards.push(now);
+        }
+        assert.ok(forwards.length < 120, 'the walk comes round');
+        assert.deepEqual(forwards.filter((stop) => stop.endsWith('|hidden')), []);
+        const ids = forwards.map((stop) => stop.split('|')[0]);
+        for (const id of ['newGroove', 'expandView', 'midiDrag', 'model-dropdown', 'continuity', 'durationMinMax',
+            'noteMinMax', 'scale-keys', 'scale-dropdown', 'scalemode', 'learnmode', 'learnchannel', 'kit-dropdown', 'notebd',
+            'minvelbd', 'liveFold', 'exportbars']) {
+            assert.ok(ids.includes(id), `${id} in ${ids.join(' ')}`);
+        }
+        assert.equal(forwards[0], '|About Vorn Olvanto');
+        assert.equal(ids.filter((id) => id === 'scale-keys').length, 1, 'the keyboard is one stop');
+        const backwards = [];
+        for (let i = 0; i < forwards.length - 1; i++) {
+            await page.keyboard.press('Shift+Tab');
+            backwards.push(await focused());
+        }
+        // From the first stop, where the walk came round to, back to the last and on.
+        assert.deepEqual(backwards, forwards.slice(1).reverse());
+
+        const tabTo = async (wanted, key = 'Tab') => {
+            for (let i = 0; i < 120; i++) {
+                if ((await focused()).startsWith(wanted)) return;
+                await page.keyboard.press(key);
+            }
+            assert.fail(`${wanted} never got the focus`);
+        };
+        const hostHas = (id, wanted) => eventually(async () => Math.abs(await hostValue(host, id) - wanted) < 1e-4,
+            `${id} = ${wanted}`);
+
+        // The About box: in with Enter, round inside with Tab, out with Escape, back on the logo.
+        await tabTo('|About Vorn Olvanto', 'Shift+Tab');
+        await page.keyboard.press('Enter');
+        await page.locator('#about-modal.active').waitFor();
+        await page.locator('#about-version').getByText(/^Version /).waitFor();
+        for (let i = 0; i < 6; i++) {
+            await page.keyboard.press('Tab');
+            assert.ok(await page.evaluate(() => document.getElementById('about-modal').contains(document.activeElement)));
+        }
+        await page.keyboard.press('Escape');
+        assert.equal(await focused(), '|About Vorn Olvanto');
+
+        await tabTo('model-dropdown');
+        await page.keyboard.press('ArrowDown');
+        await hostHas('model', 1);
+        await tabTo('continuity');
+        await page.keyboard.press('ArrowRight');
+        await hostHas('continuity', 0.51);
+        await tabTo('durationMinMax');
+        await page.keyboard.press('ArrowRight');
+        await hostHas('minduration', 2);
+        await tabTo('scale-keys');
+        assert.equal(await focused(), 'scale-keys|C (root)');
+        await page.keyboard.press('ArrowRight');
+        await page.keyboard.press('ArrowRight');
+        await page.keyboard.press('Enter');
+        await hostHas('scaleroot', 2);
+        await page.locator('#scale-root').getByText('D', { exact: true }).waitFor();
+        await tabTo('scalemode');
+        await page.keyboard.press('ArrowRight');
+        await hostHas('scalemode', 1);
+        await tabTo('exportbars');
+        await page.keyboard.press('ArrowRight');
+        await hostHas('exportbars', 3);
+        // Shift+Tab back to the keyboard: its stop is the key last used, and Edit now puts keys in or out.
+        await tabTo('scale-keys', 'Shift+Tab');
+        assert.equal(await focused(), 'scale-keys|D (root)');
+        await page.keyboard.press('ArrowRight');
+        await page.keyboard.press('Enter');
+        await eventually(async () => (await callNative(page, 'getScale')).mask === (4095 & ~(1 << 3)), 'D# out of the scale');
+    });
+
     test('with the transport running, the rolls show the notes the processor generated', async (t) => {
         const page = await openEditorPage(t);
         const models = await callNative(page, 'initModels');

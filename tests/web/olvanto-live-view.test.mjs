@@ -187,6 +187,17 @@ describe('live view rolls', () => {
         await assertSeen(page, 'live-out', [[x(4) + 2, 60, 'line-soft'], [x(10) + 2, 60, 'accent']]);
     });
 
+    // A pitch of 1e16 once widened the input range one semitone at a time for ever: 1e16 - 1 is 1e16.
+    test('notes outside MIDI\'s 0..127 are skipped: they neither hang the page nor stretch the rolls', { timeout: 20000 }, async (t) => {
+        const page = await open(t);
+        const outside = [[2, 2, 1e16, 127, -1], [4, 2, -5, 127, -1], [6, 2, 128, 127, -1], [2, 2, -1e16, 127, -1]];
+        await showView(page, view({ input: [...outside, [8, 2, 60, 127, -1]], output: [...outside, [10, 2, 60, 127, -1]] }));
+        // The input roll spans 53..67 around its one note, in 8-pixel rows.
+        await assertSeen(page, 'live-in', [[x(2) + 2, 4, 'empty'], [x(2) + 2, 116, 'empty'], [x(8) + 2, 60, 'muted']]);
+        // The output roll keeps the Note Range; nothing is pinned at its ends.
+        await assertSeen(page, 'live-out', [[x(2) + 2, 2, 'empty'], [x(2) + 2, 118, 'empty'], [x(10) + 2, 60, 'accent']]);
+    });
+
     test('the first view comes from getLiveView at load', async (t) => {
         const page = await open(t, { config: { behaviour: { getLiveView: view({ windowStart: 0, playing: 5, output: [[1, 1, 60, 127, -1]] }) } } });
         await nextFrame(page);
@@ -389,6 +400,86 @@ describe('scale keyboard', () => {
         assert.equal(await page.evaluate(() => window.autoClicksSeen), 0);
         assert.equal(await page.locator('#scalemode').getAttribute('data-value'), '0');
         assert.deepEqual(await page.evaluate(() => standIn.relaySets.filter((set) => set.name === 'scalemode')), []);
+    });
+
+    test('Auto with a drum input is refused by the keys and the wheel too, with the same message', async (t) => {
+        const refused = 'Auto needs a pitched input: this model follows drums';
+        const modeSets = (page) => page.evaluate(() => standIn.relaySets.filter((set) => set.name === 'scalemode').map((set) => set.value));
+        const selected = (page) => page.locator('#scalemode .radio-btn.selected').textContent();
+        const ways = [
+            ['ArrowRight from Edit', 1, async (page) => {
+                await page.locator('#scalemode').focus();
+                await page.keyboard.press('ArrowRight');
+            }],
+            ['End from Edit', 1, async (page) => {
+                await page.locator('#scalemode').focus();
+                // Learn is last, Auto before it: End then ArrowLeft passes through Learn to Auto.
+                await page.keyboard.press('End');
+                await page.keyboard.press('ArrowLeft');
+            }],
+            ['a wheel notch down from Edit', 1, async (page) => {
+                await page.locator('#scalemode').hover();
+                await page.mouse.wheel(0, 100);
+            }],
+            ['a wheel notch up from Learn', 3, async (page) => {
+                await page.locator('#scalemode').hover();
+                await page.mouse.wheel(0, -100);
+            }],
+        ];
+        for (const [way, from, choose] of ways) {
+            await t.test(way, async (t) => {
+                const page = await open(t, { model: 0 });
+                await setMode(page, from);
+                const before = await modeSets(page);
+                await choose(page);
+                await page.locator('.status-bar').getByText(refused, { exact: true }).waitFor();
+                await nextFrame(page);
+                assert.equal(await page.locator('#scalemode').getAttribute('data-value') === '2', false);
+                assert.notEqual(await selected(page), 'Auto');
+                assert.equal((await modeSets(page)).slice(before.length).includes(2), false);
+                assert.equal(await page.evaluate(() => document.querySelector('.container').classList.contains('scale-auto')), false);
+            });
+        }
+        // With a pitched input the same key reaches Auto.
+        const page = await open(t);
+        await setMode(page, 1);
+        await page.locator('#scalemode').focus();
+        await page.keyboard.press('ArrowRight');
+        await page.waitForFunction(() => standIn.relaySets.some((set) => set.name === 'scalemode' && set.value === 2));
+    });
+
+    test('from the keyboard: one tab stop for the keys, arrows round the octave, Enter and Space work a key', async (t) => {
+        const page = await open(t);
+        await setMode(page, 1);
+        const focused = () => page.evaluate(() => {
+            const element = document.activeElement;
+            return [element.getAttribute('role'), element.getAttribute('aria-label')];
+        });
+        // Back from the scale list: the keyboard's stop is its root.
+        await page.locator('#scale-dropdown .dropdown-trigger').focus();
+        await page.keyboard.press('Shift+Tab');
+        assert.deepEqual(await focused(), ['button', 'C (root)']);
+        assert.equal(await page.getByRole('group', { name: 'Scale keyboard' }).getByRole('button').count(), 12);
+        await page.keyboard.press('ArrowLeft');
+        assert.deepEqual(await focused(), ['button', 'B (in scale)']);
+        await page.keyboard.press('ArrowRight');
+        await page.keyboard.press('ArrowRight');
+        assert.deepEqual(await focused(), ['button', 'C# (in scale)']);
+        await page.keyboard.press('Enter');
+        await page.waitForFunction(() => standIn.calls.filter((call) => call.name === 'setScale').length === 1);
+        assert.deepEqual(await focused(), ['button', 'C#']);
+        await page.keyboard.press('Space');
+        await page.waitForFunction(() => standIn.calls.filter((call) => call.name === 'setScale').length === 2);
+        await page.keyboard.press('Shift+Enter');
+        await page.waitForFunction(() => standIn.calls.filter((call) => call.name === 'setScale').length === 3);
+        assert.deepEqual(await scaleCalls(page), [[0, 4095 ^ 2], [0, 4095], [1, 4095]]);
+        assert.equal(await text(page, '#scale-root'), 'C#');
+        // Space worked the key; it did not also go to the host.
+        assert.deepEqual(await calls(page, 'forwardKeyEvent'), []);
+        // Away and back: the stop stays on the key last used.
+        await page.keyboard.press('Tab');
+        await page.keyboard.press('Shift+Tab');
+        assert.deepEqual(await focused(), ['button', 'C# (root)']);
     });
 
     test('through the control framework: a mode button and a scale picked from the list', async (t) => {

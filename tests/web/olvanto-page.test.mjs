@@ -261,6 +261,28 @@ describe('MIDI export', () => {
         await page.waitForFunction(() => standIn.calls.some((call) => call.name === 'exportMIDI'));
     });
 
+    test('a drag released away from the button leaves the next click and Enter to save', async (t) => {
+        const page = await open(t, { config: { behaviour: { exportAndDragMidi: { success: true, filePath: '/tmp/vorn_olvanto_export.mid' } } } });
+        const dragAway = async () => {
+            const box = await page.locator('#midiDrag').boundingBox();
+            await page.mouse.move(box.x + 10, box.y + 10);
+            await page.mouse.down();
+            await page.mouse.move(box.x - 200, box.y + 300, { steps: 8 });
+            await page.mouse.up();
+        };
+        const saves = async () => (await calls(page, 'exportMIDI')).length;
+        await dragAway();
+        await page.waitForFunction(() => standIn.calls.filter((call) => call.name === 'exportAndDragMidi').length === 1);
+        await page.locator('#midiDrag').click();
+        await page.waitForFunction(() => standIn.calls.some((call) => call.name === 'exportMIDI'));
+        await dragAway();
+        await page.waitForFunction(() => standIn.calls.filter((call) => call.name === 'exportAndDragMidi').length === 2);
+        await page.locator('#midiDrag').focus();
+        await page.keyboard.press('Enter');
+        await page.waitForFunction(() => standIn.calls.filter((call) => call.name === 'exportMIDI').length === 2);
+        assert.equal(await saves(), 2);
+    });
+
     test('a failed call is logged, not shown', async (t) => {
         const page = await open(t, { config: { behaviour: { exportMIDI: 'throw' } }, expectedProblems: [/^console: Error calling exportMIDI:/] });
         await page.locator('#midiDrag').hover();
@@ -344,6 +366,59 @@ describe('About box, links and new groove', () => {
         await page.waitForFunction(() => standIn.calls.some((call) => call.name === 'getThemes'));
         await page.locator('.modal-close').click();
         assert.equal(await page.evaluate(() => document.getElementById('about-modal').classList.contains('active')), false);
+    });
+
+    test('from the keyboard: the logo opens the About box, the focus stays in it, Escape closes it and the focus comes back', async (t) => {
+        const page = await open(t);
+        const focused = () => page.evaluate(() => {
+            const element = document.activeElement;
+            return element === document.body ? 'body' : element.getAttribute('aria-label') ?? element.id ?? element.className;
+        });
+        const isOpen = () => page.evaluate(() => document.getElementById('about-modal').classList.contains('active'));
+        const logo = page.getByRole('button', { name: 'About Vorn Olvanto' });
+        assert.equal(await logo.count(), 1);
+        // The logo is the page's first tab stop.
+        await page.keyboard.press('Tab');
+        assert.equal(await focused(), 'About Vorn Olvanto');
+        await page.keyboard.press('Enter');
+        assert.equal(await isOpen(), true);
+        assert.equal(await focused(), 'Close');
+        await page.waitForFunction(() => standIn.calls.some((call) => call.name === 'getThemes'));
+        // Round the box with Tab, back with Shift+Tab; nothing behind it is reached.
+        const round = [];
+        for (let i = 0; i < 5; i++) {
+            await page.keyboard.press('Tab');
+            round.push(await focused());
+        }
+        assert.equal(round[3], 'Close');
+        assert.equal(round[4], round[0]);
+        assert.ok(round.includes('theme-toggle-btn'), round.join(', '));
+        await page.keyboard.press('Shift+Tab');
+        assert.equal(await focused(), 'Close');
+        await page.keyboard.press('Shift+Tab');
+        assert.equal(await focused(), 'theme-toggle-btn');
+        assert.equal(await page.evaluate(() => document.querySelector('.container').inert), true);
+        await page.keyboard.press('ArrowDown');
+        // Escape closes an open theme list first, then the box.
+        await page.keyboard.press('Shift+Tab');
+        await page.keyboard.press('Enter');
+        await page.locator('#theme-dropdown.open').waitFor();
+        await page.keyboard.press('Escape');
+        assert.equal(await page.locator('#theme-dropdown.open').count(), 0);
+        assert.equal(await isOpen(), true);
+        await page.keyboard.press('Escape');
+        assert.equal(await isOpen(), false);
+        assert.equal(await focused(), 'About Vorn Olvanto');
+        assert.equal(await page.evaluate(() => document.querySelector('.container').inert), false);
+        assert.deepEqual(await page.evaluate(() => standIn.relaySets.filter((set) => set.name === 'model')), []);
+
+        // Space opens it as well and stays on the page; the close button by Enter gives the focus back.
+        await page.keyboard.press('Space');
+        assert.equal(await isOpen(), true);
+        assert.deepEqual(await calls(page, 'forwardKeyEvent'), []);
+        await page.keyboard.press('Enter');
+        assert.equal(await isOpen(), false);
+        assert.equal(await focused(), 'About Vorn Olvanto');
     });
 
     test('an external link goes to the system browser, the page stays', async (t) => {
