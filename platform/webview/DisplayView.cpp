@@ -11,7 +11,6 @@ constexpr int buttonWidth = 220, buttonHeight = 32;
 DisplayView::DisplayView (const juce::String& rootUrl, const juce::File& displayProgram)
     : root (rootUrl), program (displayProgram), currentUrl (rootUrl)
 {
-    addChildComponent (embedded);
     addChildComponent (restartButton);
     restartButton.onClick = [this] { restart(); };
     start();
@@ -31,7 +30,10 @@ void DisplayView::start()
         return;
     }
 
-    const auto error = process.start (program, root, embedded.getHostWindowID());
+    embedded = std::make_unique<juce::XEmbedComponent> (true, false);
+    addAndMakeVisible (*embedded);
+    embedded->setBounds (getLocalBounds());
+    const auto error = process.start (program, root, embedded->getHostWindowID());
     if (error.isNotEmpty())
     {
         showProblem (error);
@@ -40,7 +42,6 @@ void DisplayView::start()
 
     problem.clear();
     restartButton.setVisible (false);
-    embedded.setVisible (true);
     if (currentUrl != root)
         process.send ("load " + currentUrl);
     repaint();
@@ -104,7 +105,7 @@ void DisplayView::failPendingDrags (const juce::String& error)
 void DisplayView::showProblem (const juce::String& reason)
 {
     problem = "The editor's page cannot be shown: " + reason + ".";
-    embedded.setVisible (false);
+    embedded.reset(); // its window would go on showing what the program last drew
     restartButton.setVisible (true);
     resized();
     repaint();
@@ -118,10 +119,10 @@ void DisplayView::paint (juce::Graphics& g)
 
     auto area = getLocalBounds().reduced (messageMargin);
     area.removeFromBottom (buttonHeight + messageMargin);
-    const juce::String help = "The page needs the display program beside the plug-in's code and the package "
+    const juce::String help = "The page is shown by the display program beside the plug-in's code, which needs "
+                              "WebKitGTK with GTK 3.\nInstall the package "
                               + juce::String (neededPackage)
-                              + " (WebKitGTK with GTK 3). Install it, then start the display again. "
-                                "The plug-in plays without it.";
+                              + ", then start the display again.\nThe plug-in plays without it.";
 
     g.setColour (juce::Colours::white);
     g.setFont (18.0f);
@@ -133,7 +134,8 @@ void DisplayView::paint (juce::Graphics& g)
 
 void DisplayView::resized()
 {
-    embedded.setBounds (getLocalBounds());
+    if (embedded != nullptr)
+        embedded->setBounds (getLocalBounds());
     restartButton.setBounds (messageMargin, getHeight() - messageMargin - buttonHeight, buttonWidth, buttonHeight);
 }
 } // namespace vorn::webview

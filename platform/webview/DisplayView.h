@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 
 namespace vorn::webview
 {
@@ -62,7 +63,8 @@ private:
     int pagesLoaded = 0;
     std::deque<DragOutcome> pendingDrags; // answered in order, as the program answers them
 
-    juce::XEmbedComponent embedded { true, false };
+    // The window the program plugs into; a new one for each run, none while the message shows.
+    std::unique_ptr<juce::XEmbedComponent> embedded;
     juce::TextButton restartButton { "Start the display again" };
     DisplayProcess process { *this }; // last: stopped before the window it is plugged into goes
 
