@@ -54,9 +54,10 @@ juce::File writeGroove (const juce::File& file)
 /** Where a plug-in's display program is laid: the folder beside its code named after it with "_Display". */
 juce::File displayProgramOf (const juce::File& plugin)
 {
-    const auto module = plugin.isDirectory() ? plugin.getChildFile ("Contents/x86_64-linux")
-                                                   .getChildFile (plugin.getFileNameWithoutExtension() + ".so")
-                                             : plugin;
+    const auto module =
+        plugin.isDirectory()
+            ? plugin.getChildFile ("Contents/x86_64-linux").getChildFile (plugin.getFileNameWithoutExtension() + ".so")
+            : plugin;
     return module.getParentDirectory()
         .getChildFile (module.getFileNameWithoutExtension() + "_Display")
         .getChildFile ("olvanto-display");
@@ -215,7 +216,8 @@ public:
 
     juce::Colour pixelAt (juce::Point<int> position)
     {
-        auto* image = XGetImage (display, DefaultRootWindow (display), position.x, position.y, 1, 1, AllPlanes, ZPixmap);
+        auto* image = XGetImage (display, DefaultRootWindow (display), position.x, position.y, 1, 1, AllPlanes,
+                                 ZPixmap);
         if (image == nullptr)
             return {};
         const auto pixel = XGetPixel (image, 0, 0);
@@ -278,7 +280,8 @@ int processesOnDisplay (const juce::String& display)
         const auto comm = entry.getChildFile ("comm").loadFileAsString().trim();
         const auto text = juce::String::fromUTF8 ((const char*) environment.getData(), (int) environment.getSize());
         if ((comm == "olvanto-display" || comm.startsWith ("WebKit"))
-            && juce::StringArray::fromTokens (text.replaceCharacter ('\0', '\n'), "\n", "").contains ("DISPLAY=" + display))
+            && juce::StringArray::fromTokens (text.replaceCharacter ('\0', '\n'), "\n", "")
+                   .contains ("DISPLAY=" + display))
             ++count;
     }
     return count;
@@ -349,9 +352,9 @@ TEST_F (HostedEditorDisplay, WithoutTheDisplayProgramThePluginPlaysAndTheEditorS
         const auto picture = scratch.file ("editor.png");
         const auto groove = writeGroove (scratch.file ("groove.mid"));
 
-        const auto output =
-            outputOf ({ OLVANTO_HOST_PATH, "editor", copy.plugin.getFullPathName(), groove.getFullPathName(), "--seconds",
-                        "3", "--picture", picture.getFullPathName() });
+        const auto output = outputOf ({ OLVANTO_HOST_PATH, "editor", copy.plugin.getFullPathName(),
+                                        groove.getFullPathName(), "--seconds", "3", "--picture",
+                                        picture.getFullPathName() });
         ASSERT_TRUE (output.contains ("editor 832x520")) << output;
         EXPECT_FALSE (output.contains (" 0 note-ons")) << output;
 
@@ -422,8 +425,7 @@ TEST_F (HostedEditorDisplay, DraggingTheMidiButtonDropsTheLastBarsPlayedOnATarge
     ASSERT_NE (screen.display, nullptr);
     olvanto::test::ScratchFolder scratch;
     const auto groove = writeGroove (scratch.file ("groove.mid"));
-    Host host ({ "editor", vst3.getFullPathName().toStdString(), groove.getFullPathName().toStdString(),
-                 "--commands" },
+    Host host ({ "editor", vst3.getFullPathName().toStdString(), groove.getFullPathName().toStdString(), "--commands" },
                { "TMPDIR=" + scratch.folder.getFullPathName().toStdString() });
     ASSERT_TRUE (host.waitForLine ("ready").isNotEmpty()) << host.everything;
     host.send ("open");

@@ -101,8 +101,7 @@ TEST (FileDragOnX11, DraggingOnThePageDropsTheFileOnATargetThatTakesUriLists)
     ASSERT_NE (pointer.display, nullptr);
     DragPageWindow page (file);
     ASSERT_NE (page.view->getBrowser(), nullptr);
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return page.pageShown(); }, 30'000))
-        << page.view->getBrowser()->getProblem();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return page.pageShown(); }, 30'000)) << page.view->getBrowser()->getProblem();
 
     olvanto::test::XdndDropTarget target ({ 600, 100, 200, 200 });
     ASSERT_TRUE (target.isOpen());

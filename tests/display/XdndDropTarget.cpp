@@ -37,9 +37,9 @@ XdndDropTarget::XdndDropTarget (juce::Rectangle<int> area)
     attributes.background_pixel = 0x2050a0;
     attributes.override_redirect = True; // where the test puts it, whatever the window manager thinks
     attributes.event_mask = PropertyChangeMask;
-    window = XCreateWindow (display, DefaultRootWindow (display), area.getX(), area.getY(),
-                            (unsigned) area.getWidth(), (unsigned) area.getHeight(), 0, CopyFromParent, InputOutput,
-                            CopyFromParent, CWBackPixel | CWOverrideRedirect | CWEventMask, &attributes);
+    window = XCreateWindow (display, DefaultRootWindow (display), area.getX(), area.getY(), (unsigned) area.getWidth(),
+                            (unsigned) area.getHeight(), 0, CopyFromParent, InputOutput, CopyFromParent,
+                            CWBackPixel | CWOverrideRedirect | CWEventMask, &attributes);
     const long version = xdndVersion;
     XChangeProperty (display, window, xdndAware, XA_ATOM, 32, PropModeReplace,
                      reinterpret_cast<const unsigned char*> (&version), 1);

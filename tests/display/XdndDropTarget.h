@@ -6,7 +6,6 @@
 #include <mutex>
 #include <thread>
 
-
 struct _XDisplay;
 
 namespace olvanto::test
@@ -45,8 +44,8 @@ private:
     ::_XDisplay* display = nullptr;
     Window window = 0;
     Window source = 0;
-    Atom xdndAware {}, xdndEnter {}, xdndPosition {}, xdndStatus {}, xdndDrop {}, xdndFinished {},
-        xdndLeave {}, xdndSelection {}, xdndActionCopy {}, uriList {}, received {};
+    Atom xdndAware {}, xdndEnter {}, xdndPosition {}, xdndStatus {}, xdndDrop {}, xdndFinished {}, xdndLeave {},
+        xdndSelection {}, xdndActionCopy {}, uriList {}, received {};
     int wakeRead = -1, wakeWrite = -1;
     std::atomic<int> enters { 0 };
     mutable std::mutex lock;

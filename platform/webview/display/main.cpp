@@ -175,8 +175,7 @@ gboolean readCommands (gint fd, GIOCondition, gpointer data)
     }
 
     display.pendingInput.append (buffer, (size_t) got);
-    for (auto end = display.pendingInput.find ('\n'); end != std::string::npos;
-         end = display.pendingInput.find ('\n'))
+    for (auto end = display.pendingInput.find ('\n'); end != std::string::npos; end = display.pendingInput.find ('\n'))
     {
         const auto line = display.pendingInput.substr (0, end);
         display.pendingInput.erase (0, end + 1);
