@@ -9,7 +9,7 @@ constexpr int buttonWidth = 220, buttonHeight = 32;
 } // namespace
 
 DisplayView::DisplayView (const juce::String& rootUrl, const juce::File& displayProgram)
-    : root (rootUrl), program (displayProgram), currentUrl (rootUrl)
+    : root (rootUrl), program (displayProgram)
 {
     addChildComponent (restartButton);
     restartButton.onClick = [this] { restart(); };
@@ -42,7 +42,7 @@ void DisplayView::start()
 
     problem.clear();
     restartButton.setVisible (false);
-    if (currentUrl != root)
+    if (currentUrl.isNotEmpty())
         process.send ("load " + currentUrl);
     repaint();
 }

@@ -25,7 +25,7 @@ public:
     DisplayView (const juce::String& root, const juce::File& program);
     ~DisplayView() override;
 
-    /** Shows `url` (below the root), now or once the program runs again. */
+    /** Shows `url` (below the root), now or once the program runs again; nothing shows before the first. */
     void goToURL (const juce::String& url);
 
     /** Asks the program to drag `file` out of the window while a mouse button is held on the page. */
@@ -58,7 +58,7 @@ private:
 
     const juce::String root;
     const juce::File program;
-    juce::String currentUrl;
+    juce::String currentUrl; // what the program is to show, shown again when it is started again
     juce::String problem;
     int pagesLoaded = 0;
     std::deque<DragOutcome> pendingDrags; // answered in order, as the program answers them

@@ -2,8 +2,8 @@
 //
 //   olvanto-display <root address> <X window id> <parent process id>
 //
-// The page at the root address is shown; navigation stays below the root. Commands come on standard input,
-// one a line: "load <address>" shows another page below the root, "drag <file URI>" starts dragging that file
+// Nothing is shown until the first "load"; navigation stays below the root. Commands come on standard input,
+// one a line: "load <address>" shows a page below the root, "drag <file URI>" starts dragging that file
 // out of the window while a mouse button is held on the page. Answers go to standard output, one a line:
 // "loaded" once a page has finished loading, "drag-started", or "drag-failed <reason>". The program ends at
 // the end of its input (the plug-in closed its pipe or went away) and when its parent process dies. Every
@@ -252,7 +252,6 @@ int main (int argc, char** argv)
     g_signal_connect (display.view, "button-release-event", G_CALLBACK (buttonReleased), &display);
 
     gtk_container_add (GTK_CONTAINER (display.plug), GTK_WIDGET (display.view));
-    webkit_web_view_load_uri (display.view, display.root.c_str());
     gtk_widget_show_all (display.plug);
 
     gtk_main();
