@@ -44,6 +44,7 @@ using Completion = vorn::webview::NativeFunctionCompletion;
 
 constexpr const char* nothingToExport = "Nothing to export yet: play the transport first";
 constexpr const char* notWritten = "Could not write the MIDI file to the temporary folder";
+constexpr const char* dragFailed = "The MIDI file could not be dragged: ";
 
 /** The variable through which an end-to-end test that hosts the built plug-in reaches its editor's page
     side: when it names a file, the editor's web view is built headless (no browser of its own, so the
@@ -278,10 +279,21 @@ void OlvantoAudioProcessorEditor::exportAndDragMidi (const Completion& completio
         return;
     }
 
-    vorn::web::dragFileToHost (file->getFullPathName());
-    auto answer = vorn::web::makeResult (true, {});
-    answer.getDynamicObject()->setProperty ("filePath", file->getFullPathName());
-    completion (answer);
+    // Answered once the display has begun the drag or refused it; the answer may come after the editor has
+    // gone, so it holds nothing of the editor's.
+    const auto path = file->getFullPathName();
+    vorn::web::dragFileToHost (webView, path,
+                               [completion, path] (const juce::String& error)
+                               {
+                                   if (error.isNotEmpty())
+                                   {
+                                       completion (vorn::web::makeResult (false, dragFailed + error));
+                                       return;
+                                   }
+                                   auto answer = vorn::web::makeResult (true, {});
+                                   answer.getDynamicObject()->setProperty ("filePath", path);
+                                   completion (answer);
+                               });
 }
 
 void OlvantoAudioProcessorEditor::exportMidi (const Completion& completion)

@@ -353,13 +353,13 @@ TEST_F (HostedEditorLiveView, ExportMidiAnswersWhenTheDrivenSaveDialogCloses)
             }
     EXPECT_GT (noteOns, 0);
 
-    // The drag answers at once with the exported file, while the drag itself is left to the system.
+    // A drag only begins in the editor's display, under a held mouse button: a headless view has neither, and
+    // the page hears why instead of a success that started nothing.
     ASSERT_TRUE (client.postMessages ({ invokeMessage ("exportAndDragMidi", 3) }));
     const auto dragged = waitForAnswer (stream, 3);
-    EXPECT_TRUE (static_cast<bool> (dragged["success"])) << juce::JSON::toString (dragged, true);
-    EXPECT_TRUE (dragged["filePath"].toString().endsWith ("/vorn_olvanto_export.mid"))
-        << dragged["filePath"].toString();
-    EXPECT_EQ (dragged.getDynamicObject()->getProperties().getName (0).toString(), "success");
+    EXPECT_FALSE (static_cast<bool> (dragged["success"])) << juce::JSON::toString (dragged, true);
+    EXPECT_TRUE (dragged["error"].toString().startsWith ("The MIDI file could not be dragged: "))
+        << juce::JSON::toString (dragged, true);
 
     // The same chooser again, cancelled this time.
     ASSERT_TRUE (client.postMessages ({ invokeMessage ("exportMIDI", 2) }));

@@ -2,12 +2,15 @@
 
 namespace vorn::web
 {
-void dragFileToHost (const juce::String& path)
+void dragFileToHost (vorn::webview::WebBrowserComponent& view, const juce::String& path,
+                     vorn::webview::WebBrowserComponent::DragOutcome outcome)
 {
     // Drop targets get a file URI made from the path as it is: a relative one would name nothing.
     if (! juce::File::isAbsolutePath (path))
+    {
+        outcome ("no file to drag");
         return;
-
-    juce::DragAndDropContainer::performExternalDragDropOfFiles (juce::StringArray (path), false, nullptr, nullptr);
+    }
+    view.startFileDrag (juce::File (path), std::move (outcome));
 }
 } // namespace vorn::web

@@ -1,17 +1,12 @@
 #include "platform/webview/WebBrowserComponent.h"
 
 #include "platform/webview/DisplayAvailability.h"
-
-#include "platform/webview/BrowserTeardown.h"
+#include "platform/webview/DisplayProgram.h"
+#include "platform/webview/DisplayView.h"
 #include "platform/webview/LoopbackServer.h"
 #include "platform/webview/PageBootstrap.h"
 
 #include <atomic>
-
-#include <pthread.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <unistd.h>
 
 namespace vorn::webview
 {
@@ -50,27 +45,6 @@ juce::var toArray (const juce::StringArray& names)
     return values;
 }
 } // namespace
-
-/** The framework's browser, kept below the view's root. */
-class WebBrowserComponent::Browser : public juce::WebBrowserComponent
-{
-public:
-    Browser (const juce::WebBrowserComponent::Options& browserOptions, const vorn::webview::WebBrowserComponent& v)
-        : juce::WebBrowserComponent (browserOptions), view (v)
-    {
-    }
-
-    bool pageAboutToLoad (const juce::String& newURL) override
-    {
-        // The framework shows a blank page before the first one and while hidden.
-        return newURL == "about:blank" || view.isBelowRoot (newURL);
-    }
-
-    void newWindowAttemptingToLoad (const juce::String&) override {}
-
-private:
-    const vorn::webview::WebBrowserComponent& view;
-};
 
 /** Answers the server from the options, on the message thread. */
 class WebBrowserComponent::Dispatcher : public LoopbackServer::Delegate
@@ -146,48 +120,6 @@ private:
 
 namespace
 {
-/*  The framework's browser on Linux forks a child that runs the page; the child reads its commands from a
-    pipe and, once the pipe is closed, loops on the end of file for ever. A host that dies or is killed
-    would leave it spinning. So that fork, and only that one, is marked while the framework's browser is
-    built: in the child a fork handler asks the kernel to kill it when its parent goes, and ends it at once
-    when the parent went before the request was made. (The kernel tells the child when the thread that
-    forked ends: the message thread, which lives as long as the host's windows do.) */
-struct ForkMark
-{
-    std::atomic<pid_t> parent { 0 };
-    std::atomic<pthread_t> thread {};
-};
-
-ForkMark forkMark;
-
-void makeChildDieWithParent()
-{
-    // Runs in the child of every fork of the process; the thread that forked is the child's only thread.
-    const auto parent = forkMark.parent.load();
-    if (parent == 0 || ! pthread_equal (forkMark.thread.load(), pthread_self()))
-        return;
-    forkMark.parent = 0;
-    ::prctl (PR_SET_PDEATHSIG, SIGKILL);
-    if (::getppid() != parent)
-        ::_exit (1);
-}
-
-/** Marks the forks that the calling thread makes while it lives. Message thread. */
-class ScopedChildDiesWithParent
-{
-public:
-    ScopedChildDiesWithParent()
-    {
-        [[maybe_unused]] static const int registered = pthread_atfork (nullptr, nullptr, makeChildDieWithParent);
-        forkMark.thread = pthread_self();
-        forkMark.parent = ::getpid();
-    }
-
-    ~ScopedChildDiesWithParent() { forkMark.parent = 0; }
-
-    JUCE_DECLARE_NON_COPYABLE (ScopedChildDiesWithParent)
-};
-
 // Set only by tests, through ScopedHeadless, on the message thread; read there when a view is built.
 std::optional<WebBrowserComponent::Headless> headlessViews;
 } // namespace
@@ -235,21 +167,10 @@ WebBrowserComponent::WebBrowserComponent (const Options& o, std::optional<Headle
 
     server->start();
 
-    // Without a display the browser's own process could not start: the view then shows nothing.
+    // Without an X display there is no window to plug the page into: the view then shows nothing.
     if (! headless && hasDisplayToShowOn())
     {
-        auto browserOptions = juce::WebBrowserComponent::Options {}.withBackend (options.getBackend());
-        if (options.keepsPageLoadedWhenBrowserIsHidden())
-            browserOptions = browserOptions.withKeepPageLoadedWhenBrowserIsHidden();
-        if (options.getUserAgent().isNotEmpty())
-            browserOptions = browserOptions.withUserAgent (options.getUserAgent());
-
-        {
-            const ScopedChildDiesWithParent childDiesWithParent;
-            browserTeardown = std::make_unique<BrowserTeardown>();
-            browser = std::make_unique<Browser> (browserOptions, *this);
-            browserTeardown->noteStarted();
-        }
+        browser = std::make_unique<DisplayView> (server->getRoot(), findDisplayProgram());
         addAndMakeVisible (*browser);
     }
 
@@ -267,8 +188,6 @@ WebBrowserComponent::~WebBrowserComponent()
     // Before the options (their functions and listeners) and the dispatcher go: no request reaches them
     // after this, and a request still waiting for the message thread gets 503 from the live server.
     server->stop();
-    if (browserTeardown != nullptr)
-        browserTeardown->destroyQuietly ([this] { browser.reset(); });
     browser.reset();
 }
 
@@ -311,9 +230,19 @@ void WebBrowserComponent::sendEvent (const juce::Identifier& eventId, const juce
     server->emitEvent (eventId.toString(), juce::JSON::toString (object, true));
 }
 
-juce::WebBrowserComponent* WebBrowserComponent::getBrowser() const noexcept
+DisplayView* WebBrowserComponent::getBrowser() const noexcept
 {
     return browser.get();
+}
+
+void WebBrowserComponent::startFileDrag (const juce::File& file, DragOutcome outcome)
+{
+    if (browser == nullptr)
+    {
+        outcome ("the editor's page has no display");
+        return;
+    }
+    browser->startFileDrag (file, std::move (outcome));
 }
 
 void WebBrowserComponent::resized()

@@ -5,15 +5,16 @@
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
 namespace vorn::webview
 {
-class BrowserTeardown;
+class DisplayView;
 class LoopbackServer;
 
-/** A web view with page integration: the framework's browser component shows the page, and a loopback
+/** A web view with page integration: the display program shows the page (`DisplayView`), and a loopback
     HTTP server of this view's own carries everything between the page and the plug-in (resources,
     native functions, events, relays), as `Options` describes it.
 
@@ -57,8 +58,8 @@ public:
         JUCE_DECLARE_NON_COPYABLE (ScopedHeadless)
     };
 
-    /** Message thread: starts the view's server and creates the framework's browser component (shown
-        once this component is), then tells the options' lifetime listeners; headless instead while a
+    /** Message thread: starts the view's server and the display program that shows the page (plugged into
+        this component's window), then tells the options' lifetime listeners; headless instead while a
         `ScopedHeadless` exists. */
     explicit WebBrowserComponent (const Options& options);
 
@@ -86,14 +87,20 @@ public:
         not showing (a headless view always sends). */
     void emitEventIfBrowserIsVisible (const juce::Identifier& eventId, const juce::var& object) override;
 
-    /** Message thread: the framework's browser component, or nullptr when headless. */
-    juce::WebBrowserComponent* getBrowser() const noexcept;
+    /** Message thread: the display of the page, or nullptr when headless or without an X display. */
+    DisplayView* getBrowser() const noexcept;
+
+    /** Answers a file drag: empty when the drag began, else why it did not. */
+    using DragOutcome = std::function<void (const juce::String& error)>;
+
+    /** Message thread: starts dragging `file` out of the page while a mouse button is held on it (the page's
+        drag gesture). `outcome` is called once, later or at once: a headless view never drags. */
+    void startFileDrag (const juce::File& file, DragOutcome outcome);
 
     /** Message thread. */
     void resized() override;
 
 private:
-    class Browser;
     class Dispatcher;
 
     WebBrowserComponent (const Options& options, std::optional<Headless> headless);
@@ -105,8 +112,7 @@ private:
     const bool headless;
     std::unique_ptr<Dispatcher> dispatcher; // answers the server's calls from the options
     std::unique_ptr<LoopbackServer> server; // stopped explicitly in the destructor, before the rest goes
-    std::unique_ptr<Browser> browser;
-    std::unique_ptr<BrowserTeardown> browserTeardown; // destroys the browser without its teardown deadlock
+    std::unique_ptr<DisplayView> browser;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WebBrowserComponent)
 };

@@ -7,9 +7,9 @@
 #include <optional>
 #include <vector>
 
-/*  The page-integration side of a web view, for a framework release whose own web browser component
-    only displays pages. The types keep the roles, names and call shapes that the editor code is written
-    against; the transport that carries them lives in this folder too, behind WebBrowserComponent.
+/*  The page-integration side of a web view. The types keep the roles, names and call shapes that the editor
+    code is written against (those of the framework's later web views); the transport that carries them lives
+    in this folder too, behind WebBrowserComponent.
 */
 namespace vorn::webview
 {
@@ -51,6 +51,58 @@ struct WebViewLifetimeListener
 
 class Options;
 
+/** The browser engines a web view could be built on; Linux has one, so the choice is only kept. */
+enum class WebViewBackend
+{
+    defaultBackend,
+    webview2
+};
+
+/** The settings of the Windows engine (WebView2), kept as values: the Linux view does not use them. */
+class WinWebView2Options
+{
+public:
+    [[nodiscard]] WinWebView2Options withDLLLocation (const juce::File& f) const
+    {
+        return with (&WinWebView2Options::dllLocation, f);
+    }
+    [[nodiscard]] WinWebView2Options withUserDataFolder (const juce::File& f) const
+    {
+        return with (&WinWebView2Options::userDataFolder, f);
+    }
+    [[nodiscard]] WinWebView2Options withStatusBarDisabled() const
+    {
+        return with (&WinWebView2Options::disableStatusBar, true);
+    }
+    [[nodiscard]] WinWebView2Options withBuiltInErrorPageDisabled() const
+    {
+        return with (&WinWebView2Options::disableBuiltInErrorPage, true);
+    }
+    [[nodiscard]] WinWebView2Options withBackgroundColour (juce::Colour c) const
+    {
+        return with (&WinWebView2Options::backgroundColour, c);
+    }
+
+    juce::File getDLLLocation() const { return dllLocation; }
+    juce::File getUserDataFolder() const { return userDataFolder; }
+    bool getIsStatusBarDisabled() const noexcept { return disableStatusBar; }
+    bool getIsBuiltInErrorPageDisabled() const noexcept { return disableBuiltInErrorPage; }
+    juce::Colour getBackgroundColour() const { return backgroundColour; }
+
+private:
+    template <typename Member, typename Value>
+    WinWebView2Options with (Member WinWebView2Options::*member, Value&& value) const
+    {
+        auto copy = *this;
+        copy.*member = std::forward<Value> (value);
+        return copy;
+    }
+
+    juce::File dllLocation, userDataFolder;
+    bool disableStatusBar = false, disableBuiltInErrorPage = false;
+    juce::Colour backgroundColour;
+};
+
 /** Something that adds its own registrations to a web view's options (the parameter relays). */
 struct OptionsBuilder
 {
@@ -62,8 +114,8 @@ struct OptionsBuilder
 class Options
 {
 public:
-    using Backend = juce::WebBrowserComponent::Options::Backend;
-    using WinWebView2 = juce::WebBrowserComponent::Options::WinWebView2;
+    using Backend = WebViewBackend;
+    using WinWebView2 = WinWebView2Options;
 
     struct NamedFunction
     {

@@ -62,10 +62,22 @@ void deliverPendingMessages (int maximumMilliseconds)
 void runMessageLoopFor (int milliseconds)
 {
     jassert (juce::MessageManager::existsAndIsCurrentThread());
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-    while (juce::Time::getMillisecondCounter() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
+
+    // The loop sleeps on its queue and file descriptors until something arrives; a timer's message at the
+    // end wakes it for the last time.
+    struct Deadline : juce::Timer
+    {
+        void timerCallback() override
+        {
+            reached = true;
+            stopTimer();
+        }
+        bool reached = false;
+    } deadline;
+
+    deadline.startTimer (std::max (1, milliseconds));
+    while (! deadline.reached)
+        juce::dispatchNextMessageOnSystemQueue (false);
 }
 
 juce::String describePlugin (juce::AudioPluginInstance& plugin)

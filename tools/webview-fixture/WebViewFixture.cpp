@@ -25,6 +25,8 @@
 #include <iostream>
 #include <thread>
 
+#include <X11/Xlib.h>
+
 namespace
 {
 using vorn::webview::Options;
@@ -217,8 +219,17 @@ public:
 };
 } // namespace
 
+/*  The framework leaves X errors to the program unless it is a standalone application, and Xlib's own
+    handler ends the process; a bare X server (no window manager) names none of the window manager's
+    properties the framework asks for. So, as a host does, errors are noted and the program goes on. */
+int noteXError (Display*, XErrorEvent*)
+{
+    return 0;
+}
+
 int main (int argc, char** argv)
 {
+    XSetErrorHandler (noteXError);
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
 
     juce::Array<juce::File> folders;

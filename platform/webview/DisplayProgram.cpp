@@ -1,0 +1,11 @@
+#include "platform/webview/DisplayProgram.h"
+
+#include "processor/shell/PluginSiblingFolder.h"
+
+namespace vorn::webview
+{
+juce::File findDisplayProgram()
+{
+    return vorn::getPluginSiblingFolder ("_Display").getChildFile ("olvanto-display");
+}
+} // namespace vorn::webview
