@@ -483,11 +483,16 @@ export class UIFramework
         return element.id;
     }
 
-    /** Names `control` after `label` unless the page already named it. */
+    /**
+     * Names `control` after `label`'s text unless the page already named it. The text itself, not a
+     * reference to the label: a stylesheet may show labels in capitals, and a name taken by reference
+     * would carry them, to be spelt out letter by letter.
+     */
     nameFrom(control, label)
     {
-        if (label && !control.hasAttribute('aria-label') && !control.hasAttribute('aria-labelledby'))
-            control.setAttribute('aria-labelledby', this.idOf(label));
+        const text = label?.textContent.trim();
+        if (text && !control.hasAttribute('aria-label') && !control.hasAttribute('aria-labelledby'))
+            control.setAttribute('aria-label', text);
     }
 
     /** The role, name and value of a slider, range or knob; `text` is the value as shown. */
