@@ -27,3 +27,30 @@ export async function accessibleControl(page, role, name) {
     }));
     return { ...states, name: node.name?.value ?? '', value: node.value?.value ?? null };
 }
+
+/**
+ * For each element `selector` matches, in document order: its id (or its text) and the role and name
+ * assistive technology is given, or null for one the tree leaves out (hidden).
+ */
+export async function accessibleNodesOf(page, selector) {
+    const session = await page.context().newCDPSession(page);
+    try {
+        const { root } = await session.send('DOM.getDocument', { depth: 0 });
+        const { nodeIds } = await session.send('DOM.querySelectorAll', { nodeId: root.nodeId, selector });
+        const found = [];
+        for (const nodeId of nodeIds) {
+            const { node } = await session.send('DOM.describeNode', { nodeId });
+            const attributes = Object.fromEntries((node.attributes ?? []).reduce((pairs, item, index, list) =>
+                (index % 2 === 0 ? [...pairs, [item, list[index + 1]]] : pairs), []));
+            const { nodes } = await session.send('Accessibility.getPartialAXTree', { nodeId, fetchRelatives: false });
+            const [ax] = nodes;
+            found.push({
+                element: attributes.id ? `#${attributes.id}` : `${node.localName}.${attributes.class ?? ''}`,
+                accessible: ax && !ax.ignored ? { role: ax.role?.value, name: ax.name?.value ?? '' } : null,
+            });
+        }
+        return found;
+    } finally {
+        await session.detach();
+    }
+}
