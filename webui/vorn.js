@@ -91,8 +91,10 @@ export class UIFramework
         this.templateCache = new Map();
         this.noteInputsSetUp = new WeakSet();
         this.reportedNotes = new WeakMap();
+        this.typedNotes = new WeakMap();
         this.modalStack = [];
         this.modalCounter = 0;
+        this.idCounter = 0;
         this.init();
     }
 
@@ -111,6 +113,8 @@ export class UIFramework
         on('touchstart', this.handleTouchStart, { passive: false });
         on('touchmove', this.handleTouchMove, { passive: false });
         on('touchend', this.handleTouchEnd);
+        // A cancelled touch (the system took the gesture) ends its drag as a lifted one does.
+        on('touchcancel', this.handleTouchEnd);
         on('keydown', this.handleKeyDown);
         on('focusout', this.handleFocusOut);
         on('wheel', this.handleWheel, { passive: false });
@@ -149,6 +153,9 @@ export class UIFramework
     /** Sets up `root` and every control inside it as at start-up. */
     setupTree(root)
     {
+        const list = root.parentElement?.closest('.dropdown');
+        if (list)
+            this.describeList(list);
         const kinds = '.slider, .knob, .dropdown, .btn, .toggle-btn, .radio-group, .midi-note-input';
         if (root.matches(kinds))
             this.setupElement(root);
@@ -175,6 +182,12 @@ export class UIFramework
             const insideSlider = classes.contains('toggle-btn') && element.parentElement?.closest('.slider');
             element.tabIndex = insideSlider ? -1 : 0;
         }
+        if (classes.contains('toggle-btn'))
+        {
+            // Until its data-toggle is first written, the markup's class tells its state.
+            const state = element.getAttribute('data-toggle');
+            element.setAttribute('aria-pressed', String(state === null ? classes.contains('enabled') : state === 'true'));
+        }
         if (classes.contains('dropdown'))
         {
             const trigger = element.querySelector('.dropdown-trigger');
@@ -186,6 +199,8 @@ export class UIFramework
                 menu.tabIndex = -1;
             if (element.hasAttribute('data-value'))
                 this.updateDropdownSelection(element);
+            else
+                this.describeList(element);
         }
         if (classes.contains('radio-group'))
         {
@@ -252,7 +267,14 @@ export class UIFramework
         if (classes.contains('radio-group'))
             this.updateRadioSelection(element);
         if (classes.contains('midi-note-input'))
-            this.showNoteValue(element, this.safeParseInt(element.getAttribute('data-value'), defaultNote));
+        {
+            const value = this.safeParseInt(element.getAttribute('data-value'), defaultNote);
+            // A value that typing did not write came from the page (the plug-in): it is what the plug-in
+            // holds now, so leaving the field compares with it and invalid text goes back to it.
+            if (value !== this.typedNotes.get(element))
+                this.reportedNotes.set(element, value);
+            this.showNoteValue(element, value);
+        }
     }
 
     // ---- utilities --------------------------------------------------------------------------------
@@ -406,6 +428,24 @@ export class UIFramework
         dispatch(slider, 'change', { valueMin: low, valueMax: high, min, max, step, ...extra });
     }
 
+    /**
+     * Where a key or wheel notch aimed at `target` takes one end of a range: snapped, kept a step from
+     * the other end and inside the bounds, and never moved against the direction asked for. Once both
+     * ends sit together at an edge (End puts them at the minimum) the room an end may move in can be
+     * empty, and then it stays where it is rather than leave the range.
+     */
+    moveRangeEnd(slider, end, target)
+    {
+        const { min, max, step, low, high } = this.readSlider(slider);
+        const current = end === 'min' ? low : high;
+        const lowest = end === 'min' ? min : tidy(low + step);
+        const highest = end === 'min' ? tidy(high - step) : max;
+        if (lowest > highest)
+            return current;
+        const moved = clamp(this.snapToStep(target, min, max, step), lowest, highest);
+        return (target < current ? moved <= current : moved >= current) ? moved : current;
+    }
+
     /** Writes a note input's value, shows it and reports it. */
     commitNote(container, value, extra = {})
     {
@@ -420,6 +460,115 @@ export class UIFramework
     {
         toggle.classList.toggle('enabled', enabled);
         toggle.classList.toggle('disabled', !enabled);
+        toggle.setAttribute('aria-pressed', String(enabled));
+    }
+
+    // ---- accessibility ----------------------------------------------------------------------------
+    //
+    // Assistive technology sees the controls through WAI-ARIA: each focusable part gets its role, a name
+    // from the label the control shows (unless the page named it) and its value, written by the same
+    // drawing operations that draw the control, so they follow its attributes whoever changed them.
+
+    /** `element`'s id, after giving it one when it has none. */
+    idOf(element)
+    {
+        if (!element.id)
+        {
+            let id;
+            do
+                id = `vorn-${++this.idCounter}`;
+            while (document.getElementById(id));
+            element.id = id;
+        }
+        return element.id;
+    }
+
+    /**
+     * Names `control` after `label`'s text unless the page already named it. The text itself, not a
+     * reference to the label: a stylesheet may show labels in capitals, and a name taken by reference
+     * would carry them, to be spelt out letter by letter.
+     */
+    nameFrom(control, label)
+    {
+        const text = label?.textContent.trim();
+        if (text && !control.hasAttribute('aria-label') && !control.hasAttribute('aria-labelledby'))
+            control.setAttribute('aria-label', text);
+    }
+
+    /** The role, name and value of a slider, range or knob; `text` is the value as shown. */
+    describeSlider(control, { min, max, value, text })
+    {
+        control.setAttribute('role', 'slider');
+        this.nameFrom(control, control.querySelector('.slider-label'));
+        control.setAttribute('aria-valuemin', String(min));
+        control.setAttribute('aria-valuemax', String(max));
+        control.setAttribute('aria-valuenow', String(value));
+        if (text)
+            control.setAttribute('aria-valuetext', text);
+        else
+            control.removeAttribute('aria-valuetext');
+    }
+
+    /** A list as a select-only combo box: the trigger, its list box of options, which one is selected. */
+    describeList(dropdown)
+    {
+        const trigger = dropdown.querySelector('.dropdown-trigger');
+        const menu = dropdown.querySelector('.dropdown-menu');
+        const label = dropdown.querySelector('.ctl-label');
+        if (trigger)
+        {
+            trigger.setAttribute('role', 'combobox');
+            trigger.setAttribute('aria-haspopup', 'listbox');
+            trigger.setAttribute('aria-expanded', String(dropdown.classList.contains('open')));
+            this.nameFrom(trigger, label);
+            // The label names the list; left in, it would be read again as part of the value.
+            if (label && trigger.contains(label))
+                label.setAttribute('aria-hidden', 'true');
+            if (menu)
+                trigger.setAttribute('aria-controls', this.idOf(menu));
+        }
+        if (menu)
+        {
+            menu.setAttribute('role', 'listbox');
+            this.nameFrom(menu, label);
+        }
+        for (const item of this.dropdownItems(dropdown))
+        {
+            item.setAttribute('role', 'option');
+            item.setAttribute('aria-selected', String(item.classList.contains('selected')));
+        }
+    }
+
+    /** Opens or closes a list, telling assistive technology which option the keys are on. */
+    setListOpen(dropdown, open)
+    {
+        dropdown.classList.toggle('open', open);
+        const trigger = dropdown.querySelector('.dropdown-trigger');
+        trigger?.setAttribute('aria-expanded', String(open));
+        if (!open)
+            trigger?.removeAttribute('aria-activedescendant');
+    }
+
+    /** A radio group and its buttons as radios; `selected` is the checked button, or none. */
+    describeRadios(group, selected)
+    {
+        group.setAttribute('role', 'radiogroup');
+        for (const button of group.querySelectorAll('.radio-btn'))
+        {
+            button.setAttribute('role', 'radio');
+            button.setAttribute('aria-checked', String(button === selected));
+        }
+    }
+
+    /** A note input's field as a spin button holding `value`, shown as `text`. */
+    describeNote(container, field, value, text)
+    {
+        const { min, max } = this.noteInputBounds(container);
+        field.setAttribute('role', 'spinbutton');
+        field.setAttribute('aria-valuemin', String(min));
+        field.setAttribute('aria-valuemax', String(max));
+        field.setAttribute('aria-valuenow', String(value));
+        field.setAttribute('aria-valuetext', text);
     }
 
     // ---- drawing ----------------------------------------------------------------------------------
@@ -465,9 +614,11 @@ export class UIFramework
                 fill.style.width = `${percentage}%`;
             }
         }
-        this.writeValueText(slider.querySelector('.slider-value'), slider.getAttribute('data-template'), {
+        const shown = slider.querySelector('.slider-value');
+        this.writeValueText(shown, slider.getAttribute('data-template'), {
             value: this.formatValue(value, step), rawValue: value, min, max, step, percentage: percentage.toFixed(1),
         });
+        this.describeSlider(slider, { min, max, value, text: shown?.textContent ?? this.formatValue(value, step) });
     }
 
     /** Draws a range slider's fill between its two ends, both handles and both texts. */
@@ -491,13 +642,19 @@ export class UIFramework
         const template = slider.getAttribute('data-template');
         const lowText = this.formatValue(low, step);
         const highText = this.formatValue(high, step);
-        this.writeValueText(slider.querySelector('.slider-min-value'), slider.getAttribute('data-template-min') || template, {
+        const lowShown = slider.querySelector('.slider-min-value');
+        const highShown = slider.querySelector('.slider-max-value');
+        this.writeValueText(lowShown, slider.getAttribute('data-template-min') || template, {
             value: lowText, rawValue: low, min, max, step, percentage: minPercent.toFixed(1),
             otherValue: highText, otherRawValue: high,
         });
-        this.writeValueText(slider.querySelector('.slider-max-value'), slider.getAttribute('data-template-max') || template, {
+        this.writeValueText(highShown, slider.getAttribute('data-template-max') || template, {
             value: highText, rawValue: high, min, max, step, percentage: maxPercent.toFixed(1),
             otherValue: lowText, otherRawValue: low,
+        });
+        // One focusable slider with two ends: its value is the low end, its text names both.
+        this.describeSlider(slider, {
+            min, max, value: low, text: `${lowShown?.textContent ?? lowText} to ${highShown?.textContent ?? highText}`,
         });
     }
 
@@ -551,10 +708,12 @@ export class UIFramework
                 progress.style.display = 'none';
             }
         }
-        this.writeValueText(knob.querySelector('.knob-center'), knob.getAttribute('data-template'), {
+        const shown = knob.querySelector('.knob-center');
+        this.writeValueText(shown, knob.getAttribute('data-template'), {
             value: this.formatValue(value, step), rawValue: value, min, max, step,
             percentage: (fraction * 100).toFixed(1),
         });
+        this.describeSlider(knob, { min, max, value, text: shown?.textContent ?? this.formatValue(value, step) });
     }
 
     /** Marks a list's selected item and shows its text; an index out of range changes nothing. */
@@ -562,21 +721,30 @@ export class UIFramework
     {
         const items = this.dropdownItems(dropdown);
         const index = this.safeParseInt(dropdown.getAttribute('data-value'), 0);
-        if (index < 0 || index >= items.length)
-            return;
-        items.forEach((item) => item.classList.remove('selected'));
-        items[index].classList.add('selected');
-        const selected = dropdown.querySelector('.dropdown-selected');
-        if (selected)
-            selected.textContent = items[index].textContent;
+        if (index >= 0 && index < items.length)
+        {
+            items.forEach((item) => item.classList.remove('selected'));
+            items[index].classList.add('selected');
+            const selected = dropdown.querySelector('.dropdown-selected');
+            if (selected)
+                selected.textContent = items[index].textContent;
+        }
+        this.describeList(dropdown);
     }
 
     /** Marks the radio button whose `data-value` equals the group's. */
     updateRadioSelection(group)
     {
         const value = group.getAttribute('data-value');
+        let selected = null;
         for (const button of group.querySelectorAll('.radio-btn'))
-            button.classList.toggle('selected', value !== null && button.getAttribute('data-value') === value);
+        {
+            const matches = value !== null && button.getAttribute('data-value') === value;
+            button.classList.toggle('selected', matches);
+            if (matches && !selected)
+                selected = button;
+        }
+        this.describeRadios(group, selected);
     }
 
     dropdownItems(dropdown)
@@ -594,6 +762,8 @@ export class UIFramework
         {
             field.value = this.formatNoteInput(container, value);
             field.classList.remove('invalid');
+            field.removeAttribute('aria-invalid');
+            this.describeNote(container, field, value, field.value);
         }
         return field;
     }
@@ -612,6 +782,7 @@ export class UIFramework
         value = clamp(value, min, max);
         container.setAttribute('data-value', String(value));
         field.value = this.formatNoteInput(container, value);
+        this.describeNote(container, field, value, field.value);
         this.reportedNotes.set(container, value);
 
         if (this.noteInputsSetUp.has(field))
@@ -633,17 +804,21 @@ export class UIFramework
         if (value !== null)
         {
             // The watcher then rewrites the field in its canonical form.
+            this.typedNotes.set(container, value);
             container.setAttribute('data-value', String(value));
             field.classList.remove('invalid');
+            field.removeAttribute('aria-invalid');
         }
         else if (field.value !== '')
         {
             field.classList.add('invalid');
+            field.setAttribute('aria-invalid', 'true');
         }
     }
 
     handleNoteBlur(container, field)
     {
+        this.typedNotes.delete(container);
         const value = this.parseNoteInput(container, field.value.toUpperCase());
         if (value === null)
         {
@@ -882,6 +1057,12 @@ export class UIFramework
             }
             return;
         }
+        // No button held: the release went elsewhere (outside the window, or the drag was a touch's).
+        if (event.buttons === 0)
+        {
+            this.dragState = freshDragState(this.dragState.pendingJump);
+            return;
+        }
         const pending = this.dragState.pendingJump;
         if (pending && pending.slider === this.dragState.element)
         {
@@ -932,7 +1113,7 @@ export class UIFramework
         this.dragTo(touch.clientX, touch.clientY);
     }
 
-    /** Touch end: the drag ends. */
+    /** Touch end or cancel: the drag ends. */
     handleTouchEnd()
     {
         this.dragState = freshDragState(this.dragState.pendingJump);
@@ -1023,6 +1204,7 @@ export class UIFramework
     {
         const buttons = [...group.querySelectorAll('.radio-btn')];
         buttons.forEach((other) => other.classList.toggle('selected', other === button));
+        this.describeRadios(group, button);
         const value = button.getAttribute('data-value') ?? '';
         group.setAttribute('data-value', value);
         dispatch(group, 'change', { value, index: buttons.indexOf(button), text: button.textContent.trim(), ...extra });
@@ -1035,7 +1217,7 @@ export class UIFramework
     {
         if (dropdown.classList.contains('open'))
         {
-            dropdown.classList.remove('open');
+            this.setListOpen(dropdown, false);
             return;
         }
         this.openDropdown(dropdown);
@@ -1044,7 +1226,7 @@ export class UIFramework
     openDropdown(dropdown)
     {
         this.closeAllDropdowns(dropdown);
-        dropdown.classList.add('open');
+        this.setListOpen(dropdown, true);
         this.fitDropdownMenu(dropdown);
         this.highlightItem(dropdown, this.safeParseInt(dropdown.getAttribute('data-value'), 0));
     }
@@ -1055,7 +1237,7 @@ export class UIFramework
         document.querySelectorAll('.dropdown.open').forEach((dropdown) =>
         {
             if (dropdown !== except)
-                dropdown.classList.remove('open');
+                this.setListOpen(dropdown, false);
         });
     }
 
@@ -1087,6 +1269,11 @@ export class UIFramework
         const items = this.dropdownItems(dropdown);
         items.forEach((item, position) => item.classList.toggle('highlighted', position === index));
         items[index]?.scrollIntoView?.({ block: 'nearest' });
+        const trigger = dropdown.querySelector('.dropdown-trigger');
+        if (trigger && items[index] && dropdown.classList.contains('open'))
+            trigger.setAttribute('aria-activedescendant', this.idOf(items[index]));
+        else
+            trigger?.removeAttribute('aria-activedescendant');
     }
 
     /** Picks a list item: selected, shown in the trigger, the list's value, the list closed, reported. */
@@ -1102,7 +1289,8 @@ export class UIFramework
         if (selected)
             selected.textContent = item.textContent;
         dropdown.setAttribute('data-value', String(index));
-        dropdown.classList.remove('open');
+        this.setListOpen(dropdown, false);
+        this.describeList(dropdown);
         dispatch(dropdown, 'change', { value: index, itemValue: item.getAttribute('data-value') ?? '',
                                        text: item.textContent, ...extra });
     }
@@ -1115,7 +1303,7 @@ export class UIFramework
             return;
         const next = event.relatedTarget;
         if (!(next instanceof Node) || !dropdown.contains(next))
-            dropdown.classList.remove('open');
+            this.setListOpen(dropdown, false);
     }
 
     // ---- double-click resets ----------------------------------------------------------------------
@@ -1201,12 +1389,16 @@ export class UIFramework
             return;
         }
         if (this.wheelEndAt(control, event.clientX) === 'min')
-            this.commitRange(control, clamp(this.snapToStep(low + direction * step, min, max, step), min, tidy(high - step)), high);
+            this.commitRange(control, this.moveRangeEnd(control, 'min', low + direction * step), high);
         else
-            this.commitRange(control, low, clamp(this.snapToStep(high + direction * step, min, max, step), tidy(low + step), max));
+            this.commitRange(control, low, this.moveRangeEnd(control, 'max', high + direction * step));
     }
 
-    /** The range end the wheel moves: a handle within reach, else the pointer's half of the range. */
+    /**
+     * The range end the wheel moves: a handle within reach, else the end on the pointer's side of the
+     * selected span's centre (the centre itself counts as the high side). The slider's own centre would
+     * not do: with both ends in one half, a notch beyond both would move the far end.
+     */
     wheelEndAt(slider, clientX)
     {
         const rect = slider.getBoundingClientRect();
@@ -1216,13 +1408,15 @@ export class UIFramework
             const handle = slider.querySelector(selector)?.getBoundingClientRect();
             return handle && handle.width > 0 ? handle.left + handle.width / 2 : rect.left + rect.width * percent / 100;
         };
-        const lowDistance = Math.abs(clientX - centreOf('.min-handle', percentOf(low, min, max)));
-        const highDistance = Math.abs(clientX - centreOf('.max-handle', percentOf(high, min, max)));
+        const lowCentre = centreOf('.min-handle', percentOf(low, min, max));
+        const highCentre = centreOf('.max-handle', percentOf(high, min, max));
+        const lowDistance = Math.abs(clientX - lowCentre);
+        const highDistance = Math.abs(clientX - highCentre);
         if (lowDistance <= handleReach && lowDistance < highDistance)
             return 'min';
         if (highDistance <= handleReach && highDistance < lowDistance)
             return 'max';
-        return clientX < rect.left + rect.width / 2 ? 'min' : 'max';
+        return clientX < (lowCentre + highCentre) / 2 ? 'min' : 'max';
     }
 
     /** Selects the radio button `offset` places from the current one, wrapping around. */
@@ -1256,7 +1450,7 @@ export class UIFramework
         if (control.matches('.dropdown-trigger, .dropdown'))
             handled = this.handleListKey(control.closest('.dropdown'), event.key);
         else if (control.classList.contains('radio-group'))
-            handled = this.handleRadioKey(control, event.key);
+            handled = this.handleRadioKey(control, event.key, target.closest('.radio-btn'));
         else if (control.classList.contains('slider') && control.classList.contains('range'))
             handled = this.handleRangeKey(control, event.key);
         else if (control.matches('.slider, .knob'))
@@ -1278,11 +1472,17 @@ export class UIFramework
         return true;
     }
 
-    handleRadioKey(group, key)
+    /** Keys on a radio group; Enter on one of its buttons (`focused`) selects that button. */
+    handleRadioKey(group, key, focused)
     {
         const buttons = [...group.querySelectorAll('.radio-btn')];
         if (buttons.length === 0)
             return false;
+        if (key === 'Enter' && focused && buttons.includes(focused))
+        {
+            this.handleRadioClick(focused, group);
+            return true;
+        }
         const current = this.currentRadioIndex(group, buttons);
         const last = buttons.length - 1;
         const next = {
@@ -1319,18 +1519,18 @@ export class UIFramework
     handleRangeKey(slider, key)
     {
         const { min, max, step, low, high } = this.readSlider(slider);
-        const snap = (value) => this.snapToStep(value, min, max, step);
-        const lowWithin = (value) => clamp(snap(value), min, tidy(high - step));
-        const highWithin = (value) => clamp(snap(value), tidy(low + step), max);
+        const lowTo = (target) => this.moveRangeEnd(slider, 'min', target);
+        const highTo = (target) => this.moveRangeEnd(slider, 'max', target);
         const ends = {
-            ArrowLeft: () => [lowWithin(low - step), high],
-            ArrowRight: () => [lowWithin(low + step), high],
-            ArrowUp: () => [low, highWithin(high + step)],
-            ArrowDown: () => [low, highWithin(high - step)],
+            ArrowLeft: () => [lowTo(low - step), high],
+            ArrowRight: () => [lowTo(low + step), high],
+            ArrowUp: () => [low, highTo(high + step)],
+            ArrowDown: () => [low, highTo(high - step)],
             Home: () => [min, max],
             End: () => [min, min],
-            PageUp: () => [Math.max(min, snap(low - step)), Math.min(max, snap(high + step))],
-            PageDown: () => [Math.min(snap(low + step), tidy(high - step)), Math.max(snap(high - step), tidy(low + step))],
+            // Both ends move against the other's old value.
+            PageUp: () => [lowTo(low - step), highTo(high + step)],
+            PageDown: () => [lowTo(low + step), highTo(high - step)],
         }[key];
         if (!ends)
             return false;
@@ -1361,13 +1561,16 @@ export class UIFramework
         {
             if (!isOpen)
                 return false;
-            dropdown.classList.remove('open');
+            this.setListOpen(dropdown, false);
             this.highlightItem(dropdown, index);
             return true;
         }
+        // A value naming no item (a scale list at "Custom") steps in from the nearer end.
         const from = isOpen ? highlighted : index;
+        const known = from >= 0 && from < count;
         const to = {
-            ArrowUp: (from - 1 + count) % count, ArrowDown: (from + 1) % count, Home: 0, End: count - 1,
+            ArrowUp: known ? (from - 1 + count) % count : count - 1, ArrowDown: known ? (from + 1) % count : 0,
+            Home: 0, End: count - 1,
         }[key];
         if (to === undefined)
             return false;

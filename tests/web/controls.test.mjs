@@ -4,6 +4,7 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { launchBrowser } from './support/browser.mjs';
 import { startStaticServer } from './support/staticServer.mjs';
+import { accessibleControl } from './support/accessibility.mjs';
 import { attributes, boxOf, fixturesDir, openFixture, pointIn, settle, takeEvents, waitForEvents }
     from './support/controlsPage.mjs';
 
@@ -519,6 +520,33 @@ describe('touch', () => {
     });
 });
 
+describe('touch cancelled', () => {
+    test('a cancelled touch ends its drag: a mouse moving afterwards with no button held moves nothing', async () => {
+        const cases = [
+            { id: 'plain', start: async (page) => pointIn(page, '#plain', 0.25), later: async (page) => pointIn(page, '#plain', 0.75) },
+            { id: 'range', start: async (page) => pointIn(page, '#range', 0.1), later: async (page) => pointIn(page, '#range', 0.3) },
+            { id: 'knob', start: async (page) => pointIn(page, '#knob .knob-svg', 0.5, 0.1),
+              later: async (page) => pointIn(page, '#knob .knob-svg', 0.9, 0.5) },
+        ];
+        await withControls(async (page) => {
+            const session = await page.context().newCDPSession(page);
+            for (const item of cases) {
+                const start = await item.start(page);
+                await session.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [start] });
+                assert.equal((await takeEvents(page)).length, 1, `${item.id}: the touch moved it`);
+                await session.send('Input.dispatchTouchEvent', { type: 'touchCancel', touchPoints: [] });
+                const before = await attributes(page, item.id, ['data-value', 'data-value-min', 'data-value-max']);
+                const later = await item.later(page);
+                await page.mouse.move(later.x, later.y);
+                await page.mouse.move(later.x + 5, later.y);
+                assert.deepEqual(await takeEvents(page), [], `${item.id}: nothing after the cancel`);
+                assert.deepEqual(await attributes(page, item.id, ['data-value', 'data-value-min', 'data-value-max']), before);
+            }
+            await session.detach();
+        }, { hasTouch: true });
+    });
+});
+
 describe('wheel', () => {
     /** One wheel notch over `point`: up (negative delta) or down. */
     async function wheel(page, point, up) {
@@ -579,10 +607,55 @@ describe('wheel', () => {
     });
 });
 
+describe('wheel over a range', () => {
+    /** One notch over the range `id` at the x of `value` (plus `offset` pixels); answers the ends reported. */
+    async function notch(page, id, value, up, offset = 0) {
+        const y = (await pointIn(page, `#${id}`, 0.5)).y;
+        await page.mouse.move((await xOfValue(page, id, value)) + offset, y);
+        await page.mouse.wheel(0, up ? -100 : 100);
+        await waitForEvents(page, 1);
+        return details(await takeEvents(page)).map((d) => [d.valueMin, d.valueMax]);
+    }
+
+    test("out of the handles' reach, a notch moves the end on the pointer's side of the selected span", async () => {
+        // [ends, pointer at, up, ends after]: both ends in one half of the slider, the pointer beyond them.
+        const cases = [
+            [[10, 20], 40, true, [10, 21]], [[10, 20], 40, false, [10, 19]],
+            [[100, 110], 70, false, [99, 110]], [[100, 110], 70, true, [101, 110]],
+            [[10, 60], 36, true, [10, 61]], [[10, 60], 34, true, [11, 60]],
+        ];
+        await withControls(async (page) => {
+            for (const [start, at, up, expected] of cases) {
+                await setAttributes(page, 'range', { 'data-value-min': String(start[0]), 'data-value-max': String(start[1]) });
+                assert.deepEqual(await notch(page, 'range', at, up), [expected], `${start} at ${at} ${up ? 'up' : 'down'}`);
+            }
+        });
+    });
+
+    test('ends that met at an edge never move apart the wrong way nor leave the range', async () => {
+        // [ends, pointer at, up, ends after]; at [1, 1] the pointer is just right of the handles (the high end).
+        const cases = [
+            [[1, 1], 1, false, [1, 1]], [[1, 1], 1, true, [1, 2]],
+            [[16, 16], 10, true, [16, 16]], [[16, 16], 10, false, [15, 16]],
+        ];
+        await withControls(async (page) => {
+            for (const [start, at, up, expected] of cases) {
+                await setAttributes(page, 'duration', { 'data-value-min': String(start[0]), 'data-value-max': String(start[1]) });
+                assert.deepEqual(await notch(page, 'duration', at, up, 1), [expected], `${start} at ${at} ${up ? 'up' : 'down'}`);
+            }
+        });
+    });
+});
+
 describe('keyboard', () => {
     /** Focuses `selector`, presses `key` and answers the events it reported and whether it cancelled the key. */
     async function press(page, selector, key) {
-        await page.focus(selector);
+        return pressOn(page, page.locator(selector), key);
+    }
+
+    /** As `press`, on the control `locator` finds. */
+    async function pressOn(page, locator, key) {
+        await locator.focus();
         await page.evaluate(() => {
             window.keyCancelled = null;
             window.addEventListener('keydown', (event) => { window.keyCancelled = event.defaultPrevented; }, { once: true });
@@ -627,16 +700,48 @@ describe('keyboard', () => {
         });
     });
 
-    test('radio groups move with the arrows, wrapping, and Enter reports the current button again', async () => {
+    test('after End puts both ends of a range at its minimum, no key takes an end out of the range or past the other', async () => {
+        const noteNames = "${['C','C#','D','D#','E','F','F#','G','G#','A','A#','B'][Math.round(rawValue) % 12]}"
+            + '${Math.floor(Math.round(rawValue) / 12) - 2}';
+        const cases = [
+            ['Duration', 'ArrowLeft', [1, 1], ['1', '1']], ['Duration', 'ArrowRight', [1, 1], ['1', '1']],
+            ['Duration', 'ArrowDown', [1, 1], ['1', '1']], ['Duration', 'PageDown', [1, 1], ['1', '1']],
+            ['Duration', 'ArrowUp', [1, 2], ['1', '2']], ['Duration', 'PageUp', [1, 2], ['1', '2']],
+            ['Note Range', 'ArrowLeft', [0, 0], ['C-2', 'C-2']], ['Note Range', 'ArrowRight', [0, 0], ['C-2', 'C-2']],
+            ['Note Range', 'ArrowDown', [0, 0], ['C-2', 'C-2']], ['Note Range', 'PageDown', [0, 0], ['C-2', 'C-2']],
+            ['Note Range', 'ArrowUp', [0, 1], ['C-2', 'C#-2']],
+        ];
+        await withControls(async (page) => {
+            await setAttributes(page, 'range', { 'data-template': noteNames });
+            for (const [name, key, expected, texts] of cases) {
+                const range = page.getByRole('slider', { name, exact: true });
+                await range.focus();
+                await page.keyboard.press('End');
+                const [atEnd] = details(await takeEvents(page));
+                assert.deepEqual([atEnd.valueMin, atEnd.valueMax], [atEnd.min, atEnd.min], `${name} End`);
+                await page.keyboard.press(key);
+                assert.deepEqual(details(await takeEvents(page)).map((d) => [d.valueMin, d.valueMax]), [expected], `${name} End, ${key}`);
+                assert.deepEqual(await range.evaluate((slider) => [slider.querySelector('.slider-min-value').textContent,
+                                                                    slider.querySelector('.slider-max-value').textContent]),
+                                 texts, `${name} End, ${key}: shown`);
+            }
+        });
+    });
+
+    test('radio groups move with the arrows, wrapping; Enter chooses the focused button, or the current one again', async () => {
+        // [key, group value before, value after, the button focused (else the group)]
         const cases = [
             ['ArrowLeft', '1', '0'], ['ArrowUp', '0', '3'], ['ArrowRight', '1', '2'], ['ArrowDown', '3', '0'],
             ['Home', '2', '0'], ['End', '0', '3'], ['Enter', '1', '1'], ['ArrowRight', 'none', '1'],
+            ['Enter', '1', '3', 'Learn'], ['Enter', '3', '0', 'Select'], ['Enter', '2', '2', 'Auto'],
         ];
         await withControls(async (page) => {
-            for (const [key, start, expected] of cases) {
+            for (const [key, start, expected, focused] of cases) {
                 await setAttributes(page, 'radio', { 'data-value': start });
-                const { events, cancelled } = await press(page, '#radio', key);
-                assert.deepEqual(details(events).map((d) => d.value), [expected], `${key} from ${start}`);
+                const { events, cancelled } = focused
+                    ? await pressOn(page, page.getByRole('radio', { name: focused, exact: true }), key)
+                    : await press(page, '#radio', key);
+                assert.deepEqual(details(events).map((d) => d.value), [expected], `${key} from ${start} on ${focused ?? 'the group'}`);
                 assert.equal(cancelled, true);
                 assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll('#radio .selected')].map((b) => b.dataset.value)),
                                  [expected]);
@@ -687,7 +792,9 @@ describe('keyboard', () => {
             assert.deepEqual(details((await press(page, trigger, 'Enter')).events), [{ value: 2, itemValue: 'three', text: 'Three' }]);
             assert.deepEqual(await look(), { open: false, value: '2', highlighted: 2, text: 'Three' });
 
-            for (const [key, start, expected] of [['ArrowDown', '4', 0], ['ArrowUp', '0', 4], ['ArrowDown', '1', 2], ['Home', '3', 0], ['End', '1', 4]]) {
+            // A value naming no item (a scale list at "Custom") steps in from the nearer end.
+            for (const [key, start, expected] of [['ArrowDown', '4', 0], ['ArrowUp', '0', 4], ['ArrowDown', '1', 2], ['Home', '3', 0], ['End', '1', 4],
+                                                  ['ArrowUp', '-1', 4], ['ArrowDown', '-1', 0], ['ArrowUp', '9', 4], ['ArrowDown', '9', 0]]) {
                 await setAttributes(page, 'list', { 'data-value': start });
                 const { events } = await press(page, trigger, key);
                 assert.deepEqual(details(events).map((d) => d.value), [expected], `closed ${key} from ${start}`);
@@ -793,6 +900,37 @@ describe('note inputs', () => {
             await page.keyboard.press('ArrowUp');
             await page.keyboard.press('Tab');
             assert.deepEqual(details(await takeEvents(page)), [{ value: 53, noteName: 'F2' }], 'one event for one step, none for leaving');
+        });
+    });
+});
+
+describe('note inputs changed by the page while focused', () => {
+    test('a focused note input follows a value the page writes: leaving compares with it and puts it back', async () => {
+        // [input, value at focus, value the page writes, text typed, reported when left, shown after]
+        const cases = [
+            ['note', '36', '40', 'c1', [36], 'C1'],
+            ['note', '36', '40', 'zz', [], 'E1'],
+            ['note', '36', '40', '', [], 'E1'],
+            ['note', '36', '40', 'e1', [], 'E1'],
+            ['channel', '16', '3', '16', [16], '16'],
+            ['channel', '16', '3', '99', [], '3'],
+        ];
+        await withControls(async (page) => {
+            for (const [id, atFocus, written, typed, reported, shown] of cases) {
+                await setAttributes(page, id, { 'data-value': atFocus });
+                const field = page.locator(`#${id} input`);
+                await field.focus();
+                await setAttributes(page, id, { 'data-value': written });
+                assert.equal(await field.inputValue(), { note: 'E1', channel: '3' }[id], 'shown at once');
+                await page.keyboard.press('Control+A');
+                await page.keyboard.press('Backspace');
+                if (typed) await page.keyboard.type(typed);
+                await page.keyboard.press('Tab');
+                const label = `${id}: ${atFocus}, page ${written}, typed "${typed}"`;
+                assert.deepEqual(details(await takeEvents(page)).map((d) => d.value), reported, label);
+                assert.equal(await field.inputValue(), shown, `${label}: shown`);
+                assert.equal((await attributes(page, id, ['data-value']))['data-value'], String(reported[0] ?? written), `${label}: value`);
+            }
         });
     });
 });
@@ -918,6 +1056,95 @@ describe('lists', () => {
             const [after, expectedAfter] = await measured();
             assert.equal(after, expectedAfter);
             assert.ok(parseFloat(after) < parseFloat(before));
+        });
+    });
+});
+
+describe('assistive technology', () => {
+    // Chromium's protocol leaves a slider's value text out of the tree it reports, so that one is read
+    // from the attribute the tree is built from.
+    const valueText = (page, role, name) => page.getByRole(role, { name, exact: true }).getAttribute('aria-valuetext');
+    const checkedRadio = (page, group) => page.getByRole('radiogroup', { name: group, exact: true })
+        .getByRole('radio', { checked: true }).allTextContents();
+
+    const cases = [
+        { kind: 'slider', role: 'slider', name: 'Plain', id: 'plain', byPage: { 'data-value': '25' }, byUser: 'ArrowRight',
+          read: async (page, node) => [node.value, await valueText(page, 'slider', 'Plain')], pageSets: [25, '25%'], userSets: [26, '26%'] },
+        { kind: 'slider with a template', role: 'slider', name: 'Every', id: 'bars', byPage: { 'data-value': '3' }, byUser: 'End',
+          read: async (page, node) => [node.value, await valueText(page, 'slider', 'Every')], pageSets: [3, '3 Bars'], userSets: [8, '8 Bars'] },
+        { kind: 'range named by its label', role: 'slider', name: 'Duration', id: 'duration',
+          byPage: { 'data-value-min': '4', 'data-value-max': '9' }, byUser: 'ArrowUp',
+          read: async (page, node) => [node.value, await valueText(page, 'slider', 'Duration')], pageSets: [4, '4 to 9'], userSets: [4, '4 to 10'] },
+        { kind: 'knob', role: 'slider', name: 'Knob', id: 'knob', byPage: { 'data-value': '75' }, byUser: 'PageDown',
+          read: async (page, node) => [node.value, await valueText(page, 'slider', 'Knob')], pageSets: [75, '75'], userSets: [65, '65'] },
+        { kind: 'list named by its label', role: 'combobox', name: 'Model', id: 'list', focus: '#list .dropdown-trigger',
+          byPage: { 'data-value': '2' }, byUser: 'ArrowDown', read: async (page, node) => [node.value, node.expanded],
+          pageSets: ['Three Acid C#', false], userSets: ['Four Acid C#', false] },
+        { kind: 'radio group', role: 'radiogroup', name: 'Mode', id: 'radio', byPage: { 'data-value': '2' }, byUser: 'ArrowRight',
+          read: async (page) => checkedRadio(page, 'Mode'), pageSets: [' Auto '], userSets: ['Learn'] },
+        { kind: 'toggle', role: 'button', name: 'Toggle', id: 'toggle', byPage: { 'data-toggle': 'true' }, byUser: 'Enter',
+          read: async (page, node) => [node.pressed], pageSets: [true], userSets: [false] },
+        { kind: 'note input', role: 'spinbutton', name: 'Note', id: 'note', focus: '#note input', byPage: { 'data-value': '61' },
+          byUser: 'ArrowUp', read: async (page, node) => [node.value, node.valuetext, node.valuemin, node.valuemax],
+          pageSets: [61, 'C#3', 0, 127], userSets: [62, 'D3', 0, 127] },
+        { kind: 'note input in number form', role: 'spinbutton', name: 'Channel', id: 'channel', focus: '#channel input',
+          byPage: { 'data-value': '5' }, byUser: 'Shift+ArrowDown', read: async (page, node) => [node.value, node.valuetext, node.valuemin, node.valuemax],
+          pageSets: [5, '5', 1, 16], userSets: [1, '1', 1, 16] },
+    ];
+
+    test('each kind of control has its role and name, and its value follows a change by the page and one by the user', async () => {
+        await withControls(async (page) => {
+            for (const item of cases) {
+                const state = async () => item.read(page, await accessibleControl(page, item.role, item.name));
+                await setAttributes(page, item.id, item.byPage);
+                assert.deepEqual(await state(), item.pageSets, `${item.kind}: changed by the page`);
+                await page.locator(item.focus ?? `#${item.id}`).focus();
+                await page.keyboard.press(item.byUser);
+                await takeEvents(page);
+                assert.deepEqual(await state(), item.userSets, `${item.kind}: changed by the user`);
+            }
+        });
+    });
+
+    test('an open list is expanded and tells which option the keys are on; options carry their selection', async () => {
+        await withControls(async (page) => {
+            const list = page.getByRole('combobox', { name: 'Model', exact: true });
+            await setAttributes(page, 'list', { 'data-value': '1' });
+            await list.focus();
+            await page.keyboard.press('Enter');
+            await page.keyboard.press('ArrowDown');
+            assert.equal((await accessibleControl(page, 'combobox', 'Model')).expanded, true);
+            const options = page.getByRole('listbox', { name: 'Model', exact: true }).getByRole('option');
+            assert.deepEqual(await options.allTextContents(), ['One', 'Two', 'Three', 'Four', 'Five']);
+            assert.deepEqual(await page.getByRole('option', { selected: true }).allTextContents(), ['Two']);
+            const active = await list.getAttribute('aria-activedescendant');
+            assert.equal(await page.locator(`[id="${active}"]`).textContent(), 'Three', 'the highlighted option');
+            await page.keyboard.press('Enter');
+            assert.equal((await accessibleControl(page, 'combobox', 'Model')).expanded, false);
+            assert.equal(await list.getAttribute('aria-activedescendant'), null);
+            await page.evaluate(() => {
+                const menu = document.querySelector('#list .dropdown-menu');
+                menu.insertAdjacentHTML('beforeend', '<div class="dropdown-item" data-value="six">Six</div>');
+            });
+            await settle(page);
+            await list.focus();
+            await page.keyboard.press('Enter');
+            assert.deepEqual(await options.allTextContents(), ['One', 'Two', 'Three', 'Four', 'Five', 'Six'], 'an item added later is an option');
+            assert.deepEqual(await page.getByRole('option', { selected: true }).allTextContents(), ['Three']);
+        });
+    });
+
+    test('a note input holding text that does not parse is marked invalid until the text parses', async () => {
+        await withControls(async (page) => {
+            const field = page.getByRole('spinbutton', { name: 'Note', exact: true });
+            await field.fill('');
+            await field.focus();
+            await page.keyboard.type('x');
+            assert.equal((await accessibleControl(page, 'spinbutton', 'Note')).invalid, true);
+            await page.keyboard.press('Backspace');
+            await page.keyboard.type('d3');
+            await page.waitForFunction(() => document.querySelector('#note input').value === 'D3');
+            assert.equal((await accessibleControl(page, 'spinbutton', 'Note')).invalid, false);
         });
     });
 });

@@ -486,7 +486,7 @@ describe('scale keyboard', () => {
         const page = await open(t);
         await page.evaluate(() => standIn.emit('scaleChanged', { root: 2, mask: 4095 }));
         await page.waitForFunction(() => document.getElementById('scale-root').textContent === 'D');
-        await page.locator('#scalemode').getByRole('button', { name: 'Edit', exact: true }).click();
+        await page.locator('#scalemode').getByRole('radio', { name: 'Edit', exact: true }).click();
         await page.waitForFunction(() => document.querySelector('.container').classList.contains('scale-edit'));
         assert.deepEqual(await page.evaluate(() => standIn.relaySets.filter((set) => set.name === 'scalemode')), [{ name: 'scalemode', value: 1 }]);
         await page.locator('#scale-dropdown .dropdown-trigger').click();

@@ -462,7 +462,7 @@ describe('through the control framework', () => {
         await waitForSet(page, 'minduration', 2);
         await page.locator('#keepbars').click();
         await page.waitForFunction(() => standIn.relaySets.some((set) => set.name === 'keepbars' && set.value === true));
-        await page.locator('#exportbars').getByRole('button', { name: '16', exact: true }).click();
+        await page.locator('#exportbars').getByRole('radio', { name: '16', exact: true }).click();
         await waitForSet(page, 'exportbars', 4);
         await page.locator('#notebd input').fill('D1');
         await page.locator('#notebd input').press('Enter');
