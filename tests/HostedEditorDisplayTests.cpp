@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 #include <X11/Xlib.h>
@@ -95,9 +96,19 @@ public:
         for (auto& argument : arguments)
             argv.push_back (argument.data());
         argv.push_back (nullptr);
+        // The extra variables take the place of inherited ones of the same name.
+        const auto overridden = [&extraEnvironment] (const char* variable)
+        {
+            for (const auto& extra : extraEnvironment)
+                if (const auto name = extra.substr (0, extra.find ('=') + 1);
+                    std::strncmp (variable, name.c_str(), name.size()) == 0)
+                    return true;
+            return false;
+        };
         std::vector<char*> envp;
         for (auto** variable = environ; *variable != nullptr; ++variable)
-            envp.push_back (*variable);
+            if (! overridden (*variable))
+                envp.push_back (*variable);
         for (auto& variable : extraEnvironment)
             envp.push_back (variable.data());
         envp.push_back (nullptr);

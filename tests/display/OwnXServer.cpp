@@ -100,6 +100,9 @@ OwnXServer::OwnXServer()
         setenv ("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
         setenv ("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
         setenv ("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
+        // The editor exports to one file name in the temporary folder: tests running side by side must not
+        // read each other's exports.
+        setenv ("TMPDIR", home.c_str(), 1);
     }
 
     // Never display 0: it is the usual desktop's, and the framework connects to it when DISPLAY is unset,
