@@ -392,11 +392,11 @@ describe('About box, links and new groove', () => {
         }
         assert.equal(round[3], 'Close');
         assert.equal(round[4], round[0]);
-        assert.ok(round.includes('theme-toggle-btn'), round.join(', '));
+        assert.ok(round.includes('Dark Mode'), round.join(', '));
         await page.keyboard.press('Shift+Tab');
         assert.equal(await focused(), 'Close');
         await page.keyboard.press('Shift+Tab');
-        assert.equal(await focused(), 'theme-toggle-btn');
+        assert.equal(await focused(), 'Dark Mode');
         assert.equal(await page.evaluate(() => document.querySelector('.container').inert), true);
         await page.keyboard.press('ArrowDown');
         // Escape closes an open theme list first, then the box.
