@@ -91,7 +91,7 @@ const round4 = (value) => parseFloat(value.toFixed(4));
 
 function toUiValue(element, normalised) {
     const { min, max, step } = getRange(element);
-    return round4(Math.round(normalised * (max - min) / step) * step + min);
+    return round4(Math.round((normalised * (max - min)) / step) * step + min);
 }
 
 function toNormalised(element, value) {
@@ -115,7 +115,9 @@ function bindSlider(id) {
     const element = byId(id);
     if (!element) return;
     const state = Juce.getSliderState(id);
-    const show = () => { element.dataset.value = String(toUiValue(element, state.getNormalisedValue())); };
+    const show = () => {
+        element.dataset.value = String(toUiValue(element, state.getNormalisedValue()));
+    };
     show();
     state.valueChangedEvent.addListener(show);
     // The normalised value depends on the range the plug-in reports with its properties.
@@ -221,18 +223,22 @@ function bindRadioGroup(id, onChange = () => {}) {
 
 /** The ranges' defaults are the plug-in's, asked for once: their double-click then restores them. */
 function applyRangeDefaults() {
-    return callNative('getParameterDefaults').then((defaults) => {
-        if (!isObject(defaults)) return;
-        for (const [element, minId, maxId] of rangeSliders) {
-            const { min, max } = getRange(element);
-            const write = (parameterId, attribute) => {
-                const normalised = reportedNumber(defaults[parameterId]);
-                if (normalised !== null) element.setAttribute(attribute, String(round4(normalised * (max - min) + min)));
-            };
-            write(minId, 'data-default-min');
-            write(maxId, 'data-default-max');
-        }
-    }, (error) => console.error('Error loading parameter defaults:', error));
+    return callNative('getParameterDefaults').then(
+        (defaults) => {
+            if (!isObject(defaults)) return;
+            for (const [element, minId, maxId] of rangeSliders) {
+                const { min, max } = getRange(element);
+                const write = (parameterId, attribute) => {
+                    const normalised = reportedNumber(defaults[parameterId]);
+                    if (normalised !== null)
+                        element.setAttribute(attribute, String(round4(normalised * (max - min) + min)));
+                };
+                write(minId, 'data-default-min');
+                write(maxId, 'data-default-max');
+            }
+        },
+        (error) => console.error('Error loading parameter defaults:', error),
+    );
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -290,11 +296,16 @@ function initModelList() {
 }
 
 function loadModels() {
-    return callNative('initModels').then((answer) => {
-        models = Array.isArray(answer) ? answer.filter(isObject) : [];
-        byId('model-menu')?.replaceChildren(...models.map((model, index) => menuItem(String(model.name ?? ''), index)));
-        updateModel();
-    }, (error) => console.error('Error loading models:', error));
+    return callNative('initModels').then(
+        (answer) => {
+            models = Array.isArray(answer) ? answer.filter(isObject) : [];
+            byId('model-menu')?.replaceChildren(
+                ...models.map((model, index) => menuItem(String(model.name ?? ''), index)),
+            );
+            updateModel();
+        },
+        (error) => console.error('Error loading models:', error),
+    );
 }
 
 function initKitList() {
@@ -360,14 +371,18 @@ function initStatusBar() {
 // MIDI export: a drag hands the file to the host, a click saves it where the user says
 
 function exportMidi(name) {
-    return callNative(name).then((answer) => {
-        if (!isObject(answer)) return;
-        if (answer.success === true) {
-            if (name === 'exportMIDI' && answer.filePath) showStatusMessage(`MIDI file saved to ${answer.filePath}`);
-        } else if (typeof answer.error === 'string' && answer.error !== '' && answer.error !== 'User cancelled') {
-            showStatusMessage(answer.error);
-        }
-    }, (error) => console.error(`Error calling ${name}:`, error));
+    return callNative(name).then(
+        (answer) => {
+            if (!isObject(answer)) return;
+            if (answer.success === true) {
+                if (name === 'exportMIDI' && answer.filePath)
+                    showStatusMessage(`MIDI file saved to ${answer.filePath}`);
+            } else if (typeof answer.error === 'string' && answer.error !== '' && answer.error !== 'User cancelled') {
+                showStatusMessage(answer.error);
+            }
+        },
+        (error) => console.error(`Error calling ${name}:`, error),
+    );
 }
 
 function initMidiExport() {
@@ -379,13 +394,20 @@ function initMidiExport() {
         // that same press is dropped: a drag released outside the button gives none, so the mark goes
         // once the press has ended, and a click from the keyboard (detail 0) is never a drag's.
         let dragged = false;
-        button.addEventListener('pointerdown', () => { dragged = false; });
+        button.addEventListener('pointerdown', () => {
+            dragged = false;
+        });
         button.addEventListener('dragstart', (event) => {
             event.preventDefault();
             dragged = true;
             exportMidi('exportAndDragMidi');
         });
-        const pressEnded = () => { if (dragged) setTimeout(() => { dragged = false; }, 0); };
+        const pressEnded = () => {
+            if (dragged)
+                setTimeout(() => {
+                    dragged = false;
+                }, 0);
+        };
         document.addEventListener('pointerup', pressEnded, true);
         document.addEventListener('pointercancel', pressEnded, true);
         button.addEventListener('click', (event) => {
@@ -413,16 +435,21 @@ function initMidiExport() {
 const settingIsOn = (value) => value === true || value === 'true';
 
 function loadSetting(key, apply) {
-    return callNative('loadSetting', key).then((answer) => {
-        if (isObject(answer) && answer.success === true) apply(settingIsOn(answer.value));
-    }, () => {});
+    return callNative('loadSetting', key).then(
+        (answer) => {
+            if (isObject(answer) && answer.success === true) apply(settingIsOn(answer.value));
+        },
+        () => {},
+    );
 }
 
 function initFoldSetting() {
     byId('liveFold')?.addEventListener('toggle', (event) => {
         const enabled = event.detail?.enabled === true;
         setLiveFold(enabled);
-        callNative('saveSetting', 'liveFold', enabled).catch((error) => console.error('Error saving fold setting:', error));
+        callNative('saveSetting', 'liveFold', enabled).catch((error) =>
+            console.error('Error saving fold setting:', error),
+        );
     });
     return loadSetting('liveFold', setLiveFold);
 }
@@ -431,8 +458,9 @@ function initExpandedView() {
     byId('expandView')?.addEventListener('toggle', (event) => {
         const enabled = event.detail?.enabled === true;
         setExpandedView(enabled);
-        callNative('saveSetting', 'expandedView', enabled)
-            .catch((error) => console.error('Error saving expanded view setting:', error));
+        callNative('saveSetting', 'expandedView', enabled).catch((error) =>
+            console.error('Error saving expanded view setting:', error),
+        );
     });
     return loadSetting('expandedView', setExpandedView);
 }
@@ -441,8 +469,9 @@ function initExpandedView() {
 // About box, themes and links
 
 function requestWindowSize() {
-    callNative('setExpandedView', container?.classList.contains('expanded') === true)
-        .catch((error) => console.error('Error resizing window:', error));
+    callNative('setExpandedView', container?.classList.contains('expanded') === true).catch((error) =>
+        console.error('Error resizing window:', error),
+    );
 }
 
 function initAbout() {
@@ -485,7 +514,9 @@ function onKeyActivation(element, action) {
         if (event.key === 'Enter') action(event);
         else if (isSpace(event)) event.preventDefault();
     });
-    element.addEventListener('keyup', (event) => { if (isSpace(event)) action(event); });
+    element.addEventListener('keyup', (event) => {
+        if (isSpace(event)) action(event);
+    });
 }
 
 /**
@@ -498,11 +529,15 @@ function initAboutFocus() {
     const overlay = byId('about-modal');
     if (!overlay) return;
     let returnFocus = null;
-    const focusable = () => [...overlay.querySelectorAll(focusableSelector)]
-        .filter((element) => !element.disabled && element.getClientRects().length > 0);
+    const focusable = () =>
+        [...overlay.querySelectorAll(focusableSelector)].filter(
+            (element) => !element.disabled && element.getClientRects().length > 0,
+        );
     const opened = () => {
-        returnFocus = document.activeElement instanceof HTMLElement && document.activeElement !== document.body
-            ? document.activeElement : document.querySelector('.logo');
+        returnFocus =
+            document.activeElement instanceof HTMLElement && document.activeElement !== document.body
+                ? document.activeElement
+                : document.querySelector('.logo');
         container?.setAttribute('inert', '');
         focusable()[0]?.focus();
     };
@@ -533,19 +568,26 @@ function initAboutFocus() {
             if (elements.length === 0) return;
             const current = elements.indexOf(document.activeElement);
             const next = event.shiftKey
-                ? (current <= 0 ? elements.length - 1 : current - 1)
-                : (current < 0 || current === elements.length - 1 ? 0 : current + 1);
+                ? current <= 0
+                    ? elements.length - 1
+                    : current - 1
+                : current < 0 || current === elements.length - 1
+                  ? 0
+                  : current + 1;
             elements[next].focus();
         }
     });
 }
 
 function loadProductVersion() {
-    return callNative('getProductInfo').then((answer) => {
-        if (isObject(answer) && answer.productVersion !== undefined && answer.productVersion !== null) {
-            setText('about-version', `Version ${answer.productVersion}`);
-        }
-    }, (error) => console.error('Error loading product info:', error));
+    return callNative('getProductInfo').then(
+        (answer) => {
+            if (isObject(answer) && answer.productVersion !== undefined && answer.productVersion !== null) {
+                setText('about-version', `Version ${answer.productVersion}`);
+            }
+        },
+        (error) => console.error('Error loading product info:', error),
+    );
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -558,11 +600,27 @@ const noteNames = ['C', 'C#', 'D', 'D#', 'E', 'F', 'F#', 'G', 'G#', 'A', 'A#', '
 
 const lane = (name, color) => ({ name, color });
 const drumLanes = {
-    input: [lane('BD', '--f-core'), lane('SD', '--f-core'), lane('CH', '--f-hats'), lane('OH', '--f-hats'),
-        lane('P1', '--f-toms'), lane('P2', '--f-perc')],
-    output: [lane('BD', '--f-core'), lane('SD', '--f-core'), lane('CH', '--f-hats'), lane('OH', '--f-hats'),
-        lane('LT', '--f-toms'), lane('MT', '--f-toms'), lane('HT', '--f-toms'), lane('RS', '--f-core'),
-        lane('CP', '--f-core'), lane('CB', '--f-perc'), lane('CY', '--f-perc')],
+    input: [
+        lane('BD', '--f-core'),
+        lane('SD', '--f-core'),
+        lane('CH', '--f-hats'),
+        lane('OH', '--f-hats'),
+        lane('P1', '--f-toms'),
+        lane('P2', '--f-perc'),
+    ],
+    output: [
+        lane('BD', '--f-core'),
+        lane('SD', '--f-core'),
+        lane('CH', '--f-hats'),
+        lane('OH', '--f-hats'),
+        lane('LT', '--f-toms'),
+        lane('MT', '--f-toms'),
+        lane('HT', '--f-toms'),
+        lane('RS', '--f-core'),
+        lane('CP', '--f-core'),
+        lane('CB', '--f-perc'),
+        lane('CY', '--f-perc'),
+    ],
 };
 
 const noteName = (note) => `${noteNames[((note % 12) + 12) % 12]}${Math.floor(note / 12) - 2}`;
@@ -614,7 +672,10 @@ const isMidiNote = (value) => isNumber(value) && value >= 0 && value <= 127;
  */
 function notesOf(list) {
     if (!Array.isArray(list)) return [];
-    return list.filter((note) => Array.isArray(note) && isNumber(note[0]) && isNumber(note[1]) && isMidiNote(note[2]) && isNumber(note[3]));
+    return list.filter(
+        (note) =>
+            Array.isArray(note) && isNumber(note[0]) && isNumber(note[1]) && isMidiNote(note[2]) && isNumber(note[3]),
+    );
 }
 
 function inputRange(input) {
@@ -642,18 +703,31 @@ function renderLiveView() {
     const ends = [noteRange.min(), noteRange.max()];
     const colors = readColors();
     renderRoll(byId('live-in'), {
-        notes: input, previous: previousInput, voice: model?.input, range: inputRange(input),
-        noteColor: '--muted', lanes: drumLanes.input, playing, colors,
+        notes: input,
+        previous: previousInput,
+        voice: model?.input,
+        range: inputRange(input),
+        noteColor: '--muted',
+        lanes: drumLanes.input,
+        playing,
+        colors,
     });
     renderRoll(byId('live-out'), {
-        notes: output, previous: previousOutput, voice: model?.output,
-        range: [Math.min(...ends), Math.max(...ends)], noteColor: '--accent', lanes: drumLanes.output, playing, colors,
+        notes: output,
+        previous: previousOutput,
+        voice: model?.output,
+        range: [Math.min(...ends), Math.max(...ends)],
+        noteColor: '--accent',
+        lanes: drumLanes.output,
+        playing,
+        colors,
     });
     const bars = byId('live-bars');
     if (bars) {
         const active = liveView && (input.length > 0 || output.length > 0 || playing >= 0);
         const first = active ? Math.floor(Number(liveView.windowStart) / 16) + 1 : 0;
-        bars.textContent = active && Number.isFinite(first) ? `Bars ${first}\u2013${first + 1}` : 'Start the transport to play along';
+        bars.textContent =
+            active && Number.isFinite(first) ? `Bars ${first}\u2013${first + 1}` : 'Start the transport to play along';
     }
 }
 
@@ -751,8 +825,16 @@ function drawDrumLanes(geometry, roll) {
         for (const note of roll.notes) {
             const laneIndex = Number(note[4]);
             if (!Number.isInteger(laneIndex) || laneIndex < 0 || laneIndex >= lanes.length) continue;
-            drawNote(context, x(note[0]) + 1, laneIndex * row + 1.5, Math.max(column - 2, note[1] * column - 2),
-                row - 3, laneColors[laneIndex], note[3], colors.noteBorder);
+            drawNote(
+                context,
+                x(note[0]) + 1,
+                laneIndex * row + 1.5,
+                Math.max(column - 2, note[1] * column - 2),
+                row - 3,
+                laneColors[laneIndex],
+                note[3],
+                colors.noteBorder,
+            );
         }
     });
 }
@@ -768,8 +850,16 @@ function drawPitchRange(geometry, roll) {
     withNoteClip(geometry, () => {
         for (const note of roll.notes) {
             const pitch = Math.min(high, Math.max(low, note[2]));
-            drawNote(context, x(note[0]) + 1, (high - pitch) * row + 0.5, note[1] * column - 2, Math.max(4, row - 1),
-                fill, note[3], colors.noteBorder);
+            drawNote(
+                context,
+                x(note[0]) + 1,
+                (high - pitch) * row + 0.5,
+                note[1] * column - 2,
+                Math.max(4, row - 1),
+                fill,
+                note[3],
+                colors.noteBorder,
+            );
         }
     });
 }
@@ -782,7 +872,9 @@ function drawPitchRange(geometry, roll) {
 function foldedPitches({ notes, previous, playing }) {
     let chosen;
     if (playing >= 0) {
-        chosen = [...previous, ...notes].filter((note) => note[0] + note[1] > playing - liveSteps && note[0] <= playing);
+        chosen = [...previous, ...notes].filter(
+            (note) => note[0] + note[1] > playing - liveSteps && note[0] <= playing,
+        );
     } else {
         chosen = notes.length > 0 ? notes : previous;
     }
@@ -805,8 +897,16 @@ function drawFolded(geometry, roll, pitches) {
         for (const note of roll.notes) {
             const index = rowOf.get(note[2]);
             if (index === undefined) continue;
-            drawNote(context, x(note[0]) + 1, index * row + (row - bar) / 2, note[1] * column - 2, Math.max(3, bar),
-                fill, note[3], colors.noteBorder);
+            drawNote(
+                context,
+                x(note[0]) + 1,
+                index * row + (row - bar) / 2,
+                note[1] * column - 2,
+                Math.max(3, bar),
+                fill,
+                note[3],
+                colors.noteBorder,
+            );
         }
     });
 }
@@ -836,7 +936,13 @@ let keyTabStop = null;
 
 const whiteKeys = [0, 2, 4, 5, 7, 9, 11];
 /** Black keys by pitch class, over the gap after the white key of that position. */
-const blackKeys = [[1, 1], [3, 2], [6, 4], [8, 5], [10, 6]];
+const blackKeys = [
+    [1, 1],
+    [3, 2],
+    [6, 4],
+    [8, 5],
+    [10, 6],
+];
 
 function rotate(mask, shift) {
     const s = ((shift % 12) + 12) % 12;
@@ -859,13 +965,16 @@ function readScale(answer) {
 
 function actionText() {
     switch (scaleMode) {
-    case 0: return 'Click to move the scale to this root';
-    case 1: return 'Click to put it in or out of the scale, Shift+Click or double-click to make it the root';
-    case 2: return 'The scale follows the notes coming in';
-    default:
-        return learnMode === 1
-            ? 'Press keys on the learn channel to put them in or out, the root to start over'
-            : 'Hold a key on the learn channel for the root, press others to put them in or out';
+        case 0:
+            return 'Click to move the scale to this root';
+        case 1:
+            return 'Click to put it in or out of the scale, Shift+Click or double-click to make it the root';
+        case 2:
+            return 'The scale follows the notes coming in';
+        default:
+            return learnMode === 1
+                ? 'Press keys on the learn channel to put them in or out, the root to start over'
+                : 'Hold a key on the learn channel for the root, press others to put them in or out';
     }
 }
 
@@ -899,12 +1008,15 @@ function setScale(root, mask) {
     const bounded = (mask | (1 << root)) & 0xfff;
     scaleState = { root, mask: bounded };
     renderScale();
-    callNative('setScale', root, bounded).then((answer) => {
-        const taken = readScale(answer);
-        if (!taken) return;
-        scaleState = taken;
-        renderScale();
-    }, (error) => console.error('Error setting scale:', error));
+    callNative('setScale', root, bounded).then(
+        (answer) => {
+            const taken = readScale(answer);
+            if (!taken) return;
+            scaleState = taken;
+            renderScale();
+        },
+        (error) => console.error('Error setting scale:', error),
+    );
 }
 
 function buildKeyboard() {
@@ -944,7 +1056,9 @@ function buildKeyboard() {
 function moveKeyFocus(event) {
     const from = keyOf(event);
     if (from === null) return;
-    const to = { ArrowLeft: from - 1, ArrowDown: from - 1, ArrowRight: from + 1, ArrowUp: from + 1, Home: 0, End: 11 }[event.key];
+    const to = { ArrowLeft: from - 1, ArrowDown: from - 1, ArrowRight: from + 1, ArrowUp: from + 1, Home: 0, End: 11 }[
+        event.key
+    ];
     if (to === undefined) return;
     event.preventDefault();
     keyTabStop = (to + 12) % 12;
@@ -963,18 +1077,18 @@ function onKeyClick(event) {
     if (key === null) return;
     const { root, mask } = scaleState;
     switch (scaleMode) {
-    case 0:
-        setScale(key, rotate(mask, key - root));
-        break;
-    case 1:
-        if (event.shiftKey) setScale(key, mask);
-        else if (key !== root) setScale(root, mask ^ (1 << key));
-        break;
-    case 2:
-        showStatusMessage('In Auto mode the scale follows the notes coming in');
-        break;
-    default:
-        showStatusMessage('In Learn mode the scale is played in on the learn channel');
+        case 0:
+            setScale(key, rotate(mask, key - root));
+            break;
+        case 1:
+            if (event.shiftKey) setScale(key, mask);
+            else if (key !== root) setScale(root, mask ^ (1 << key));
+            break;
+        case 2:
+            showStatusMessage('In Auto mode the scale follows the notes coming in');
+            break;
+        default:
+            showStatusMessage('In Learn mode the scale is played in on the learn channel');
     }
 }
 
@@ -999,19 +1113,24 @@ const autoRefused = () => container?.classList.contains('cantus-drums') === true
  */
 function refuseAutoWithDrumInput() {
     const group = byId('scalemode');
-    group?.querySelector('.scale-auto')?.addEventListener('click', (event) => {
-        if (!autoRefused()) return;
-        event.preventDefault();
-        event.stopPropagation();
-        showStatusMessage(autoNeedsPitch);
-    }, { capture: true });
+    group?.querySelector('.scale-auto')?.addEventListener(
+        'click',
+        (event) => {
+            if (!autoRefused()) return;
+            event.preventDefault();
+            event.stopPropagation();
+            showStatusMessage(autoNeedsPitch);
+        },
+        { capture: true },
+    );
     // Registered before the binding's listener, so it runs first.
     group?.addEventListener('change', (event) => {
         if (!autoRefused() || parseInt(event.detail?.value, 10) !== 2) return;
         event.stopImmediatePropagation();
         const kept = String(scaleMode);
         group.dataset.value = kept;
-        for (const button of group.querySelectorAll('.radio-btn')) button.classList.toggle('selected', button.dataset.value === kept);
+        for (const button of group.querySelectorAll('.radio-btn'))
+            button.classList.toggle('selected', button.dataset.value === kept);
         showStatusMessage(autoNeedsPitch);
     });
 }
@@ -1045,7 +1164,9 @@ function initScale() {
     return callNative('getScales')
         .then((answer) => {
             if (Array.isArray(answer)) {
-                scales = answer.filter(isObject).map((scale) => ({ name: String(scale.name ?? ''), mask: parseInt(scale.mask, 10) & 0xfff }));
+                scales = answer
+                    .filter(isObject)
+                    .map((scale) => ({ name: String(scale.name ?? ''), mask: parseInt(scale.mask, 10) & 0xfff }));
                 byId('scale-menu')?.replaceChildren(...scales.map((scale, index) => menuItem(scale.name, index)));
             }
             return callNative('getScale');
@@ -1111,7 +1232,9 @@ function setExpandedView(expanded) {
 // Keys: the space bar starts and stops the host's transport while the page has the keyboard
 
 function isSpace(event) {
-    return event.code === 'Space' || (typeof event.key === 'string' && event.key.length === 1 && event.key.trim() === '');
+    return (
+        event.code === 'Space' || (typeof event.key === 'string' && event.key.length === 1 && event.key.trim() === '')
+    );
 }
 
 function forwardSpace(event) {
@@ -1122,19 +1245,24 @@ function forwardSpace(event) {
     event.preventDefault();
     const down = event.type === 'keydown';
     if (down && document.activeElement && document.activeElement !== document.body) document.activeElement.blur();
-    callNative('forwardKeyEvent', 'Space', down ? 'down' : 'up').catch((error) => console.error('Error forwarding key:', error));
+    callNative('forwardKeyEvent', 'Space', down ? 'down' : 'up').catch((error) =>
+        console.error('Error forwarding key:', error),
+    );
 }
 
 function takesText(element) {
     if (!element) return false;
     if (element instanceof HTMLTextAreaElement || element.isContentEditable) return true;
-    return element instanceof HTMLInputElement
-        && !['button', 'checkbox', 'radio', 'range', 'submit'].includes(element.type);
+    return (
+        element instanceof HTMLInputElement &&
+        !['button', 'checkbox', 'radio', 'range', 'submit'].includes(element.type)
+    );
 }
 
 function reportTextFocus() {
-    callNative('setTextInputFocused', takesText(document.activeElement))
-        .catch((error) => console.error('Error setting text input focus:', error));
+    callNative('setTextInputFocused', takesText(document.activeElement)).catch((error) =>
+        console.error('Error setting text input focus:', error),
+    );
 }
 
 function initPlatform() {
@@ -1155,8 +1283,22 @@ function initPlatform() {
 // ---------------------------------------------------------------------------------------------------
 // Start-up, top to bottom, once
 
-for (const id of ['continuity', 'topp', 'temperature', 'variation', 'lock', 'repeat', 'density', 'playeverybar',
-    'shiftbar', 'maxpoly', 'inversion', 'velocitylo', 'velocitymid', 'velocityhi']) {
+for (const id of [
+    'continuity',
+    'topp',
+    'temperature',
+    'variation',
+    'lock',
+    'repeat',
+    'density',
+    'playeverybar',
+    'shiftbar',
+    'maxpoly',
+    'inversion',
+    'velocitylo',
+    'velocitymid',
+    'velocityhi',
+]) {
     bindSlider(id);
 }
 for (const drumClass of ['bd', 'sd', 'ch', 'oh', 'pc1', 'pc2']) bindSlider(`minvel${drumClass}`);
@@ -1166,7 +1308,8 @@ bindRangeSlider('durationMinMax', 'minduration', 'maxduration');
 noteRange = bindRangeSlider('noteMinMax', 'minnote', 'maxnote', scheduleLiveRender);
 applyRangeDefaults();
 
-for (const drumLane of ['bd', 'sd', 'ch', 'oh', 'lt', 'mt', 'ht', 'rs', 'cp', 'cb', 'cy']) bindNoteInput(`note${drumLane}`);
+for (const drumLane of ['bd', 'sd', 'ch', 'oh', 'lt', 'mt', 'ht', 'rs', 'cp', 'cb', 'cy'])
+    bindNoteInput(`note${drumLane}`);
 bindNoteInput('learnchannel');
 
 for (const id of ['norest', 'acidstyle', 'fourfloor', 'barboundary', 'keepbars', 'chordhold']) bindToggle(id);
@@ -1174,7 +1317,8 @@ for (const id of ['norest', 'acidstyle', 'fourfloor', 'barboundary', 'keepbars',
 byId('newGroove')?.addEventListener('click', () => {
     callNative('newGroove').then(
         () => showStatusMessage('New groove from the next bar: the same input now gets something new'),
-        (error) => console.error('Error starting a new groove:', error));
+        (error) => console.error('Error starting a new groove:', error),
+    );
 });
 bindRadioGroup('exportbars');
 

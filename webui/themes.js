@@ -63,7 +63,8 @@ function onThemeChosen(event) {
             logRefusal('Error saving theme:', answer);
             changed();
         },
-        (error) => console.error('Error saving theme:', error));
+        (error) => console.error('Error saving theme:', error),
+    );
 }
 
 function onDarkModeClick(event) {
@@ -76,7 +77,8 @@ function onDarkModeClick(event) {
     updateDarkModeToggle();
     callNative('setDarkMode', dark).then(
         (answer) => logRefusal('Error saving dark mode:', answer),
-        (error) => console.error('Error saving dark mode:', error));
+        (error) => console.error('Error saving dark mode:', error),
+    );
     changed();
 }
 
@@ -113,13 +115,15 @@ export async function loadThemes() {
         if (!answer || !Array.isArray(answer.themes)) return;
         themes = answer.themes.filter((entry) => entry && typeof entry === 'object');
         const { dropdown, menu } = elements;
-        menu.replaceChildren(...themes.map((entry, index) => {
-            const item = document.createElement('div');
-            item.className = 'dropdown-item';
-            item.textContent = String(entry.name ?? '');
-            item.dataset.value = String(index);
-            return item;
-        }));
+        menu.replaceChildren(
+            ...themes.map((entry, index) => {
+                const item = document.createElement('div');
+                item.className = 'dropdown-item';
+                item.textContent = String(entry.name ?? '');
+                item.dataset.value = String(index);
+                return item;
+            }),
+        );
         if (themes.length === 0) return;
         const found = themes.findIndex((entry) => entry.file === answer.selected);
         const selected = found >= 0 ? found : 0;
