@@ -6,6 +6,9 @@
 // space bar reach the host. It runs once per page load, on the page's one script thread; every native
 // call answers asynchronously, and the plug-in's events arrive between them.
 import * as Juce from './index.js';
+import { callNative } from './common/native.js';
+import { noteName, pitchClassNames } from './common/noteNames.js';
+import { readNumber, round4 } from './common/numbers.js';
 import './vorn.js';
 import { initThemes, loadThemes, showWhenReady, updateDarkModeToggle } from './themes.js';
 
@@ -44,19 +47,6 @@ const byId = (id) => document.getElementById(id);
 // ---------------------------------------------------------------------------------------------------
 // Native calls
 
-const nativeFunctions = new Map();
-
-/**
- * Calls a native function by name and answers a promise of its answer. A call that throws at once
- * becomes a rejected promise, so every caller handles failure in one place.
- */
-function callNative(name, ...args) {
-    return new Promise((resolve) => {
-        if (!nativeFunctions.has(name)) nativeFunctions.set(name, Juce.getNativeFunction(name));
-        resolve(nativeFunctions.get(name)(...args));
-    });
-}
-
 const isObject = (value) => value !== null && typeof value === 'object' && !Array.isArray(value);
 
 /** Listens to an event the plug-in pushes; a page without the native side has none to listen to. */
@@ -72,11 +62,6 @@ function platformNames() {
 // ---------------------------------------------------------------------------------------------------
 // Normalised mapping between the relays and the controls' own ranges
 
-function readNumber(element, name, fallback) {
-    const value = parseFloat(element.getAttribute(name));
-    return Number.isFinite(value) ? value : fallback;
-}
-
 /** The control's UI range from its own attributes; a missing, zero or unreadable step counts as 1. */
 function getRange(element) {
     const step = readNumber(element, 'data-step', 1);
@@ -86,8 +71,6 @@ function getRange(element) {
         step: step === 0 ? 1 : step,
     };
 }
-
-const round4 = (value) => parseFloat(value.toFixed(4));
 
 function toUiValue(element, normalised) {
     const { min, max, step } = getRange(element);
@@ -596,7 +579,6 @@ function loadProductVersion() {
 const liveSteps = 32;
 const gutter = 22;
 const labelFont = '600 9px InterVariable, Inter, sans-serif';
-const noteNames = ['C', 'C#', 'D', 'D#', 'E', 'F', 'F#', 'G', 'G#', 'A', 'A#', 'B'];
 
 const lane = (name, color) => ({ name, color });
 const drumLanes = {
@@ -622,8 +604,6 @@ const drumLanes = {
         lane('CY', '--f-perc'),
     ],
 };
-
-const noteName = (note) => `${noteNames[((note % 12) + 12) % 12]}${Math.floor(note / 12) - 2}`;
 
 /** Requests one redraw at the next animation frame; any number of requests before it cost one draw. */
 function scheduleLiveRender() {
@@ -987,12 +967,12 @@ function renderScale() {
         key.classList.toggle('in-scale', inScale);
         key.classList.toggle('root', pc === root);
         const state = pc === root ? ' (root)' : inScale ? ' (in scale)' : '';
-        key.dataset.help = `${noteNames[pc]}${state}. ${action}`;
-        key.setAttribute('aria-label', `${noteNames[pc]}${state}`);
+        key.dataset.help = `${pitchClassNames[pc]}${state}. ${action}`;
+        key.setAttribute('aria-label', `${pitchClassNames[pc]}${state}`);
         key.tabIndex = pc === (keyTabStop ?? root) ? 0 : -1;
         if (key === currentHelpElement && !statusMessageTimer) showHelpOf(key);
     });
-    setText('scale-root', noteNames[root]);
+    setText('scale-root', pitchClassNames[root]);
     const dropdown = byId('scale-dropdown');
     if (!dropdown) return;
     dropdown.dataset.value = String(index);
@@ -1032,7 +1012,7 @@ function buildKeyboard() {
         const key = document.createElement('div');
         key.className = 'piano-key white';
         key.dataset.pc = String(pc);
-        key.append(span('piano-root-mark'), span('piano-key-name', noteNames[pc]));
+        key.append(span('piano-root-mark'), span('piano-key-name', pitchClassNames[pc]));
         keyElements[pc] = key;
         keys.append(key);
     }

@@ -8,6 +8,8 @@
 //
 // Everything here runs on the page's main thread: the event handlers, the attribute watcher and the
 // public methods alike.
+import { noteFromName, noteName } from './common/noteNames.js';
+import { parseInteger, parseNumber, round4 } from './common/numbers.js';
 
 /** How long a click on a slider waits before the slider jumps, in case it starts a double-click (ms). */
 const doubleClickWait = 200;
@@ -31,9 +33,6 @@ const knobSweep = 270;
 const modalRemoveDelay = 300;
 /** Note inputs fall back to middle C (C3 in this naming) when nothing parses. */
 const defaultNote = 60;
-
-const sharpNames = ['C', 'C#', 'D', 'D#', 'E', 'F', 'F#', 'G', 'G#', 'A', 'A#', 'B'];
-const flatPositions = { DB: 1, EB: 3, GB: 6, AB: 8, BB: 10 };
 
 const watchedAttributes = [
     'data-toggle',
@@ -68,10 +67,6 @@ function clamp(value, low, high) {
 /** Removes the floating-point noise that step arithmetic leaves (0.35000000000000003 becomes 0.35). */
 function tidy(value) {
     return Number.parseFloat(value.toPrecision(12));
-}
-
-function roundTo4(value) {
-    return Math.round(value * 10000) / 10000;
 }
 
 function percentOf(value, min, max) {
@@ -262,16 +257,12 @@ export class UIFramework {
 
     /** The decimal integer in `text`, or `fallback` for null, undefined, empty or unparsable text. */
     safeParseInt(text, fallback = 0) {
-        if (text === null || text === undefined || text === '') return fallback;
-        const value = Number.parseInt(text, 10);
-        return Number.isNaN(value) ? fallback : value;
+        return parseInteger(text, fallback);
     }
 
     /** The number in `text`, or `fallback` for null, undefined, empty, unparsable or infinite text. */
     safeParseFloat(text, fallback = 0) {
-        if (text === null || text === undefined || text === '') return fallback;
-        const value = Number.parseFloat(text);
-        return Number.isFinite(value) ? value : fallback;
+        return parseNumber(text, fallback);
     }
 
     /** `value` with as many decimals as the written form of `step` has. */
@@ -308,19 +299,12 @@ export class UIFramework {
 
     /** The sharps name of MIDI note `n` with its octave, middle C (60) being "C3". */
     midiNoteToName(n) {
-        return `${sharpNames[((n % 12) + 12) % 12]}${Math.floor(n / 12) - 2}`;
+        return noteName(n);
     }
 
     /** The MIDI note a name such as "C#3" or "db4" stands for, or null when it names none in 0..127. */
     midiNameToNote(text) {
-        const match = /^([A-G])(#|B)?(-?\d+)$/.exec(String(text).toUpperCase());
-        if (!match) return null;
-        const name = match[1] + (match[2] ?? '');
-        let position = sharpNames.indexOf(name);
-        if (position < 0) position = flatPositions[name] ?? -1;
-        if (position < 0) return null;
-        const note = (Number.parseInt(match[3], 10) + 2) * 12 + position;
-        return note >= 0 && note <= 127 ? note : null;
+        return noteFromName(text);
     }
 
     /** The range of a note input and the step that Shift gives. */
@@ -821,7 +805,7 @@ export class UIFramework {
         if (!(width > 0) || !(step > 0)) return;
         let delta = Math.round((((clientX - startX) / width) * (max - min)) / step) * step;
         delta = clamp(delta, min - startMin, max - startMax);
-        this.commitRange(slider, roundTo4(startMin + delta), roundTo4(startMax + delta));
+        this.commitRange(slider, round4(startMin + delta), round4(startMax + delta));
     }
 
     /** Sets a knob from the pointer's angle around its centre; answers the new value. */
@@ -1043,7 +1027,7 @@ export class UIFramework {
         const amount = large ? this.safeParseFloat(slider.getAttribute('data-shift-large'), 1) * step : step;
         const direction = this.safeParseFloat(button.getAttribute('data-dir'), 1) < 0 ? -1 : 1;
         const delta = clamp(direction * amount, min - low, max - high);
-        if (delta !== 0) this.commitRange(slider, roundTo4(low + delta), roundTo4(high + delta));
+        if (delta !== 0) this.commitRange(slider, round4(low + delta), round4(high + delta));
     }
 
     /** Flips a toggle and reports its new state. */
