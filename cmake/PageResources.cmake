@@ -29,6 +29,7 @@ set(OLVANTO_WEBUI_PATHS
     inter.css
     themes.js
     vorn.js
+    dialogs.js
     olvanto.js
     common/native.js
     common/noteNames.js

@@ -24,6 +24,7 @@ const PageFile pageFiles[] = {
     { "inter.css", BinaryData::inter_css, BinaryData::inter_cssSize },
     { "themes.js", BinaryData::themes_js, BinaryData::themes_jsSize },
     { "vorn.js", BinaryData::vorn_js, BinaryData::vorn_jsSize },
+    { "dialogs.js", BinaryData::dialogs_js, BinaryData::dialogs_jsSize },
     { "olvanto.js", BinaryData::olvanto_js, BinaryData::olvanto_jsSize },
     { "common/native.js", BinaryData::native_js, BinaryData::native_jsSize },
     { "common/noteNames.js", BinaryData::noteNames_js, BinaryData::noteNames_jsSize },
