@@ -33,7 +33,20 @@ set(OLVANTO_WEBUI_PATHS
     olvanto.js
     common/native.js
     common/noteNames.js
-    common/numbers.js)
+    common/numbers.js
+    page/about.js
+    page/backend.js
+    page/bindings.js
+    page/dom.js
+    page/keys.js
+    page/liveView.js
+    page/liveViewDrawing.js
+    page/midiExport.js
+    page/models.js
+    page/placement.js
+    page/scaleKeyboard.js
+    page/settings.js
+    page/statusBar.js)
 list(TRANSFORM OLVANTO_WEBUI_PATHS PREPEND "${OLVANTO_WEBUI_DIR}/" OUTPUT_VARIABLE OLVANTO_PAGE_FILES)
 list(APPEND OLVANTO_PAGE_FILES
     "${OLVANTO_PAGE_MODULE_DIR}/index.js"
