@@ -34,6 +34,16 @@ set(OLVANTO_WEBUI_PATHS
     common/native.js
     common/noteNames.js
     common/numbers.js
+    controls/core.js
+    controls/dispatch.js
+    controls/knob.js
+    controls/list.js
+    controls/noteInput.js
+    controls/radioGroup.js
+    controls/range.js
+    controls/shiftButtons.js
+    controls/slider.js
+    controls/toggle.js
     page/about.js
     page/backend.js
     page/bindings.js
