@@ -1,5 +1,5 @@
 // The document-wide listeners: each hands its event to the control kind under it.
-import { clamp, defaultNote, dispatch, dragThreshold, freshDragState, wheelDirection } from './core.js';
+import { dispatch, dragThreshold, freshDragState, wheelDirection } from './core.js';
 
 /** Methods of the control framework (vorn.js), installed on its prototype. */
 export const dispatchMethods = {
@@ -130,51 +130,25 @@ export const dispatchMethods = {
         if (control && !control.closest('.dropdown')) this.closeAllDropdowns();
     },
 
-    /** Double-click: puts the control under the pointer back to its `data-default`. */
+    /** Double-click: the control under the pointer goes back to its default (`data-default`). */
     handleDoubleClick(event) {
         this.cancelPendingJump();
         const target = event.target;
         if (!(target instanceof Element) || target.closest('.range-shift, .dropdown-extras')) return;
         const control = target.closest('.slider, .knob, .dropdown, .radio-group, .midi-note-input') ?? target;
         const classes = control.classList;
-        const isRange = classes.contains('slider') && classes.contains('range');
-        const fallback = control.getAttribute('data-default');
-        if (!isRange && (fallback === null || fallback === '')) return;
         const reset = { isDefault: true };
-
-        if (classes.contains('slider') || classes.contains('knob')) {
-            const { min, max, step } = this.readSlider(control);
-            if (isRange) {
-                const low = this.snapToStep(
-                    this.safeParseFloat(control.getAttribute('data-default-min'), min),
-                    min,
-                    max,
-                    step,
-                );
-                const high = this.snapToStep(
-                    this.safeParseFloat(control.getAttribute('data-default-max'), max),
-                    min,
-                    max,
-                    step,
-                );
-                this.commitRange(control, low, high, reset);
-                return;
-            }
-            const value = this.safeParseFloat(fallback, Number.NaN);
-            if (!Number.isNaN(value)) this.commitValue(control, this.snapToStep(value, min, max, step), reset);
-        } else if (classes.contains('midi-note-input')) {
-            const { min, max } = this.noteInputBounds(control);
-            this.commitNote(control, clamp(this.safeParseInt(fallback, defaultNote), min, max), reset);
-        } else if (classes.contains('dropdown')) {
-            const items = this.dropdownItems(control);
-            const index = this.safeParseInt(fallback, -1);
-            if (index >= 0 && index < items.length) this.handleDropdownItemClick(items[index], reset);
-        } else if (classes.contains('radio-group')) {
-            const button = [...control.querySelectorAll('.radio-btn')].find(
-                (b) => b.getAttribute('data-value') === fallback,
-            );
-            if (button) this.handleRadioClick(button, control, reset);
-        } else if (control.matches('input, textarea, select')) {
+        if (classes.contains('slider') && classes.contains('range')) {
+            this.resetRange(control, reset);
+            return;
+        }
+        const fallback = control.getAttribute('data-default');
+        if (fallback === null || fallback === '') return;
+        if (classes.contains('slider') || classes.contains('knob')) this.resetSlider(control, fallback, reset);
+        else if (classes.contains('midi-note-input')) this.resetNote(control, fallback, reset);
+        else if (classes.contains('dropdown')) this.resetList(control, fallback, reset);
+        else if (classes.contains('radio-group')) this.resetRadio(control, fallback, reset);
+        else if (control.matches('input, textarea, select')) {
             control.value = fallback;
             control.dispatchEvent(new Event('input', { bubbles: true }));
             control.dispatchEvent(new Event('change', { bubbles: true }));
@@ -190,18 +164,9 @@ export const dispatchMethods = {
         event.preventDefault();
         const direction = wheelDirection(event);
         if (direction === 0) return;
-        if (control.classList.contains('radio-group')) {
-            this.stepRadio(control, direction < 0 ? 1 : -1);
-            return;
-        }
-        const { min, max, step, value, low, high } = this.readSlider(control);
-        if (!control.classList.contains('range')) {
-            this.commitValue(control, this.snapToStep(value + direction * step, min, max, step));
-            return;
-        }
-        if (this.wheelEndAt(control, event.clientX) === 'min')
-            this.commitRange(control, this.moveRangeEnd(control, 'min', low + direction * step), high);
-        else this.commitRange(control, low, this.moveRangeEnd(control, 'max', high + direction * step));
+        if (control.classList.contains('radio-group')) this.handleRadioWheel(control, direction);
+        else if (control.classList.contains('range')) this.handleRangeWheel(control, direction, event.clientX);
+        else this.handleSliderWheel(control, direction);
     },
 
     /** Keys on the focused control: buttons, toggles, radio groups, sliders, ranges, knobs and lists. */

@@ -181,4 +181,11 @@ export const listMethods = {
         else this.handleDropdownItemClick(items[to]);
         return true;
     },
+
+    /** Double-click: the item at index `fallback` is chosen again. */
+    resetList(control, fallback, reset) {
+        const items = this.dropdownItems(control);
+        const index = this.safeParseInt(fallback, -1);
+        if (index >= 0 && index < items.length) this.handleDropdownItemClick(items[index], reset);
+    },
 };

@@ -156,4 +156,10 @@ export const noteInputMethods = {
         const direction = wheelDirection(event);
         if (direction !== 0) this.stepNote(container, direction, event.shiftKey);
     },
+
+    /** Double-click: back to `fallback`, the default note, within the input's bounds. */
+    resetNote(control, fallback, reset) {
+        const { min, max } = this.noteInputBounds(control);
+        this.commitNote(control, clamp(this.safeParseInt(fallback, defaultNote), min, max), reset);
+    },
 };

@@ -72,4 +72,17 @@ export const radioGroupMethods = {
         this.handleRadioClick(buttons[next], group);
         return true;
     },
+
+    /** Double-click: the button whose value is `fallback` is selected again. */
+    resetRadio(control, fallback, reset) {
+        const button = [...control.querySelectorAll('.radio-btn')].find(
+            (b) => b.getAttribute('data-value') === fallback,
+        );
+        if (button) this.handleRadioClick(button, control, reset);
+    },
+
+    /** The wheel moves the selection one button along. */
+    handleRadioWheel(control, direction) {
+        this.stepRadio(control, direction < 0 ? 1 : -1);
+    },
 };

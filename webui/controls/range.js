@@ -166,4 +166,25 @@ export const rangeMethods = {
         this.commitRange(slider, newLow, newHigh);
         return true;
     },
+
+    /** Double-click: both ends go back to their defaults (`data-default-min`, `data-default-max`). */
+    resetRange(control, reset) {
+        const { min, max, step } = this.readSlider(control);
+        const low = this.snapToStep(this.safeParseFloat(control.getAttribute('data-default-min'), min), min, max, step);
+        const high = this.snapToStep(
+            this.safeParseFloat(control.getAttribute('data-default-max'), max),
+            min,
+            max,
+            step,
+        );
+        this.commitRange(control, low, high, reset);
+    },
+
+    /** The wheel moves the end nearer the pointer by one step. */
+    handleRangeWheel(control, direction, clientX) {
+        const { step, low, high } = this.readSlider(control);
+        if (this.wheelEndAt(control, clientX) === 'min')
+            this.commitRange(control, this.moveRangeEnd(control, 'min', low + direction * step), high);
+        else this.commitRange(control, low, this.moveRangeEnd(control, 'max', high + direction * step));
+    },
 };

@@ -122,4 +122,17 @@ export const sliderMethods = {
         this.commitValue(control, this.snapToStep(target, min, max, step));
         return true;
     },
+
+    /** Double-click on a slider or knob: back to `fallback`, its default, on the step grid. */
+    resetSlider(control, fallback, reset) {
+        const { min, max, step } = this.readSlider(control);
+        const value = this.safeParseFloat(fallback, Number.NaN);
+        if (!Number.isNaN(value)) this.commitValue(control, this.snapToStep(value, min, max, step), reset);
+    },
+
+    /** The wheel moves a slider or knob by one step. */
+    handleSliderWheel(control, direction) {
+        const { min, max, step, value } = this.readSlider(control);
+        this.commitValue(control, this.snapToStep(value + direction * step, min, max, step));
+    },
 };
