@@ -46,6 +46,7 @@ const rangeRedrawAttributes = new Set([
 ]);
 const sliderRedrawAttributes = new Set(['data-value', 'data-min', 'data-max', 'data-step', 'data-template']);
 
+/** The control framework: one instance per page, created when the module loads. Main thread only. */
 export class UIFramework {
     /** Creates the framework and starts it (`init`). */
     constructor() {

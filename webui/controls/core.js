@@ -49,8 +49,6 @@ export function freshDragState(pendingJump = null) {
     return { isDragging: false, element: null, type: null, rangeHandle: null, shift: null, pendingJump };
 }
 
-/** The control framework: one instance per page, created when the module loads. Main thread only. */
-
 /** Methods of the control framework (vorn.js), installed on its prototype. */
 export const coreMethods = {
     /** The decimal integer in `text`, or `fallback` for null, undefined, empty or unparsable text. */
