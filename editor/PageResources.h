@@ -6,9 +6,10 @@
 #include <optional>
 
 /** The page files compiled into the plug-in, answered by the path of a request below the web view's
-    root ("/" for the root itself, which answers the page). Only the file name counts: folders before it
-    are ignored, names match exactly. The page's text goes through `rewritePage` before it is served;
-    paths below "/themes/" are answered by `serveThemeFile` alone. Message thread.
+    root ("/" for the root itself, which answers the page). Files are named by their path below webui/
+    ("controls/slider.js"); the longest tail of the request's path that names one answers it, so folders
+    before a page path are ignored. Paths match exactly. The page's text goes through `rewritePage` before
+    it is served; paths below "/themes/" are answered by `serveThemeFile` alone. Message thread.
 */
 struct PageResources
 {

@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-scripts/check-format.sh
+scripts/check-format.sh && scripts/check-page-format.sh
 scripts/build.sh
 scripts/sanitizers.sh
 scripts/fuzz.sh "${OLVANTO_FUZZ_SECONDS:-10}"

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -12,7 +14,8 @@ const juce::File webuiFolder { OLVANTO_WEBUI_DIR };
 const juce::File nodeModules { OLVANTO_NODE_MODULES_DIR };
 const auto pageModuleFolder = nodeModules.getChildFile ("juce-framework-frontend-mirror");
 
-/** The compiled-in files by name, with the file each is built from and the type it is served as. */
+/** The compiled-in files from outside webui/ by the path they are served under, with the file each is built
+    from and the type it is served as. */
 struct CompiledFile
 {
     const char* name;
@@ -21,18 +24,31 @@ struct CompiledFile
 };
 
 const CompiledFile compiledFiles[] = {
-    { "studio.css", webuiFolder.getChildFile ("studio.css"), "text/css" },
-    { "olvanto.css", webuiFolder.getChildFile ("olvanto.css"), "text/css" },
-    { "framework.css", webuiFolder.getChildFile ("framework.css"), "text/css" },
-    { "themes.js", webuiFolder.getChildFile ("themes.js"), "text/javascript" },
-    { "vorn.js", webuiFolder.getChildFile ("vorn.js"), "text/javascript" },
     { "check_native_interop.js", pageModuleFolder.getChildFile ("check_native_interop.js"), "text/javascript" },
-    { "olvanto.js", webuiFolder.getChildFile ("olvanto.js"), "text/javascript" },
-    { "OlvantoUI.html", webuiFolder.getChildFile ("OlvantoUI.html"), "text/html" },
     { "index.js", pageModuleFolder.getChildFile ("index.js"), "text/javascript" },
-    { "inter.css", webuiFolder.getChildFile ("inter.css"), "text/css" },
     { "InterVariable.woff2", nodeModules.getChildFile ("inter-ui/variable/InterVariable.woff2"), "font/woff2" },
 };
+
+/** Every file in webui/ and its sub-folders, by its path below webui/ with "/" between folders. */
+std::vector<juce::String> webuiPaths()
+{
+    std::vector<juce::String> paths;
+    for (const auto& entry : juce::RangedDirectoryIterator (webuiFolder, true, "*", juce::File::findFiles))
+        paths.push_back (entry.getFile().getRelativePathFrom (webuiFolder).replaceCharacter ('\\', '/'));
+    std::sort (paths.begin(), paths.end());
+    return paths;
+}
+
+juce::String mimeTypeOf (const juce::String& path)
+{
+    if (path.endsWith (".html"))
+        return "text/html";
+    if (path.endsWith (".css"))
+        return "text/css";
+    if (path.endsWith (".js"))
+        return "text/javascript";
+    return {};
+}
 
 std::vector<std::byte> bytesOf (const juce::File& file)
 {
@@ -88,6 +104,40 @@ TEST (PageResources, EveryCompiledInFileAnswersTheBytesOfItsSourceWithItsType)
         ASSERT_TRUE (answer.has_value());
         EXPECT_EQ (answer->mimeType, file.mimeType);
         EXPECT_EQ (answer->data, bytesOf (file.source));
+    }
+}
+
+TEST (PageResources, EveryFileOfThePageFolderIsCompiledInUnderItsPath)
+{
+    const auto paths = webuiPaths();
+    ASSERT_GT (paths.size(), 5u);
+    for (const auto& path : paths)
+    {
+        SCOPED_TRACE (path);
+        const auto answer = unchanged ("/" + path);
+        ASSERT_TRUE (answer.has_value()) << "add it to cmake/PageResources.cmake and editor/PageResources.cpp";
+        EXPECT_EQ (answer->mimeType, mimeTypeOf (path));
+        if (! path.endsWith (".html"))
+        {
+            EXPECT_EQ (answer->data, bytesOf (webuiFolder.getChildFile (path)));
+        }
+        // Folders before the page's own path are ignored, as for the files at the top.
+        EXPECT_TRUE (unchanged ("/deep/er/" + path).has_value());
+    }
+}
+
+TEST (PageResources, AFileInASubFolderIsFoundOnlyWithItsFolder)
+{
+    for (const auto& path : webuiPaths())
+    {
+        if (! path.containsChar ('/'))
+            continue;
+        SCOPED_TRACE (path);
+        const auto name = path.fromLastOccurrenceOf ("/", false, false);
+        if (! webuiFolder.getChildFile (name).existsAsFile())
+        {
+            EXPECT_FALSE (unchanged ("/" + name).has_value());
+        }
     }
 }
 

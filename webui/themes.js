@@ -3,21 +3,13 @@
 // saving both choices for all of the maker's plug-ins, and keeping the page hidden until its start-up
 // is done. Every page element it uses may be missing; the part that needs it then does nothing.
 // Everything here runs on the page's one script thread; native calls answer asynchronously.
-import * as Juce from './index.js';
+import { callNative } from './common/native.js';
 
 /** Entries of the last theme list received: { file, name, href, layout }. */
 let themes = [];
 
 /** Run after a theme has been saved and after dark mode switched, so the page can follow. */
 let changed = () => {};
-
-/**
- * Calls a native function and answers a promise of its answer. A call that throws at once (no native
- * side to talk to) becomes a rejected promise, so every caller handles failure in one place.
- */
-function callNative(name, ...args) {
-    return new Promise((resolve) => resolve(Juce.getNativeFunction(name)(...args)));
-}
 
 /** A native answer that says it failed is logged like a failed call; it changes nothing else. */
 function logRefusal(prefix, answer) {
@@ -63,7 +55,8 @@ function onThemeChosen(event) {
             logRefusal('Error saving theme:', answer);
             changed();
         },
-        (error) => console.error('Error saving theme:', error));
+        (error) => console.error('Error saving theme:', error),
+    );
 }
 
 function onDarkModeClick(event) {
@@ -76,7 +69,8 @@ function onDarkModeClick(event) {
     updateDarkModeToggle();
     callNative('setDarkMode', dark).then(
         (answer) => logRefusal('Error saving dark mode:', answer),
-        (error) => console.error('Error saving dark mode:', error));
+        (error) => console.error('Error saving dark mode:', error),
+    );
     changed();
 }
 
@@ -113,13 +107,15 @@ export async function loadThemes() {
         if (!answer || !Array.isArray(answer.themes)) return;
         themes = answer.themes.filter((entry) => entry && typeof entry === 'object');
         const { dropdown, menu } = elements;
-        menu.replaceChildren(...themes.map((entry, index) => {
-            const item = document.createElement('div');
-            item.className = 'dropdown-item';
-            item.textContent = String(entry.name ?? '');
-            item.dataset.value = String(index);
-            return item;
-        }));
+        menu.replaceChildren(
+            ...themes.map((entry, index) => {
+                const item = document.createElement('div');
+                item.className = 'dropdown-item';
+                item.textContent = String(entry.name ?? '');
+                item.dataset.value = String(index);
+                return item;
+            }),
+        );
         if (themes.length === 0) return;
         const found = themes.findIndex((entry) => entry.file === answer.selected);
         const selected = found >= 0 ? found : 0;

@@ -1,6 +1,6 @@
 // Serves the page files the way the editor's resource provider names them, for tests that need no
-// native side: a flat namespace of file names from webui/ (and fixture folders), the framework's page
-// module and the font from the build tree's npm packages. Loopback only, port picked by the system.
+// native side: paths below webui/ (and fixture folders), the longest tail of the request's path that names
+// a file winning, the framework's page module and the font from the build tree's npm packages. Loopback only, port picked by the system.
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
 import path from 'node:path';
@@ -21,10 +21,13 @@ const packagedFiles = {
 export async function startStaticServer(folders = []) {
     const searchFolders = [...folders, webuiDir];
     const server = createServer(async (request, response) => {
-        const name = decodeURIComponent(new URL(request.url, 'http://x').pathname.split('/').pop() ?? '');
-        const candidates = name && !name.startsWith('.')
-            ? [...searchFolders.map((folder) => path.join(folder, name)), packagedFiles[name]].filter(Boolean)
-            : [];
+        const parts = decodeURIComponent(new URL(request.url, 'http://x').pathname).split('/').filter(Boolean);
+        const candidates = parts.some((part) => part.startsWith('.'))
+            ? []
+            : parts.flatMap((_, i) => {
+                const tail = parts.slice(i).join('/');
+                return [...searchFolders.map((folder) => path.join(folder, tail)), packagedFiles[tail]];
+            }).filter(Boolean);
         for (const file of candidates) {
             try {
                 const body = await readFile(file);
