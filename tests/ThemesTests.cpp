@@ -1,7 +1,7 @@
 // Themes on disk: the three theme folders, resolving file names (hostile ones refused), the theme list, the
 // current theme, the theme settings and dark mode. The user's folders live in a scratch home and the installed
 // themes in a scratch folder.
-#include "processor/shell/PluginSiblingFolder.h"
+#include "platform/files/PluginSiblingFolder.h"
 #include "tests/support/ThemeFolderFixture.h"
 #include "web/Settings.h"
 #include "web/ThemeFileReading.h"

@@ -1,6 +1,6 @@
 #include "web/SettingsFile.h"
 
-#include "web/RegularFile.h"
+#include "platform/files/RegularFile.h"
 #include "platform/text/WellFormedUtf8.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "web/ThemeFileReading.h"
 
 #include "platform/text/WellFormedUtf8.h"
-#include "web/RegularFile.h"
+#include "platform/files/RegularFile.h"
 
 namespace vorn::web
 {

@@ -1,8 +1,8 @@
 #include "web/ThemeFolders.h"
 
 #include "platform/files/FolderEntries.h"
-#include "processor/shell/PluginSiblingFolder.h"
-#include "web/RegularFile.h"
+#include "platform/files/PluginSiblingFolder.h"
+#include "platform/files/RegularFile.h"
 #include "web/Settings.h"
 
 namespace vorn::web

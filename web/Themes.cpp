@@ -1,8 +1,8 @@
 #include "web/Themes.h"
 
 #include "web/CssAnnotation.h"
-#include "web/FolderListing.h"
-#include "web/RegularFile.h"
+#include "platform/files/FolderListing.h"
+#include "platform/files/RegularFile.h"
 #include "web/ThemeFileReading.h"
 #include "web/ThemeFolders.h"
 #include "web/ThemeSettings.h"

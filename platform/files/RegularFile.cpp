@@ -1,4 +1,4 @@
-#include "web/RegularFile.h"
+#include "platform/files/RegularFile.h"
 
 #include <algorithm>
 
@@ -9,7 +9,7 @@
 #include <unistd.h>
 #endif
 
-namespace vorn::web
+namespace vorn
 {
 namespace
 {
@@ -123,4 +123,4 @@ FileContent readRegularFileHead (const juce::File& file, std::size_t maxBytes)
 {
     return read (file, maxBytes, true);
 }
-} // namespace vorn::web
+} // namespace vorn

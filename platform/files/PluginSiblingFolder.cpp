@@ -1,4 +1,4 @@
-#include "processor/shell/PluginSiblingFolder.h"
+#include "platform/files/PluginSiblingFolder.h"
 
 namespace vorn
 {

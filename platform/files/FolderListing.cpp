@@ -1,8 +1,8 @@
-#include "web/FolderListing.h"
+#include "platform/files/FolderListing.h"
 
 #include "platform/files/FolderEntries.h"
 
-namespace vorn::web
+namespace vorn
 {
 std::vector<juce::File> listFilesWithExtension (const juce::File& folder, const juce::String& extension)
 {
@@ -12,4 +12,4 @@ std::vector<juce::File> listFilesWithExtension (const juce::File& folder, const 
             files.push_back (std::move (entry));
     return files;
 }
-} // namespace vorn::web
+} // namespace vorn

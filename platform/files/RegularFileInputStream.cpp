@@ -1,4 +1,4 @@
-#include "processor/models/RegularFileInputStream.h"
+#include "platform/files/RegularFileInputStream.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -2,11 +2,6 @@
 
 #include <juce_core/juce_core.h>
 
-/** The largest model or drum-kit file the plug-in reads: far above any real model (tens of megabytes), and
-    small enough that refusing a larger file before reading it keeps a damaged or hostile file from taking
-    the host's memory. */
-inline constexpr juce::int64 maxModelFileBytes = juce::int64 { 1 } << 30;
-
 /** A read-only stream over a regular file, and nothing else: a link to a device, a named pipe or a socket
     in the models folder is refused without being opened (opening a pipe waits for a writer; a device has no
     end), and a file larger than the given bound is refused before anything is read from it.

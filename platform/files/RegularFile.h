@@ -9,7 +9,7 @@
     message thread until a writer comes), so readers open without waiting and examine what they opened; and they
     read no more than a bound, so a file of gigabytes can neither stall the page nor take the host's memory.
 */
-namespace vorn::web
+namespace vorn
 {
 /** The file exists and is a regular file (after following symbolic links): not a folder, and not a named pipe or
     a device, whose reading could block the calling thread for good or never end. A look only, for listings:
@@ -39,4 +39,4 @@ FileContent readRegularFile (const juce::File& file, std::size_t maxBytes);
 
 /** The first maxBytes bytes of a regular file of any size (all of a shorter one). Any thread. */
 FileContent readRegularFileHead (const juce::File& file, std::size_t maxBytes);
-} // namespace vorn::web
+} // namespace vorn
