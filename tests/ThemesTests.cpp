@@ -3,11 +3,11 @@
 // themes in a scratch folder.
 #include "platform/files/PluginSiblingFolder.h"
 #include "tests/support/ThemeFolderFixture.h"
-#include "web/Settings.h"
-#include "web/ThemeFileReading.h"
-#include "web/ThemeFolders.h"
-#include "web/ThemeSettings.h"
-#include "web/Themes.h"
+#include "web/settings/Settings.h"
+#include "web/themes/ThemeFileReading.h"
+#include "web/themes/ThemeFolders.h"
+#include "web/themes/ThemeSettings.h"
+#include "web/themes/Themes.h"
 
 #include <gtest/gtest.h>
 #include <cstdio>
