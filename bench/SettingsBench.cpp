@@ -2,8 +2,8 @@
 // parsing the worst settings files the reader still accepts (the largest number of distinct keys, the deepest
 // nesting) beside an ordinary one, and reading an annotation from a megabyte of hostile stylesheet text, whose
 // time should grow with the length only.
-#include "web/CssAnnotation.h"
-#include "web/SettingsFile.h"
+#include "web/themes/CssAnnotation.h"
+#include "web/settings/SettingsFile.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 # Every folder names its source files in an explicit list in its CMakeLists.txt; nothing is globbed.
 
-# Adds a folder's product sources (named relative to the folder, or absolute) to the library built from them,
-# with the project's warnings: the plug-in's shared-code library, or the one the fuzz build names in
-# OLVANTO_PRODUCT_LIBRARY before it adds the folder.
+# Adds a folder's product sources (named relative to the folder, or absolute) to the library named in
+# OLVANTO_PRODUCT_LIBRARY before the folder is added, with the project's warnings: the library of the folder's
+# layer (cmake/Layers.cmake) in the plug-in build, or one of the fuzz build's own.
 function(olvanto_add_product_sources)
     if(NOT OLVANTO_PRODUCT_LIBRARY)
         message(FATAL_ERROR "olvanto_add_product_sources: OLVANTO_PRODUCT_LIBRARY names no library")

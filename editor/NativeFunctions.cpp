@@ -3,8 +3,8 @@
 #include "processor/models/ModelInfo.h"
 #include "processor/shell/OlvantoAudioProcessor.h"
 #include "processor/scales/Scales.h"
-#include "web/NativeResult.h"
-#include "web/Settings.h"
+#include "web/native/NativeResult.h"
+#include "web/settings/Settings.h"
 
 #include <cmath>
 #include <limits>

@@ -7,7 +7,7 @@
 #include "platform/webview/WebSliderRelay.h"
 #include "platform/webview/WebToggleButtonParameterAttachment.h"
 #include "platform/webview/WebToggleButtonRelay.h"
-#include "web/ThemeContext.h"
+#include "web/themes/ThemeContext.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

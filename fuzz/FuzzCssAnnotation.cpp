@@ -2,7 +2,7 @@
 // rule (string searches from the start of every comment and line), which is slow on large texts but easy to
 // check by eye; the product's reader must agree with it on every input and must not depend on how the
 // characters were encoded.
-#include "web/CssAnnotation.h"
+#include "web/themes/CssAnnotation.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,8 +2,8 @@
 // folder. Whatever the bytes, reading must answer without crashing or recursing without bound, the two readings
 // must agree, a file that reads as an object must still read, with every key it held, after a write, and a file
 // refused unread must be left byte for byte as it was.
-#include "web/Settings.h"
-#include "web/SettingsFile.h"
+#include "web/settings/Settings.h"
+#include "web/settings/SettingsFile.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // Decodes arbitrary request names as the page's requests below "themes/" carry them: the answer is empty or
 // well-formed text without NUL, a name without escapes comes back as it was, and a decoded name escaped for an
 // address as the page is given it decodes back to itself.
-#include "web/ThemeAddresses.h"
-#include "web/ThemeRequestName.h"
+#include "web/themes/ThemeAddresses.h"
+#include "web/themes/ThemeRequestName.h"
 #include "platform/text/WellFormedUtf8.h"
 
 #include <cstddef>

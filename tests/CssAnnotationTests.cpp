@@ -1,6 +1,6 @@
 // Annotations in a stylesheet's comments: which tags count, where their values end, and comments that close
 // oddly or never.
-#include "web/CssAnnotation.h"
+#include "web/themes/CssAnnotation.h"
 
 #include <gtest/gtest.h>
 

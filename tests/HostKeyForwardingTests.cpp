@@ -1,4 +1,4 @@
-#include "web/HostKeyForwarding.h"
+#include "web/native/HostKeyForwarding.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,8 @@
 #include "processor/models/ModelCatalog.h"
 #include "processor/models/ModelLoader.h"
 #include "processor/shell/OlvantoAudioProcessor.h"
-#include "processor/models/RegularFileInputStream.h"
+#include "platform/files/RegularFileInputStream.h"
+#include "processor/models/ModelFileLimit.h"
 #include "tests/support/ModelFixtures.h"
 
 #include <gtest/gtest.h>

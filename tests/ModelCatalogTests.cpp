@@ -1,7 +1,7 @@
 // The model catalog: entries from file names and headers, the scan of a models folder, display names and
 // the folder beside the plug-in file.
 #include "processor/models/ModelCatalog.h"
-#include "processor/shell/PluginSiblingFolder.h"
+#include "platform/files/PluginSiblingFolder.h"
 #include "tests/support/ModelFixtures.h"
 #include "tests/support/ModelTestTries.h"
 

@@ -1,6 +1,6 @@
 #include "processor/shell/OlvantoAudioProcessor.h"
-#include "web/NativeResult.h"
-#include "web/ParameterDefaults.h"
+#include "web/native/NativeResult.h"
+#include "web/native/ParameterDefaults.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "support/ScratchFolder.h"
-#include "web/SaveDialog.h"
+#include "web/native/SaveDialog.h"
 
 #include <gtest/gtest.h>
 

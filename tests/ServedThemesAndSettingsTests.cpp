@@ -3,8 +3,8 @@
 // exactly once, whatever they hold.
 #include "platform/files/FolderEntries.h"
 #include "tests/support/EditorPage.h"
-#include "web/ThemeAddresses.h"
-#include "web/ThemeFileReading.h"
+#include "web/themes/ThemeAddresses.h"
+#include "web/themes/ThemeFileReading.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // JSON) that must answer false without harm. Every test runs in a scratch home folder.
 #include "tests/support/MessagePump.h"
 #include "tests/support/ScratchHome.h"
-#include "web/Settings.h"
-#include "web/SettingsFile.h"
+#include "web/settings/Settings.h"
+#include "web/settings/SettingsFile.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>

@@ -2,10 +2,10 @@
 // window sizes a theme annotates. The user's folders live in a scratch home and the installed themes in a scratch
 // folder.
 #include "tests/support/ThemeFolderFixture.h"
-#include "web/Settings.h"
-#include "web/ThemeFunctions.h"
-#include "web/ThemeWindowSize.h"
-#include "web/Themes.h"
+#include "web/settings/Settings.h"
+#include "web/themes/ThemeFunctions.h"
+#include "web/themes/ThemeWindowSize.h"
+#include "web/themes/Themes.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // theme files served below "themes/" (hostile request names refused). The user's folders live in a scratch home and
 // the installed themes in a scratch folder.
 #include "tests/support/ThemeFolderFixture.h"
-#include "web/PageRewriting.h"
-#include "web/Settings.h"
-#include "web/ThemeAddresses.h"
-#include "web/ThemeFileReading.h"
-#include "web/ThemeFileServing.h"
-#include "web/ThemeRequestName.h"
+#include "web/themes/PageRewriting.h"
+#include "web/settings/Settings.h"
+#include "web/themes/ThemeAddresses.h"
+#include "web/themes/ThemeFileReading.h"
+#include "web/themes/ThemeFileServing.h"
+#include "web/themes/ThemeRequestName.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -1,13 +1,13 @@
 // Themes on disk: the three theme folders, resolving file names (hostile ones refused), the theme list, the
 // current theme, the theme settings and dark mode. The user's folders live in a scratch home and the installed
 // themes in a scratch folder.
-#include "processor/shell/PluginSiblingFolder.h"
+#include "platform/files/PluginSiblingFolder.h"
 #include "tests/support/ThemeFolderFixture.h"
-#include "web/Settings.h"
-#include "web/ThemeFileReading.h"
-#include "web/ThemeFolders.h"
-#include "web/ThemeSettings.h"
-#include "web/Themes.h"
+#include "web/settings/Settings.h"
+#include "web/themes/ThemeFileReading.h"
+#include "web/themes/ThemeFolders.h"
+#include "web/themes/ThemeSettings.h"
+#include "web/themes/Themes.h"
 
 #include <gtest/gtest.h>
 #include <cstdio>

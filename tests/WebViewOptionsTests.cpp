@@ -1,5 +1,5 @@
-#include "web/BaseOptions.h"
-#include "web/WebViewDataFolder.h"
+#include "web/native/BaseOptions.h"
+#include "web/native/WebViewDataFolder.h"
 
 #include <gtest/gtest.h>
 

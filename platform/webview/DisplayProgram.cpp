@@ -1,6 +1,6 @@
 #include "platform/webview/DisplayProgram.h"
 
-#include "processor/shell/PluginSiblingFolder.h"
+#include "platform/files/PluginSiblingFolder.h"
 
 namespace vorn::webview
 {

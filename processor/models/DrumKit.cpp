@@ -1,6 +1,7 @@
 #include "processor/models/DrumKit.h"
 
-#include "processor/models/RegularFileInputStream.h"
+#include "platform/files/RegularFileInputStream.h"
+#include "processor/models/ModelFileLimit.h"
 #include "processor/models/TrieNode.h"
 
 #include <algorithm>

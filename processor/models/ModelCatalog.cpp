@@ -2,7 +2,7 @@
 
 #include "processor/models/LocaleIndependentCase.h"
 #include "processor/models/Model.h"
-#include "processor/models/RegularFileInputStream.h"
+#include "platform/files/RegularFileInputStream.h"
 #include "platform/files/FolderEntries.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 #include "processor/models/ModelLoader.h"
 
-#include "processor/models/RegularFileInputStream.h"
+#include "platform/files/RegularFileInputStream.h"
+#include "processor/models/ModelFileLimit.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,7 +3,7 @@
 #include "processor/emission/DensityRanks.h"
 #include "processor/shell/HostBuses.h"
 #include "processor/models/ModelCatalog.h"
-#include "processor/shell/PluginSiblingFolder.h"
+#include "platform/files/PluginSiblingFolder.h"
 #include "processor/state/StateBlobLayout.h"
 
 #include <algorithm>

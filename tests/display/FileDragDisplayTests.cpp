@@ -6,7 +6,7 @@
 #include "tests/display/XdndDropTarget.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/ScratchFolder.h"
-#include "web/FileDragToHost.h"
+#include "web/native/FileDragToHost.h"
 
 #include <gtest/gtest.h>
 

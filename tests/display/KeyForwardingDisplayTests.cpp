@@ -1,5 +1,5 @@
 #include "tests/support/MessagePump.h"
-#include "web/HostKeyForwarding.h"
+#include "web/native/HostKeyForwarding.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "tests/support/MessagePump.h"
 #include "tests/support/ScratchFolder.h"
-#include "web/SaveDialog.h"
+#include "web/native/SaveDialog.h"
 
 #include <gtest/gtest.h>
 

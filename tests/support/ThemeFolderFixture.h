@@ -2,7 +2,7 @@
 
 #include "platform/files/FolderEntries.h"
 #include "tests/support/ScratchHome.h"
-#include "web/Themes.h"
+#include "web/themes/Themes.h"
 
 #include <gtest/gtest.h>
 

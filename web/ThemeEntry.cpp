@@ -1,9 +1,0 @@
-#include "web/ThemeEntry.h"
-
-namespace vorn::web
-{
-ThemeEntry getBuiltInTheme()
-{
-    return { {}, "Studio", {}, false };
-}
-} // namespace vorn::web
