@@ -207,9 +207,14 @@ describe('the page against the real editor', { skip }, () => {
         await tabTo('continuity');
         await page.keyboard.press('ArrowRight');
         await hostHas('continuity', 0.51);
+        // The new model brought its own durations: the key moves the low end up from those, once the page
+        // shows them.
+        const lowestDuration = await hostValue(host, 'minduration');
+        await page.waitForFunction((low) => document.getElementById('durationMinMax').dataset.valueMin === String(low),
+            lowestDuration);
         await tabTo('durationMinMax');
         await page.keyboard.press('ArrowRight');
-        await hostHas('minduration', 2);
+        await hostHas('minduration', lowestDuration + 1);
         await tabTo('scale-keys');
         assert.equal(await focused(), 'scale-keys|C (root)');
         await page.keyboard.press('ArrowRight');
