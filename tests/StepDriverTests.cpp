@@ -1,5 +1,6 @@
 #include "processor/shell/OlvantoAudioProcessor.h"
 #include "processor/parameters/ParameterIds.h"
+#include "processor/scales/Scales.h"
 
 #include "support/AllocationCounter.h"
 #include "support/BlockDriver.h"
@@ -486,4 +487,101 @@ TEST_F (StepDriverTest, StepsAllocateNothing)
         EXPECT_LE (processor.histories.modelHistory().size(), 64u);
         EXPECT_LE (processor.histories.kitHistory().size(), 64u);
     }
+}
+
+//==============================================================================
+/** Bar-start work that depends on the model, the step and the keep-bars memory. Steps are run without
+    bar lines, so that the gate stays shut and no generated note moves the reference. */
+class BarStartWorkTest : public StepDriverTest
+{
+protected:
+    static constexpr int cMajor = 2741;
+
+    std::unique_ptr<Model> melodic = test::startOnlyModel (melodyVoice, melodyVoice);
+    std::unique_ptr<Model> drumsOut = test::startOnlyModel (melodyVoice, drumsVoice);
+
+    void runBareStep (juce::int64 step, const Model* m)
+    {
+        const StepTiming timing { 0, step, (int) (((step % 16) + 16) % 16) };
+        processor.processStep (m, {}, midiOut, timing, 48000.0);
+    }
+
+    /** The output of the last two bars leans on G (four notes between steps 48 and 60), the line is on G. */
+    void leanOnG()
+    {
+        processor.publishedScale.publish (0, cMajor);
+        processor.recentSteps.reset();
+        for (const int s : { 48, 52, 56, 60 })
+            processor.recentSteps.record (s, 0x100, 67);
+        processor.melodicVoice.setReferenceNote (67);
+    }
+
+    /** Files one whole bar into the keep-bars memory, so that the next bar line predicts its slot. */
+    void keepOneBar()
+    {
+        BarSignature heard;
+        heard.closeStep (0, true, 1, -1);
+        heard.turnBarOver (true);
+        for (int s = 0; s < 16; ++s)
+            processor.keepBars.markStepRecorded (s);
+        processor.keepBars.storeFinishedBar (true, heard);
+    }
+};
+
+TEST_F (BarStartWorkTest, TheOutputsCentreIsHeardOnlyAtABarStartOfAPitchedOutputWithNoKeptBarPredicted)
+{
+    const struct
+    {
+        const char* what;
+        juce::int64 step;
+        bool pitchedModel, drumModel, keptBar;
+        int reference;
+    } cases[] = {
+        { "bar start, pitched output, nothing predicted: G is heard, the line moves up to C", 64, true, false, false,
+          72 },
+        { "in the middle of a bar", 65, true, false, false, 67 },
+        { "no model in this block", 64, false, false, false, 67 },
+        { "a model that answers with drums", 64, false, true, false, 67 },
+        { "the bar line predicts kept slot 0", 64, true, false, true, 67 },
+    };
+    for (const auto& c : cases)
+    {
+        processor.resetForPlaybackStart();
+        set (ParameterIds::keepbars, c.keptBar ? 1.0f : 0.0f);
+        const Model* m = c.pitchedModel ? melodic.get() : c.drumModel ? drumsOut.get() : nullptr;
+        runBareStep (c.step - 2, m); // takes the model and the kit over, which empties the memory
+        if (c.keptBar)
+            keepOneBar();
+        runBareStep (c.step - 1, m);
+        leanOnG();
+        runBareStep (c.step, m);
+        if (c.keptBar)
+        {
+            ASSERT_EQ (processor.keepBars.predictedSlot(), 0) << c.what;
+        }
+        EXPECT_EQ (processor.melodicVoice.getReferenceNote(), c.reference) << c.what;
+    }
+}
+
+TEST_F (BarStartWorkTest, AutoDetectionAndTheDecayOfTheEvidenceHappenOnlyAtABarStart)
+{
+    set (ParameterIds::scalemode, 2.0f); // Auto
+    auto addTriad = [this]
+    {
+        processor.input.addPitchClassEvidence (0, 4.0);
+        processor.input.addPitchClassEvidence (4, 3.0);
+        processor.input.addPitchClassEvidence (7, 3.0);
+    };
+    addTriad();
+    runBareStep (5, melodic.get());
+    EXPECT_EQ (processor.currentScaleMask.load(), chromaticMask) << "no detection inside the bar";
+    EXPECT_DOUBLE_EQ (processor.input.getPitchClassWeights()[0], 4.0) << "no decay inside the bar";
+
+    runBareStep (16, nullptr);
+    EXPECT_EQ (processor.currentScaleMask.load(), chromaticMask) << "no model held: no detection";
+    EXPECT_DOUBLE_EQ (processor.input.getPitchClassWeights()[0], 3.0) << "the decay happens without a model too";
+
+    addTriad();
+    runBareStep (32, melodic.get());
+    EXPECT_NE (processor.currentScaleMask.load(), chromaticMask) << "a C triad against chromatic is always a finding";
 }
