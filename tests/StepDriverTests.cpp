@@ -351,6 +351,19 @@ TEST_F (StepDriverTest, ChangingTheKitChoiceEmptiesTheKitHistory)
     EXPECT_EQ (processor.histories.kitTrie(), reinterpret_cast<const TrieNode*> (processor.drumKits[2].payload));
 }
 
+TEST_F (StepDriverTest, EachKitChoiceSelectsItsOwnKit)
+{
+    ASSERT_EQ (processor.drumKits.size(), 3u);
+    juce::int64 step = 0;
+    for (const int choice : { 2, 0, 1, 2 })
+    {
+        set (ParameterIds::drumkit, (float) choice);
+        runModelStep (step++);
+        EXPECT_EQ (processor.histories.selectedKitIndex(), choice);
+        EXPECT_EQ (processor.histories.selectedKit(), &processor.drumKits[(size_t) choice]) << choice;
+    }
+}
+
 //==============================================================================
 TEST_F (StepDriverTest, BarGate)
 {
@@ -499,6 +512,7 @@ protected:
 
     std::unique_ptr<Model> melodic = test::startOnlyModel (melodyVoice, melodyVoice);
     std::unique_ptr<Model> drumsOut = test::startOnlyModel (melodyVoice, drumsVoice);
+    std::unique_ptr<Model> drumsIn = test::startOnlyModel (drumsVoice, melodyVoice);
 
     void runBareStep (juce::int64 step, const Model* m)
     {
@@ -582,6 +596,11 @@ TEST_F (BarStartWorkTest, AutoDetectionAndTheDecayOfTheEvidenceHappenOnlyAtABarS
     EXPECT_DOUBLE_EQ (processor.input.getPitchClassWeights()[0], 3.0) << "the decay happens without a model too";
 
     addTriad();
-    runBareStep (32, melodic.get());
+    runBareStep (32, drumsIn.get());
+    EXPECT_EQ (processor.currentScaleMask.load(), chromaticMask)
+        << "a model listening to drums: no detection, whatever evidence is left from before";
+
+    addTriad();
+    runBareStep (48, melodic.get());
     EXPECT_NE (processor.currentScaleMask.load(), chromaticMask) << "a C triad against chromatic is always a finding";
 }
