@@ -577,6 +577,35 @@ TEST_F (BarStartWorkTest, TheOutputsCentreIsHeardOnlyAtABarStartOfAPitchedOutput
     }
 }
 
+TEST_F (BarStartWorkTest, AScaleDetectedAtTheBarLineCarriesTheLineOverAtTheSameStep)
+{
+    // C minor is in force and the line is on E flat; a bar of C major was heard.
+    set (ParameterIds::scalemode, 2.0f); // Auto
+    processor.publishedScale.publish (0, 1453);
+    for (const auto& [pc, weight] :
+         { std::pair { 0, 8.0 }, { 2, 2.0 }, { 4, 3.0 }, { 5, 2.0 }, { 7, 3.0 }, { 9, 2.0 }, { 11, 2.0 } })
+        processor.input.addPitchClassEvidence (pc, weight);
+    runBareStep (15, melodic.get());
+    processor.melodicVoice.setReferenceNote (63);
+    runBareStep (16, melodic.get());
+    EXPECT_EQ (processor.currentScaleMask.load(), cMajor);
+    EXPECT_EQ (processor.melodicVoice.getReferenceNote(), 64) << "E flat becomes E";
+}
+
+TEST_F (BarStartWorkTest, ARootChangeIsCarriedOutBeforeTheOutputsCentreIsHeard)
+{
+    // C major to D major: the line on G moves up to A with the G-leaning bars, and then the centre A is
+    // heard and the line moves on up to D. (Heard first, G would move the line down to D below.)
+    set (ParameterIds::minnote, 48.0f);
+    set (ParameterIds::maxnote, 84.0f);
+    processor.publishedScale.publish (0, cMajor);
+    runBareStep (63, melodic.get());
+    leanOnG();
+    processor.setScale (2, rotateMask (cMajor, 2));
+    runBareStep (64, melodic.get());
+    EXPECT_EQ (processor.melodicVoice.getReferenceNote(), 74);
+}
+
 TEST_F (BarStartWorkTest, AutoDetectionAndTheDecayOfTheEvidenceHappenOnlyAtABarStart)
 {
     set (ParameterIds::scalemode, 2.0f); // Auto
