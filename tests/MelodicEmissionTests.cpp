@@ -253,7 +253,8 @@ TEST_F (MelodicEmissionTest, NotesFoldIntoTheRangeByOctaves)
         { 60, 64, 62, 62 },   { 60, 60, 55, 60 }, // a single note
         { 60, 60, 200, 60 },  { 0, 127, -1, 63 },
         { 0, 127, 300, 120 }, { 120, 127, 130, 123 },
-        { 0, 5, 11, 1 }, // down to -1, back up to 11, then twice by the width
+        { 0, 5, 11, 1 },                          // down to -1, back up to 11, then twice by the width
+        { 48, 72, 84, 72 },   { 48, 72, 36, 48 }, // an octave beyond the range lands on its edge
     };
     for (const auto& c : cases)
     {

@@ -118,6 +118,15 @@ TEST_F (StepDriverTest, PitchClassEvidenceComesFromNoteOnsByMetreAndFromHeldNote
     EXPECT_DOUBLE_EQ (processor.input.getPitchClassWeights()[7], 3.0);
 }
 
+TEST_F (StepDriverTest, EvidenceCountsNoteOnsAtBothEndsOfTheKeyboard)
+{
+    encode ({ on (127), on (0) }, 8);
+    EXPECT_DOUBLE_EQ (processor.input.getPitchClassWeights()[7], 3.0) << "127 is a G";
+    EXPECT_DOUBLE_EQ (processor.input.getPitchClassWeights()[0], 3.0);
+    encode ({}, 9);
+    EXPECT_DOUBLE_EQ (processor.input.getPitchClassWeights()[7], 3.5) << "held through the step";
+}
+
 TEST_F (StepDriverTest, DrumClassesAndTheirThresholds)
 {
     const struct
