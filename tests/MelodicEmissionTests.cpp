@@ -255,6 +255,7 @@ TEST_F (MelodicEmissionTest, NotesFoldIntoTheRangeByOctaves)
         { 0, 127, 300, 120 }, { 120, 127, 130, 123 },
         { 0, 5, 11, 1 },                          // down to -1, back up to 11, then twice by the width
         { 48, 72, 84, 72 },   { 48, 72, 36, 48 }, // an octave beyond the range lands on its edge
+        { 0, 127, 127, 127 }, { 0, 127, 0, 0 },
     };
     for (const auto& c : cases)
     {
