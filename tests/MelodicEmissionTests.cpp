@@ -503,6 +503,17 @@ TEST_F (MelodicEmissionTest, TheInversionSearchTriesAboveBeforeBelowAndKeepsTheF
     }
 }
 
+TEST_F (MelodicEmissionTest, SmootherVoiceLeadingNeverMakesUpForATonePushedOutOfTheRange)
+{
+    // F over the held C chord (60, 64, 67) in the range 48..68: inversion 1 keeps 57 and 60, inversion 2
+    // only 60, although it would move less.
+    play (0, 60, 1);
+    ASSERT_EQ (heldNotes(), (std::vector<int> { 60, 64, 67 }));
+    setRange (48, 68);
+    enterStep (8);
+    EXPECT_EQ (notesOf (chordFor (65, 1, 8)), (std::vector<int> { 65, 57, 60 }));
+}
+
 TEST_F (MelodicEmissionTest, VoiceLeadingOnlyCountsAgainstAChordHeldWithTheSameRequestedInversion)
 {
     // The C chord 60 64 67 is held with inversion 0; F is asked for with inversion 1. Every inversion of F
