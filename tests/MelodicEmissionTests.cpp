@@ -827,6 +827,15 @@ TEST_F (MelodicEmissionTest, ReleasingFindsTheQueuedNoteOffOrOnlyClosesTheRecord
     EXPECT_EQ (processor.melodicVoice.getHeldChordBar(), -1);
 }
 
+TEST_F (MelodicEmissionTest, AVoiceReleasedAfterItsEndStepIsRecordedAsEndingThere)
+{
+    play (4, 64, 2); // held to step 16
+    midiOut.clear();
+    processor.releaseHeldVoices (midiOut, timingAt (20), -1, false);
+    for (const auto& n : history())
+        EXPECT_EQ (n.length, 12.0) << n.note;
+}
+
 TEST_F (MelodicEmissionTest, AReleaseTakesOnlyAChannelOneNoteOffOfItsNote)
 {
     play (0, 64, 2);
