@@ -180,6 +180,7 @@ TEST_F (ScaleTrackingTest, DetectionNeedsThreeClassesAndEnoughWeightAndKeepsANea
     const auto evenMajor = weightsOn ({ { 0, 2 }, { 2, 2 }, { 4, 2 }, { 5, 2 }, { 7, 2 }, { 9, 2 }, { 11, 2 } });
     // Total 20, so the margin is 1: C major scores 21.8, C major with an unplayed G# one less, with an
     // unplayed C# too two less.
+    const auto todi = weightsOn ({ { 0, 4 }, { 1, 2 }, { 3, 2 }, { 6, 2 }, { 7, 2 }, { 8, 2 }, { 11, 2 } });
     const auto marginOfOne = weightsOn ({ { 0, 6 }, { 2, 2 }, { 4, 3 }, { 5, 2 }, { 7, 3 }, { 9, 2 }, { 11, 2 } });
 
     const struct
@@ -203,6 +204,7 @@ TEST_F (ScaleTrackingTest, DetectionNeedsThreeClassesAndEnoughWeightAndKeepsANea
         { "a third class of 0.01 is not played", thirdClassSilent, 0, chromaticMask, false, 0, 0 },
         { "a total of exactly 8 is enough", justEnough, 0, chromaticMask, true, -1, -1 },
         { "equal scores keep the first root and row", evenMajor, 0, chromaticMask, true, 0, cMajor },
+        { "the last row, Todi Raga, is tried too", todi, 0, chromaticMask, true, 0, 2507 },
         { "worse by exactly the margin is kept", marginOfOne, 0, cMajor | 1 << 8, false, 0, 0 },
         { "worse by more than the margin", marginOfOne, 0, cMajor | 1 << 8 | 1 << 1, true, 0, cMajor },
     };
@@ -390,6 +392,17 @@ TEST_F (ScaleTrackingTest, LearnModeAutoLearnsFromTheFirstNoteUntilItIsReleased)
     EXPECT_EQ (choice (ParameterIds::scalemode), ScaleMode::select) << "back to Select";
     EXPECT_EQ (choice (ParameterIds::scale), customScaleIndex);
     EXPECT_FALSE (processor.learnFinished.load());
+}
+
+TEST_F (ScaleTrackingTest, LearnModeAutoEndsOnlyWithTheAnchorNoteItselfNotItsOctave)
+{
+    set (ParameterIds::scalemode, (float) ScaleMode::learn);
+    learn ({ noteOn (60), noteOn (72), noteOff (72), noteOn (48), noteOff (48) });
+    EXPECT_FALSE (processor.learnFinished.load());
+    EXPECT_EQ (processor.learnAnchorNote, 60);
+    EXPECT_EQ (mask(), 1) << "other octaves of the anchor change nothing";
+    learn ({ noteOff (60) });
+    EXPECT_TRUE (processor.learnFinished.load());
 }
 
 TEST_F (ScaleTrackingTest, LearnModeEditFlipsTonesAndTheRootNoteArmsTheChoiceOfANewRoot)
