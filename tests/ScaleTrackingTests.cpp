@@ -145,6 +145,20 @@ TEST_F (ScaleTrackingTest, AScaleChoiceQueuesADegreeChangeButNeverToOrFromChroma
     EXPECT_EQ (counter(), before);
 }
 
+TEST_F (ScaleTrackingTest, AScaleChoiceThatNamesTheMaskInForceIsNoChange)
+{
+    startFrom (0, cMajor);
+    set (ParameterIds::scale, (float) dorianSharp4Index);
+    const int before = counter();
+    set (ParameterIds::scale, (float) romanianMinorIndex); // the same pitch classes
+    EXPECT_EQ (mask(), rotateMask (scaleTable[romanianMinorIndex].mask, 0));
+    EXPECT_EQ (counter(), before);
+
+    set (ParameterIds::scale, 37.0f); // the last row of the table: Todi Raga
+    EXPECT_EQ (mask(), 2507);
+    EXPECT_EQ (counter(), before + 1);
+}
+
 TEST_F (ScaleTrackingTest, ChangesBeforeTheNextStepMapFromTheFirstScaleToTheLast)
 {
     processor.queueScaleChange (0, cMajor, 0, cMinor);
@@ -526,6 +540,10 @@ TEST_F (ScaleTrackingTest, TheWriteBackKeepsAChoiceThatNamesTheMaskAndOtherwiseN
     pumpMessages();
     EXPECT_EQ (choice (ParameterIds::scale), customScaleIndex) << "Custom still names another custom mask";
     EXPECT_EQ (mask(), rotateMask (cMajor, 5) ^ 1 << 11);
+
+    processor.setScale (0, chromaticMask);
+    pumpMessages();
+    EXPECT_EQ (choice (ParameterIds::scale), 0) << "chromatic is the first row, not a custom mask";
 }
 
 TEST_F (ScaleTrackingTest, AScaleMovedOnDuringTheWriteBackIsNotTakenBack)
@@ -660,6 +678,16 @@ TEST_F (ScaleChangeTest, ARootChangeTransposesTheLine)
     EXPECT_EQ (processor.keepBars.slot (0).steps[3].content.notes[0].note, 36);
     EXPECT_EQ (processor.keepBars.barStep (5).content.notes[0].note, 71);
     EXPECT_EQ (processor.pendingTranspose.load(), 0);
+}
+
+TEST_F (ScaleChangeTest, ALineOnTheLowestNoteIsCarriedToo)
+{
+    set (ParameterIds::minnote, 0.0f);
+    set (ParameterIds::maxnote, 127.0f);
+    processor.melodicVoice.setReferenceNote (0);
+    set (ParameterIds::scaleroot, 2.0f); // D major: up a tone
+    runStep (6);
+    EXPECT_EQ (processor.melodicVoice.getReferenceNote(), 2);
 }
 
 TEST_F (ScaleChangeTest, NothingIsCarriedToAnotherToneCountOrBeforeTheFirstNote)
