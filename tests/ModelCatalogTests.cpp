@@ -101,6 +101,7 @@ TEST (ModelCatalog, StyleNamesComeFromTheHeadersOfVersion2Files)
         { "no styles", versionWithStyles (0), 0 },
         { "cut inside the second style's tables", cutInSecondTables, 2 },
         { "cut inside the second style's head", cutAfter (threeStyles, sectionStart + 4 + 40 + 10), 1 },
+        { "cut after the second style's name", cutAfter (threeStyles, sectionStart + 4 + 40 + 20), 1 },
         { "body length past the end", withWord (threeStyles, 12, 0x10000), 0 },
         { "version 1", writeVersion1 (makeSampleTrie()), 0 },
         { "raw", writeRaw (makeRawCompatibleTrie()), 0 },
