@@ -1,5 +1,6 @@
 #include "processor/shell/OlvantoAudioProcessor.h"
 #include "processor/parameters/ParameterIds.h"
+#include "processor/parameters/ParameterText.h"
 #include "processor/scales/Scales.h"
 
 #include "support/AllocationCounter.h"
@@ -589,7 +590,7 @@ TEST_F (BarStartWorkTest, TheOutputsCentreIsHeardOnlyAtABarStartOfAPitchedOutput
 TEST_F (BarStartWorkTest, AScaleDetectedAtTheBarLineCarriesTheLineOverAtTheSameStep)
 {
     // C minor is in force and the line is on E flat; a bar of C major was heard.
-    set (ParameterIds::scalemode, 2.0f); // Auto
+    set (ParameterIds::scalemode, (float) ScaleMode::autoDetect);
     processor.publishedScale.publish (0, 1453);
     for (const auto& [pc, weight] :
          { std::pair { 0, 8.0 }, { 2, 2.0 }, { 4, 3.0 }, { 5, 2.0 }, { 7, 3.0 }, { 9, 2.0 }, { 11, 2.0 } })
@@ -617,7 +618,7 @@ TEST_F (BarStartWorkTest, ARootChangeIsCarriedOutBeforeTheOutputsCentreIsHeard)
 
 TEST_F (BarStartWorkTest, AutoDetectionAndTheDecayOfTheEvidenceHappenOnlyAtABarStart)
 {
-    set (ParameterIds::scalemode, 2.0f); // Auto
+    set (ParameterIds::scalemode, (float) ScaleMode::autoDetect);
     auto addTriad = [this]
     {
         processor.input.addPitchClassEvidence (0, 4.0);
