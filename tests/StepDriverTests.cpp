@@ -332,6 +332,25 @@ TEST_F (StepDriverTest, WithoutBarBoundaryTheKitHistoryRestartsWhereTheInputDepa
     EXPECT_FALSE (processor.histories.isKitRestartPending());
 }
 
+TEST_F (StepDriverTest, WithBarBoundaryTheKitPhraseDoesNotRestartWhereTheInputDeparts)
+{
+    // The second bar departs from the first at step 6, after a kit change at step 4 began the kit history
+    // anew in the middle of the bar: with bar boundaries on, the history goes on as it is.
+    set (ParameterIds::barboundary, 1.0f);
+    for (juce::int64 step = 0; step < 20; ++step)
+        runModelStep (step, { on (36) });
+    set (ParameterIds::drumkit, 1.0f);
+    runModelStep (20, { on (36) });
+    ASSERT_EQ (processor.histories.kitHistory(), std::vector<std::uint32_t> { Model::startToken });
+    runModelStep (21, { on (36) });
+    runModelStep (22, { on (38) });
+    runModelStep (23, { on (36) }); // closes step 22, the first that departs
+    const auto& history = processor.histories.kitHistory();
+    ASSERT_EQ (history.size(), 4u);
+    EXPECT_EQ (history[0], Model::startToken);
+    EXPECT_NE (history[1], Model::startToken);
+}
+
 TEST_F (StepDriverTest, ANewGrooveWaitsForTheBarLineAndRestartsTheKitPhrase)
 {
     set (ParameterIds::barboundary, 0.0f);
