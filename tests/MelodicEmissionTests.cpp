@@ -253,7 +253,9 @@ TEST_F (MelodicEmissionTest, NotesFoldIntoTheRangeByOctaves)
         { 60, 64, 62, 62 },   { 60, 60, 55, 60 }, // a single note
         { 60, 60, 200, 60 },  { 0, 127, -1, 63 },
         { 0, 127, 300, 120 }, { 120, 127, 130, 123 },
-        { 0, 5, 11, 1 }, // down to -1, back up to 11, then twice by the width
+        { 0, 5, 11, 1 },                          // down to -1, back up to 11, then twice by the width
+        { 48, 72, 84, 72 },   { 48, 72, 36, 48 }, // an octave beyond the range lands on its edge
+        { 0, 127, 127, 127 }, { 0, 127, 0, 0 },
     };
     for (const auto& c : cases)
     {
@@ -278,6 +280,7 @@ TEST_F (MelodicEmissionTest, QuantisingSnapsToTheScaleAndStaysInTheRange)
         { 0, cMajor, 49, 72, 48, 50 },                 // snapped below: the lowest scale tone in range
         { 0, cMajor, 72, 49, 48, 50 },                 // inverted range
         { 0, cMajor, 61, 61, 61, 61 },                 // no scale tone in range: the range wins
+        { 0, cMajor, 61, 61, 63, 61 },                 // snapped above it, the same: the walk stops at lo
         { 2, rotateMask (cMajor, 2), 48, 72, 60, 59 }, // D major: C snaps to B
         { 0, chromaticMask, 48, 72, 61, 61 },
         { 0, chromaticMask, 48, 72, 90, 90 }, // chromatic: no change at all
@@ -470,6 +473,103 @@ TEST_F (MelodicEmissionTest, VoiceLeadingBreaksTiesBetweenInversions)
     processor.resetForPlaybackStart();
     processor.countBarLine(); // bar 0
     EXPECT_EQ (notesOf (chordFor (65, 1)), (std::vector<int> { 65, 69, 72 }));
+}
+
+TEST_F (MelodicEmissionTest, TheInversionSearchTriesAboveBeforeBelowAndKeepsTheFirstOfEqualCandidates)
+{
+    // Lead 64 as the third of C. Three voices: inversion 0 gives 60 67, 1 gives 72 67, 2 gives 60 55.
+    // Four voices: 0 gives 60 67 71, 1 gives 72 67 71, 2 gives 60 55 59, 3 gives 60 67 59.
+    model.info.inputVoice = drumsVoice;
+    const struct
+    {
+        const char* what;
+        int voices, inversion, minNote, maxNote;
+        std::vector<int> notes;
+    } cases[] = {
+        { "1 keeps one tone, 2 and 0 two each: 2 is tried first and a tie keeps it", 3, 1, 55, 71, { 64, 60, 55 } },
+        { "0 and 1 keep three tones: a tie keeps the requested one", 4, 0, 60, 72, { 64, 60, 67, 71 } },
+        { "from 2: 3 keeps two, 1 three, then 0 three too, found later", 4, 2, 60, 72, { 64, 72, 67, 71 } },
+    };
+    for (const auto& c : cases)
+    {
+        processor.resetForPlaybackStart();
+        processor.countBarLine(); // bar 0
+        set (ParameterIds::maxpoly, (float) c.voices);
+        set (ParameterIds::inversion, (float) c.inversion);
+        setRange (c.minNote, c.maxNote);
+        const auto content = chordFor (64, 1);
+        EXPECT_EQ (notesOf (content), c.notes) << c.what;
+        EXPECT_EQ (content.inversion, c.inversion) << c.what;
+    }
+}
+
+TEST_F (MelodicEmissionTest, SmootherVoiceLeadingNeverMakesUpForATonePushedOutOfTheRange)
+{
+    // F over the held C chord (60, 64, 67) in the range 48..68: inversion 1 keeps 57 and 60, inversion 2
+    // only 60, although it would move less.
+    play (0, 60, 1);
+    ASSERT_EQ (heldNotes(), (std::vector<int> { 60, 64, 67 }));
+    setRange (48, 68);
+    enterStep (8);
+    EXPECT_EQ (notesOf (chordFor (65, 1, 8)), (std::vector<int> { 65, 57, 60 }));
+}
+
+TEST_F (MelodicEmissionTest, VoiceLeadingOnlyCountsAgainstAChordHeldWithTheSameRequestedInversion)
+{
+    // The C chord 60 64 67 is held with inversion 0; F is asked for with inversion 1. Every inversion of F
+    // keeps both tones, and 2 (69 60) would move least, but the held chord was asked for with another
+    // inversion: the requested one stands.
+    play (0, 60, 1);
+    ASSERT_EQ (heldNotes(), (std::vector<int> { 60, 64, 67 }));
+    set (ParameterIds::inversion, 1);
+    enterStep (8);
+    const auto content = chordFor (65, 1, 8);
+    EXPECT_EQ (processor.melodicVoice.getChordRootDegree(), 3);
+    EXPECT_EQ (notesOf (content), (std::vector<int> { 65, 57, 60 }));
+}
+
+TEST_F (MelodicEmissionTest, AChordRootForgottenInAScaleWithoutRootsIsChosenAgainInTheSameBar)
+{
+    chordFor (64, 1, 0); // E in C major: root C
+    ASSERT_EQ (processor.melodicVoice.getChordRootDegree(), 0);
+    setScale (0, 1365); // whole tone: no chord roots
+    chordFor (64, 1, 1);
+    ASSERT_EQ (processor.melodicVoice.getChordRootDegree(), -1);
+    setScale (0, cMajor);
+    chordFor (62, 1, 2); // D, no input, melody: G from the row upper 1, lower none
+    EXPECT_EQ (processor.melodicVoice.getChordRootDegree(), 4);
+    EXPECT_EQ (processor.melodicVoice.getChordRootBar(), 0);
+}
+
+TEST_F (MelodicEmissionTest, ALeadOnAHeldToneIsSkippedWhenTheToneRingsAtLeastAsLong)
+{
+    play (0, 60, 1); // C chord, every tone held to step 16
+    midiOut.clear();
+
+    const auto exactly = play (14, 67, 2); // to step 16: the held G rings exactly as long
+    EXPECT_FALSE (exactly.hasChord);
+    EXPECT_TRUE (midiOut.isEmpty());
+    EXPECT_EQ (heldNotes(), (std::vector<int> { 60, 64, 67 }));
+
+    play (15, 67, 2); // to step 17: one step longer than the held G
+    EXPECT_EQ (noteOffsOf (midiOut), (std::vector<int> { 67 }));
+    EXPECT_EQ (noteOnsOf (midiOut), (std::vector<int> { 67 }));
+    ASSERT_EQ (heldNotes(), (std::vector<int> { 60, 64, 67 }));
+    EXPECT_EQ (processor.melodicVoice.getHeldVoice (2).endStep, 17);
+}
+
+TEST_F (MelodicEmissionTest, WithHoldSwitchedOffALeadNoteIsNotPlayedAsAHeldVoice)
+{
+    play (0, 64, 2); // held to step 16
+    midiOut.clear();
+    set (ParameterIds::chordhold, 0);
+    enterStep (4);
+    emit (leadNote (72, 2), 4);
+    EXPECT_EQ (noteOnsOf (midiOut), (std::vector<int> { 72 }));
+    EXPECT_TRUE (noteOffsOf (midiOut).empty()) << "no held lead is ended for it";
+    EXPECT_EQ (heldNotes(), (std::vector<int> { 64, 60, 67 }));
+    EXPECT_EQ (processor.melodicVoice.getSoundingNoteCount(), 1);
+    EXPECT_EQ (history().back().length, 2.0);
 }
 
 //==============================================================================
@@ -725,6 +825,15 @@ TEST_F (MelodicEmissionTest, ReleasingFindsTheQueuedNoteOffOrOnlyClosesTheRecord
 
     processor.releaseHeldVoices (midiOut, timingAt (5), -1, false);
     EXPECT_EQ (processor.melodicVoice.getHeldChordBar(), -1);
+}
+
+TEST_F (MelodicEmissionTest, AVoiceReleasedAfterItsEndStepIsRecordedAsEndingThere)
+{
+    play (4, 64, 2); // held to step 16
+    midiOut.clear();
+    processor.releaseHeldVoices (midiOut, timingAt (20), -1, false);
+    for (const auto& n : history())
+        EXPECT_EQ (n.length, 12.0) << n.note;
 }
 
 TEST_F (MelodicEmissionTest, AReleaseTakesOnlyAChannelOneNoteOffOfItsNote)

@@ -101,6 +101,7 @@ TEST (ModelCatalog, StyleNamesComeFromTheHeadersOfVersion2Files)
         { "no styles", versionWithStyles (0), 0 },
         { "cut inside the second style's tables", cutInSecondTables, 2 },
         { "cut inside the second style's head", cutAfter (threeStyles, sectionStart + 4 + 40 + 10), 1 },
+        { "cut after the second style's name", cutAfter (threeStyles, sectionStart + 4 + 40 + 20), 1 },
         { "body length past the end", withWord (threeStyles, 12, 0x10000), 0 },
         { "version 1", writeVersion1 (makeSampleTrie()), 0 },
         { "raw", writeRaw (makeRawCompatibleTrie()), 0 },
@@ -112,6 +113,35 @@ TEST (ModelCatalog, StyleNamesComeFromTheHeadersOfVersion2Files)
     {
         const auto info = readModelInfo (temp.write ("bass_melody.bin", c.bytes));
         ASSERT_TRUE (info.has_value()) << c.what << ": the entry stays whatever the header holds";
+        ASSERT_EQ (info->styleNames.size(), c.names) << c.what;
+        for (int i = 0; i < c.names; ++i)
+            EXPECT_EQ (info->styleNames[i], "style" + juce::String (i)) << c.what;
+    }
+}
+
+TEST (ModelCatalog, StyleNamesAreListedUpTo64AndAsFarAsTheFileHoldsThem)
+{
+    const auto sectionStart = 16 + writePackedBody (makeSampleTrie()).size();
+    const struct
+    {
+        const char* what;
+        Bytes bytes;
+        int names;
+    } cases[] = {
+        { "one style", versionWithStyles (1), 1 },
+        { "63 styles", versionWithStyles (63), 63 },
+        { "64 styles", versionWithStyles (64), 64 },
+        { "65 styles list the first 64", versionWithStyles (65), 64 },
+        { "a count of one more style than stored", withWord (versionWithStyles (2), sectionStart, 3), 2 },
+        { "a count of 0 before stored styles", withWord (versionWithStyles (2), sectionStart, 0), 0 },
+        { "version 3 with the layout of version 2", withWord (versionWithStyles (2), 4, 3), 0 },
+    };
+
+    TemporaryFolder temp;
+    for (const auto& c : cases)
+    {
+        const auto info = readModelInfo (temp.write ("melody_bass.bin", c.bytes));
+        ASSERT_TRUE (info.has_value()) << c.what;
         ASSERT_EQ (info->styleNames.size(), c.names) << c.what;
         for (int i = 0; i < c.names; ++i)
             EXPECT_EQ (info->styleNames[i], "style" + juce::String (i)) << c.what;

@@ -230,3 +230,51 @@ TEST (RawConversion, BodiesThatDoNotTileOrPointBetweenNodesAreRejected)
     EXPECT_EQ (packed.getSize(), 40u);
     EXPECT_FALSE (convertRawModelBody (toBlock (twoChildren (16)), packed));
 }
+
+TEST (ModelLoading, AStyleKeyAddressesAtMost63EntriesAndOnlyEntriesItsStyleHolds)
+{
+    const auto trie = makeSampleTrie();
+    const auto bodySize = static_cast<std::uint32_t> (writePackedBody (trie).size());
+    const auto five = packedNodeOffset (trie, { 5 });
+
+    auto acidWith = [&] (std::vector<Style::Key> keys, std::uint32_t entryCount)
+    {
+        Style acid;
+        acid.name = "acid";
+        acid.keys = std::move (keys);
+        for (std::uint32_t i = 0; i < entryCount; ++i)
+            acid.entries.push_back ({ 1.0f, 0x200 + i });
+        return writeVersion2 (trie, { acid });
+    };
+    // The style's head follows the style count: its key count at +16, its entry count at +20.
+    const auto headAt = 16 + bodySize + 4;
+
+    const struct
+    {
+        const char* what;
+        Bytes bytes;
+        bool loads;
+        int count;
+        std::uint32_t firstToken;
+    } cases[] = {
+        { "a key of 63 entries ending at the table's end", acidWith ({ { five, 1, 63 } }, 64), true, 63, 0x201 },
+        { "a key of 63 entries one past it", acidWith ({ { five, 1, 63 } }, 63), false, 0, 0 },
+        { "one key of one entry", acidWith ({ { five, 0, 1 } }, 1), true, 1, 0x200 },
+        { "no keys", acidWith ({}, 0), true, 2, 0x102 },
+        { "a key count one more than stored", withWord (acidWith ({ { five, 0, 1 } }, 1), headAt + 16, 2), false, 0,
+          0 },
+        { "an entry count one more than stored", withWord (acidWith ({ { five, 0, 1 } }, 1), headAt + 20, 2), false, 0,
+          0 },
+    };
+    for (const auto& c : cases)
+    {
+        const auto model = loadBytes (c.bytes);
+        ASSERT_EQ (model != nullptr, c.loads) << c.what;
+        if (model == nullptr)
+            continue;
+        ASSERT_EQ (model->acidStyleIndex, 0) << c.what;
+        const auto span = model->getDistribution (model->getRootNode()->findChild (5), model->acidStyleIndex, -1);
+        ASSERT_EQ (span.count, c.count) << c.what;
+        EXPECT_EQ (span.entries[0].token, c.firstToken) << c.what;
+    }
+}

@@ -145,6 +145,20 @@ TEST_F (ScaleTrackingTest, AScaleChoiceQueuesADegreeChangeButNeverToOrFromChroma
     EXPECT_EQ (counter(), before);
 }
 
+TEST_F (ScaleTrackingTest, AScaleChoiceThatNamesTheMaskInForceIsNoChange)
+{
+    startFrom (0, cMajor);
+    set (ParameterIds::scale, (float) dorianSharp4Index);
+    const int before = counter();
+    set (ParameterIds::scale, (float) romanianMinorIndex); // the same pitch classes
+    EXPECT_EQ (mask(), rotateMask (scaleTable[romanianMinorIndex].mask, 0));
+    EXPECT_EQ (counter(), before);
+
+    set (ParameterIds::scale, 37.0f); // the last row of the table: Todi Raga
+    EXPECT_EQ (mask(), 2507);
+    EXPECT_EQ (counter(), before + 1);
+}
+
 TEST_F (ScaleTrackingTest, ChangesBeforeTheNextStepMapFromTheFirstScaleToTheLast)
 {
     processor.queueScaleChange (0, cMajor, 0, cMinor);
@@ -174,6 +188,14 @@ TEST_F (ScaleTrackingTest, DetectionNeedsThreeClassesAndEnoughWeightAndKeepsANea
     const auto major = weightsOn ({ { 0, 8 }, { 2, 2 }, { 4, 3 }, { 5, 2 }, { 7, 3 }, { 9, 2 }, { 11, 2 } });
     const auto leaning = weightsOn ({ { 0, 4 }, { 2, 2 }, { 4, 3 }, { 5, 2 }, { 7, 3 }, { 9, 2.5 }, { 11, 2 } });
     const auto minor = weightsOn ({ { 9, 8 }, { 11, 2 }, { 0, 3 }, { 2, 2 }, { 4, 3 }, { 5, 2 }, { 7, 2 } });
+    const auto thirdClassSilent = weightsOn ({ { 0, 5 }, { 4, 3 }, { 7, 0.01 } });
+    const auto justEnough = weightsOn ({ { 0, 4 }, { 4, 2 }, { 7, 2 } });
+    // Every mode of C major scores alike: the first root tried, C, wins.
+    const auto evenMajor = weightsOn ({ { 0, 2 }, { 2, 2 }, { 4, 2 }, { 5, 2 }, { 7, 2 }, { 9, 2 }, { 11, 2 } });
+    // Total 20, so the margin is 1: C major scores 21.8, C major with an unplayed G# one less, with an
+    // unplayed C# too two less.
+    const auto todi = weightsOn ({ { 0, 4 }, { 1, 2 }, { 3, 2 }, { 6, 2 }, { 7, 2 }, { 8, 2 }, { 11, 2 } });
+    const auto marginOfOne = weightsOn ({ { 0, 6 }, { 2, 2 }, { 4, 3 }, { 5, 2 }, { 7, 3 }, { 9, 2 }, { 11, 2 } });
 
     const struct
     {
@@ -193,6 +215,12 @@ TEST_F (ScaleTrackingTest, DetectionNeedsThreeClassesAndEnoughWeightAndKeepsANea
         { "A minor is nearly as good as C major", leaning, 9, aMinor, false, 0, 0 },
         { "A minor is clearly worse than C major", major, 9, aMinor, true, 0, cMajor },
         { "a scale clearly worse", minor, 0, cMinor, true, 9, aMinor },
+        { "a third class of 0.01 is not played", thirdClassSilent, 0, chromaticMask, false, 0, 0 },
+        { "a total of exactly 8 is enough", justEnough, 0, chromaticMask, true, -1, -1 },
+        { "equal scores keep the first root and row", evenMajor, 0, chromaticMask, true, 0, cMajor },
+        { "the last row, Todi Raga, is tried too", todi, 0, chromaticMask, true, 0, 2507 },
+        { "worse by exactly the margin is kept", marginOfOne, 0, cMajor | 1 << 8, false, 0, 0 },
+        { "worse by more than the margin", marginOfOne, 0, cMajor | 1 << 8 | 1 << 1, true, 0, cMajor },
     };
     for (const auto& c : cases)
     {
@@ -214,6 +242,10 @@ TEST_F (ScaleTrackingTest, ScoresRewardNotesInTheScaleAndTheRootAndPunishTheRest
     w[4] = 2;
     // in 6, out 1, empty 5 of C major's tones, total 7; the root adds 0.3 x 4.
     EXPECT_NEAR (processor.scoreScale (w.data(), 0, cMajor), 6 - 2 - 0.05 * 7 * 5 + 1.2, 1e-9);
+
+    // A tone of the scale with a weight of 0.01 still counts as empty.
+    w[2] = 0.01;
+    EXPECT_NEAR (processor.scoreScale (w.data(), 0, cMajor), 6.01 - 2 - 0.05 * 7.01 * 5 + 1.2, 1e-9);
 }
 
 //==============================================================================
@@ -376,6 +408,17 @@ TEST_F (ScaleTrackingTest, LearnModeAutoLearnsFromTheFirstNoteUntilItIsReleased)
     EXPECT_FALSE (processor.learnFinished.load());
 }
 
+TEST_F (ScaleTrackingTest, LearnModeAutoEndsOnlyWithTheAnchorNoteItselfNotItsOctave)
+{
+    set (ParameterIds::scalemode, (float) ScaleMode::learn);
+    learn ({ noteOn (60), noteOn (72), noteOff (72), noteOn (48), noteOff (48) });
+    EXPECT_FALSE (processor.learnFinished.load());
+    EXPECT_EQ (processor.learnAnchorNote, 60);
+    EXPECT_EQ (mask(), 1) << "other octaves of the anchor change nothing";
+    learn ({ noteOff (60) });
+    EXPECT_TRUE (processor.learnFinished.load());
+}
+
 TEST_F (ScaleTrackingTest, LearnModeEditFlipsTonesAndTheRootNoteArmsTheChoiceOfANewRoot)
 {
     set (ParameterIds::scalemode, (float) ScaleMode::learn);
@@ -411,6 +454,18 @@ TEST_F (ScaleTrackingTest, LearnModeEditFlipsTonesAndTheRootNoteArmsTheChoiceOfA
     EXPECT_EQ (mask(), 1 << 9);
     EXPECT_EQ (processor.pendingScaleChange.load(), -1) << "learnt scales are never carried over";
     EXPECT_EQ (processor.pendingTranspose.load(), 0);
+}
+
+TEST_F (ScaleTrackingTest, TheEndOfLearningLeavesAScaleModeThatIsNoLongerLearn)
+{
+    set (ParameterIds::scalemode, (float) ScaleMode::learn);
+    learn ({ noteOn (60) });
+    set (ParameterIds::scalemode, (float) ScaleMode::autoDetect); // chosen while the note is held
+    processor.learnFinished.exchange (true);
+    processor.triggerAsyncUpdate();
+    pumpMessages();
+    EXPECT_EQ (choice (ParameterIds::scalemode), ScaleMode::autoDetect);
+    EXPECT_FALSE (processor.learnFinished.load());
 }
 
 //==============================================================================
@@ -485,6 +540,10 @@ TEST_F (ScaleTrackingTest, TheWriteBackKeepsAChoiceThatNamesTheMaskAndOtherwiseN
     pumpMessages();
     EXPECT_EQ (choice (ParameterIds::scale), customScaleIndex) << "Custom still names another custom mask";
     EXPECT_EQ (mask(), rotateMask (cMajor, 5) ^ 1 << 11);
+
+    processor.setScale (0, chromaticMask);
+    pumpMessages();
+    EXPECT_EQ (choice (ParameterIds::scale), 0) << "chromatic is the first row, not a custom mask";
 }
 
 TEST_F (ScaleTrackingTest, AScaleMovedOnDuringTheWriteBackIsNotTakenBack)
@@ -621,6 +680,16 @@ TEST_F (ScaleChangeTest, ARootChangeTransposesTheLine)
     EXPECT_EQ (processor.pendingTranspose.load(), 0);
 }
 
+TEST_F (ScaleChangeTest, ALineOnTheLowestNoteIsCarriedToo)
+{
+    set (ParameterIds::minnote, 0.0f);
+    set (ParameterIds::maxnote, 127.0f);
+    processor.melodicVoice.setReferenceNote (0);
+    set (ParameterIds::scaleroot, 2.0f); // D major: up a tone
+    runStep (6);
+    EXPECT_EQ (processor.melodicVoice.getReferenceNote(), 2);
+}
+
 TEST_F (ScaleChangeTest, NothingIsCarriedToAnotherToneCountOrBeforeTheFirstNote)
 {
     processor.setScale (0, cPentatonic);
@@ -668,5 +737,91 @@ TEST_F (ScaleChangeTest, TheOutputsOwnCentreMovesTheReferenceTowardTheRoot)
     processor.recentSteps.record (20, 0x100, 67);
     processor.redetectRootFromOutput (40);
     EXPECT_EQ (processor.melodicVoice.getReferenceNote(), 67) << "three notes";
+}
+
+TEST_F (ScaleChangeTest, TheOutputsCentreWeighsEachNoteByItsLengthAndItsPlaceInTheBar)
+{
+    // At the bar line of step 64 the steps 32..63 count. A note weighs 0.5 x (duration code - 1) plus the
+    // metric weight of its step (4 on the downbeat, 3 on step 8, 1 on odd steps); a code of 0 counts as 1,
+    // codes above 8 as 8. G wins when it outweighs C (the root) by at least a quarter: the line on G moves
+    // three scale steps up, onto C.
+    struct Note
+    {
+        juce::int64 step;
+        std::uint32_t durationCode;
+        int note;
+    };
+    const struct
+    {
+        const char* what;
+        std::vector<Note> notes;
+        int reference;
+    } cases[] = {
+        { "G 5 against C 4: exactly a quarter more",
+          { { 48, 1, 60 }, { 49, 1, 67 }, { 51, 1, 67 }, { 53, 1, 67 }, { 55, 1, 67 }, { 57, 1, 67 } },
+          72 },
+        { "G 4.5 against C 4", { { 48, 1, 60 }, { 49, 1, 67 }, { 51, 1, 67 }, { 53, 1, 67 }, { 50, 1, 67 } }, 67 },
+        { "a duration code of 0 counts as 1: G 1 + 3 + 1",
+          { { 48, 1, 60 }, { 49, 0, 67 }, { 56, 1, 67 }, { 51, 1, 67 } },
+          72 },
+        { "code 8: G 4.5 + 4.5 + 1 against C 8",
+          { { 32, 1, 60 }, { 48, 1, 60 }, { 33, 8, 67 }, { 49, 8, 67 }, { 51, 1, 67 } },
+          72 },
+        { "code 9 counts as 8: G 4.5 + 4.5 against C 8",
+          { { 32, 1, 60 }, { 48, 1, 60 }, { 33, 9, 67 }, { 49, 9, 67 } },
+          67 },
+        { "the step 32 bars back counts: G 4 + 1 against C 3 + 1",
+          { { 32, 1, 67 }, { 49, 1, 67 }, { 56, 1, 60 }, { 57, 1, 60 } },
+          72 },
+        { "the step of the bar line itself does not",
+          { { 64, 1, 67 }, { 49, 1, 67 }, { 56, 1, 60 }, { 57, 1, 60 } },
+          67 },
+        { "nor the step before the two bars",
+          { { 31, 9, 67 }, { 49, 1, 67 }, { 56, 1, 60 }, { 57, 1, 60 }, { 51, 1, 62 } },
+          67 },
+        { "a remembered note 0 is a C: C 7 outweighs G 5",
+          { { 48, 1, 0 }, { 56, 1, 0 }, { 49, 1, 67 }, { 51, 1, 67 }, { 53, 1, 67 }, { 55, 1, 67 }, { 57, 1, 67 } },
+          67 },
+        { "E and G tie at 4: the first, E, is the centre and the line moves two steps down",
+          { { 48, 1, 64 }, { 56, 1, 67 }, { 49, 1, 67 }, { 51, 1, 65 } },
+          64 },
+    };
+    for (const auto& c : cases)
+    {
+        processor.recentSteps.reset();
+        for (const auto& n : c.notes)
+            processor.recentSteps.record (n.step, n.durationCode << 8, n.note);
+        processor.melodicVoice.setReferenceNote (67);
+        processor.redetectRootFromOutput (64);
+        EXPECT_EQ (processor.melodicVoice.getReferenceNote(), c.reference) << c.what;
+    }
+}
+
+TEST_F (ScaleChangeTest, TheOutputsCentreNeedsAScaleOnItsRootAndALine)
+{
+    auto leanOnG = [this]
+    {
+        processor.recentSteps.reset();
+        for (int s : { 48, 52, 56, 60 })
+            processor.recentSteps.record (s, 0x100, 67);
+    };
+    const struct
+    {
+        const char* what;
+        int root, mask, reference, expected;
+    } cases[] = {
+        { "C major", 0, cMajor, 67, 72 },
+        { "chromatic", 0, chromaticMask, 67, 67 },
+        { "a mask without its root", 0, rotateMask (cMajor, 2), 67, 67 },
+        { "no line yet", 0, cMajor, -1, -1 },
+    };
+    for (const auto& c : cases)
+    {
+        processor.publishedScale.publish (c.root, c.mask);
+        leanOnG();
+        processor.melodicVoice.setReferenceNote (c.reference);
+        processor.redetectRootFromOutput (64);
+        EXPECT_EQ (processor.melodicVoice.getReferenceNote(), c.expected) << c.what;
+    }
 }
 } // namespace

@@ -1,5 +1,7 @@
 #include "processor/shell/OlvantoAudioProcessor.h"
 #include "processor/parameters/ParameterIds.h"
+#include "processor/parameters/ParameterText.h"
+#include "processor/scales/Scales.h"
 
 #include "support/AllocationCounter.h"
 #include "support/BlockDriver.h"
@@ -115,6 +117,15 @@ TEST_F (StepDriverTest, PitchClassEvidenceComesFromNoteOnsByMetreAndFromHeldNote
     encode ({ off (62), on (67) }, 8);
     EXPECT_DOUBLE_EQ (processor.input.getPitchClassWeights()[2], 9.5);
     EXPECT_DOUBLE_EQ (processor.input.getPitchClassWeights()[7], 3.0);
+}
+
+TEST_F (StepDriverTest, EvidenceCountsNoteOnsAtBothEndsOfTheKeyboard)
+{
+    encode ({ on (127), on (0) }, 8);
+    EXPECT_DOUBLE_EQ (processor.input.getPitchClassWeights()[7], 3.0) << "127 is a G";
+    EXPECT_DOUBLE_EQ (processor.input.getPitchClassWeights()[0], 3.0);
+    encode ({}, 9);
+    EXPECT_DOUBLE_EQ (processor.input.getPitchClassWeights()[7], 3.5) << "held through the step";
 }
 
 TEST_F (StepDriverTest, DrumClassesAndTheirThresholds)
@@ -321,6 +332,25 @@ TEST_F (StepDriverTest, WithoutBarBoundaryTheKitHistoryRestartsWhereTheInputDepa
     EXPECT_FALSE (processor.histories.isKitRestartPending());
 }
 
+TEST_F (StepDriverTest, WithBarBoundaryTheKitPhraseDoesNotRestartWhereTheInputDeparts)
+{
+    // The second bar departs from the first at step 6, after a kit change at step 4 began the kit history
+    // anew in the middle of the bar: with bar boundaries on, the history goes on as it is.
+    set (ParameterIds::barboundary, 1.0f);
+    for (juce::int64 step = 0; step < 20; ++step)
+        runModelStep (step, { on (36) });
+    set (ParameterIds::drumkit, 1.0f);
+    runModelStep (20, { on (36) });
+    ASSERT_EQ (processor.histories.kitHistory(), std::vector<std::uint32_t> { Model::startToken });
+    runModelStep (21, { on (36) });
+    runModelStep (22, { on (38) });
+    runModelStep (23, { on (36) }); // closes step 22, the first that departs
+    const auto& history = processor.histories.kitHistory();
+    ASSERT_EQ (history.size(), 4u);
+    EXPECT_EQ (history[0], Model::startToken);
+    EXPECT_NE (history[1], Model::startToken);
+}
+
 TEST_F (StepDriverTest, ANewGrooveWaitsForTheBarLineAndRestartsTheKitPhrase)
 {
     set (ParameterIds::barboundary, 0.0f);
@@ -348,6 +378,19 @@ TEST_F (StepDriverTest, ChangingTheKitChoiceEmptiesTheKitHistory)
     EXPECT_EQ (processor.histories.selectedKitIndex(), 2);
     EXPECT_EQ (processor.histories.kitHistory(), std::vector<std::uint32_t> { Model::startToken });
     EXPECT_EQ (processor.histories.kitTrie(), reinterpret_cast<const TrieNode*> (processor.drumKits[2].payload));
+}
+
+TEST_F (StepDriverTest, EachKitChoiceSelectsItsOwnKit)
+{
+    ASSERT_EQ (processor.drumKits.size(), 3u);
+    juce::int64 step = 0;
+    for (const int choice : { 2, 0, 1, 2 })
+    {
+        set (ParameterIds::drumkit, (float) choice);
+        runModelStep (step++);
+        EXPECT_EQ (processor.histories.selectedKitIndex(), choice);
+        EXPECT_EQ (processor.histories.selectedKit(), &processor.drumKits[(size_t) choice]) << choice;
+    }
 }
 
 //==============================================================================
@@ -486,4 +529,136 @@ TEST_F (StepDriverTest, StepsAllocateNothing)
         EXPECT_LE (processor.histories.modelHistory().size(), 64u);
         EXPECT_LE (processor.histories.kitHistory().size(), 64u);
     }
+}
+
+//==============================================================================
+/** Bar-start work that depends on the model, the step and the keep-bars memory. Steps are run without
+    bar lines, so that the gate stays shut and no generated note moves the reference. */
+class BarStartWorkTest : public StepDriverTest
+{
+protected:
+    static constexpr int cMajor = 2741;
+
+    std::unique_ptr<Model> melodic = test::startOnlyModel (melodyVoice, melodyVoice);
+    std::unique_ptr<Model> drumsOut = test::startOnlyModel (melodyVoice, drumsVoice);
+    std::unique_ptr<Model> drumsIn = test::startOnlyModel (drumsVoice, melodyVoice);
+
+    void runBareStep (juce::int64 step, const Model* m)
+    {
+        const StepTiming timing { 0, step, (int) (((step % 16) + 16) % 16) };
+        processor.processStep (m, {}, midiOut, timing, 48000.0);
+    }
+
+    /** The output of the last two bars leans on G (four notes between steps 48 and 60), the line is on G. */
+    void leanOnG()
+    {
+        processor.publishedScale.publish (0, cMajor);
+        processor.recentSteps.reset();
+        for (const int s : { 48, 52, 56, 60 })
+            processor.recentSteps.record (s, 0x100, 67);
+        processor.melodicVoice.setReferenceNote (67);
+    }
+
+    /** Files one whole bar into the keep-bars memory, so that the next bar line predicts its slot. */
+    void keepOneBar()
+    {
+        BarSignature heard;
+        heard.closeStep (0, true, 1, -1);
+        heard.turnBarOver (true);
+        for (int s = 0; s < 16; ++s)
+            processor.keepBars.markStepRecorded (s);
+        processor.keepBars.storeFinishedBar (true, heard);
+    }
+};
+
+TEST_F (BarStartWorkTest, TheOutputsCentreIsHeardOnlyAtABarStartOfAPitchedOutputWithNoKeptBarPredicted)
+{
+    const struct
+    {
+        const char* what;
+        juce::int64 step;
+        bool pitchedModel, drumModel, keptBar;
+        int reference;
+    } cases[] = {
+        { "bar start, pitched output, nothing predicted: G is heard, the line moves up to C", 64, true, false, false,
+          72 },
+        { "in the middle of a bar", 65, true, false, false, 67 },
+        { "no model in this block", 64, false, false, false, 67 },
+        { "a model that answers with drums", 64, false, true, false, 67 },
+        { "the bar line predicts kept slot 0", 64, true, false, true, 67 },
+    };
+    for (const auto& c : cases)
+    {
+        processor.resetForPlaybackStart();
+        set (ParameterIds::keepbars, c.keptBar ? 1.0f : 0.0f);
+        const Model* m = c.pitchedModel ? melodic.get() : c.drumModel ? drumsOut.get() : nullptr;
+        runBareStep (c.step - 2, m); // takes the model and the kit over, which empties the memory
+        if (c.keptBar)
+            keepOneBar();
+        runBareStep (c.step - 1, m);
+        leanOnG();
+        runBareStep (c.step, m);
+        if (c.keptBar)
+        {
+            ASSERT_EQ (processor.keepBars.predictedSlot(), 0) << c.what;
+        }
+        EXPECT_EQ (processor.melodicVoice.getReferenceNote(), c.reference) << c.what;
+    }
+}
+
+TEST_F (BarStartWorkTest, AScaleDetectedAtTheBarLineCarriesTheLineOverAtTheSameStep)
+{
+    // C minor is in force and the line is on E flat; a bar of C major was heard.
+    set (ParameterIds::scalemode, (float) ScaleMode::autoDetect);
+    processor.publishedScale.publish (0, 1453);
+    for (const auto& [pc, weight] :
+         { std::pair { 0, 8.0 }, { 2, 2.0 }, { 4, 3.0 }, { 5, 2.0 }, { 7, 3.0 }, { 9, 2.0 }, { 11, 2.0 } })
+        processor.input.addPitchClassEvidence (pc, weight);
+    runBareStep (15, melodic.get());
+    processor.melodicVoice.setReferenceNote (63);
+    runBareStep (16, melodic.get());
+    EXPECT_EQ (processor.currentScaleMask.load(), cMajor);
+    EXPECT_EQ (processor.melodicVoice.getReferenceNote(), 64) << "E flat becomes E";
+}
+
+TEST_F (BarStartWorkTest, ARootChangeIsCarriedOutBeforeTheOutputsCentreIsHeard)
+{
+    // C major to D major: the line on G moves up to A with the G-leaning bars, and then the centre A is
+    // heard and the line moves on up to D. (Heard first, G would move the line down to D below.)
+    set (ParameterIds::minnote, 48.0f);
+    set (ParameterIds::maxnote, 84.0f);
+    processor.publishedScale.publish (0, cMajor);
+    runBareStep (63, melodic.get());
+    leanOnG();
+    processor.setScale (2, rotateMask (cMajor, 2));
+    runBareStep (64, melodic.get());
+    EXPECT_EQ (processor.melodicVoice.getReferenceNote(), 74);
+}
+
+TEST_F (BarStartWorkTest, AutoDetectionAndTheDecayOfTheEvidenceHappenOnlyAtABarStart)
+{
+    set (ParameterIds::scalemode, (float) ScaleMode::autoDetect);
+    auto addTriad = [this]
+    {
+        processor.input.addPitchClassEvidence (0, 4.0);
+        processor.input.addPitchClassEvidence (4, 3.0);
+        processor.input.addPitchClassEvidence (7, 3.0);
+    };
+    addTriad();
+    runBareStep (5, melodic.get());
+    EXPECT_EQ (processor.currentScaleMask.load(), chromaticMask) << "no detection inside the bar";
+    EXPECT_DOUBLE_EQ (processor.input.getPitchClassWeights()[0], 4.0) << "no decay inside the bar";
+
+    runBareStep (16, nullptr);
+    EXPECT_EQ (processor.currentScaleMask.load(), chromaticMask) << "no model held: no detection";
+    EXPECT_DOUBLE_EQ (processor.input.getPitchClassWeights()[0], 3.0) << "the decay happens without a model too";
+
+    addTriad();
+    runBareStep (32, drumsIn.get());
+    EXPECT_EQ (processor.currentScaleMask.load(), chromaticMask)
+        << "a model listening to drums: no detection, whatever evidence is left from before";
+
+    addTriad();
+    runBareStep (48, melodic.get());
+    EXPECT_NE (processor.currentScaleMask.load(), chromaticMask) << "a C triad against chromatic is always a finding";
 }
