@@ -5,6 +5,7 @@
 #include "tests/display/OwnXServer.h"
 #include "tests/display/XdndDropTarget.h"
 #include "tests/support/CopiedDeliverable.h"
+#include "tests/support/KickGroove.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -37,18 +38,7 @@ const juce::File vst2 (OLVANTO_VST2_PATH);
 /** Sixteen bars of kicks on every quarter note, for the plug-in to answer. */
 juce::File writeGroove (const juce::File& file)
 {
-    juce::MidiMessageSequence track;
-    for (int quarter = 0; quarter < 64; ++quarter)
-    {
-        track.addEvent (juce::MidiMessage::noteOn (10, 36, (juce::uint8) 100), quarter * 480.0);
-        track.addEvent (juce::MidiMessage::noteOff (10, 36), quarter * 480.0 + 240.0);
-    }
-    juce::MidiFile midi;
-    midi.setTicksPerQuarterNote (480);
-    midi.addTrack (track);
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    midi.writeTo (stream);
+    EXPECT_TRUE (olvanto::test::writeKickGroove (file, 16));
     return file;
 }
 

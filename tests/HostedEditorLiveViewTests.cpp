@@ -6,6 +6,7 @@
 #include "tests/support/CopiedDeliverable.h"
 #include "tests/support/Deliverables.h"
 #include "tests/support/DrumModelFile.h"
+#include "tests/support/KickGroove.h"
 #include "tests/support/LoopbackClient.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -34,17 +35,7 @@ namespace
 /** Two bars of a kick on every quarter, channel 10. */
 void writeKicks (const juce::File& file)
 {
-    juce::MidiMessageSequence track;
-    for (int quarter = 0; quarter < 8; ++quarter)
-    {
-        track.addEvent (juce::MidiMessage::noteOn (10, 36, (juce::uint8) 100), quarter * 480.0);
-        track.addEvent (juce::MidiMessage::noteOff (10, 36), quarter * 480.0 + 240.0);
-    }
-    juce::MidiFile midi;
-    midi.setTicksPerQuarterNote (480);
-    midi.addTrack (track);
-    juce::FileOutputStream stream (file);
-    ASSERT_TRUE (stream.openedOk() && midi.writeTo (stream));
+    ASSERT_TRUE (olvanto::test::writeKickGroove (file, 2));
 }
 
 /** The host's editor session on the copied plug-in, with the editor's page side open to the test. */
