@@ -229,29 +229,31 @@ std::optional<vorn::webview::Resource> OlvantoAudioProcessorEditor::getResource 
 
 void OlvantoAudioProcessorEditor::timerCallback()
 {
-    // While the view is not showing, its events are dropped: once it shows again the page gets the
-    // current live view and scale, whatever was missed meanwhile.
+    // While the view is not showing, its events are dropped: once it shows again the page gets the current live
+    // view and scale if any was missed meanwhile.
     const auto showing = webView.isShowing();
-    const auto shownAgain = showing && ! viewWasShowing;
-    viewWasShowing = showing;
-
-    pushLiveView (shownAgain);
+    const auto resend = showing && missedWhileHidden;
+    auto sent = pushLiveView (resend);
 
     // One reading: the event shows the scale of the change the counter counts.
     const auto scale = processorRef.publishedScale.load();
-    if (shownAgain || scale.counter != lastScaleChangeCounter)
+    if (resend || scale.counter != lastScaleChangeCounter)
     {
         lastScaleChangeCounter = scale.counter;
         webView.emitEventIfBrowserIsVisible ("scaleChanged", NativeFunctions::createScaleObject (scale));
+        sent = true;
     }
+    // What was sent while the view was not showing was dropped.
+    missedWhileHidden = ! showing && (missedWhileHidden || sent);
 }
 
 void OlvantoAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster*)
 {
     pushLiveView (true);
+    missedWhileHidden = missedWhileHidden || ! webView.isShowing();
 }
 
-void OlvantoAudioProcessorEditor::pushLiveView (bool force)
+bool OlvantoAudioProcessorEditor::pushLiveView (bool force)
 {
     const auto outputVersion = processorRef.generatedNotes.version.load();
     const auto inputVersion = processorRef.inputNotes.version.load();
@@ -261,13 +263,14 @@ void OlvantoAudioProcessorEditor::pushLiveView (bool force)
 
     if (! force && outputVersion == lastOutputVersion && inputVersion == lastInputVersion
         && windowStart == lastWindowStart && playing == lastPlayingStep)
-        return;
+        return false;
 
     lastOutputVersion = outputVersion;
     lastInputVersion = inputVersion;
     lastWindowStart = windowStart;
     lastPlayingStep = playing;
     webView.emitEventIfBrowserIsVisible ("liveViewChanged", LiveView::createLiveViewObject (processorRef));
+    return true;
 }
 
 void OlvantoAudioProcessorEditor::exportAndDragMidi (const Completion& completion)

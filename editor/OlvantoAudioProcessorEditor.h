@@ -49,7 +49,8 @@ public:
     void applyViewSize (bool expanded);
 
     /** Sends "liveViewChanged" when forced or when the notes, the window or the playing step changed. */
-    void pushLiveView (bool force);
+    /** Sends the live view when it changed since the last one sent, or when forced; answers whether it sent. */
+    bool pushLiveView (bool force);
 
     /** The page's files by request path (the resource provider). */
     std::optional<vorn::webview::Resource> getResource (const juce::String& path) const;
@@ -82,8 +83,9 @@ private:
     int lastInputVersion = 0;
     juce::int64 lastWindowStart = -1;
     int lastPlayingStep = -2;
-    /** Whether the web view showed at the last tick; the page missed the events of the time between. */
-    bool viewWasShowing = false;
+    /** An event was dropped because the web view was not showing: once it shows, the page gets the current live
+        view and scale. */
+    bool missedWhileHidden = false;
 
     OlvantoAudioProcessor& processorRef;
     const juce::String settingsName { "Olvanto" };

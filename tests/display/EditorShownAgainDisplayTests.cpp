@@ -60,3 +60,17 @@ TEST_F (EditorShownAgain, ThePageGetsTheCurrentScaleAndLiveViewWhenTheViewShowsA
     EXPECT_EQ (count ("scaleChanged"), scalesBefore + 1) << "once";
     EXPECT_EQ (count ("liveViewChanged"), liveViewsBefore + 1);
 }
+
+TEST_F (EditorShownAgain, AViewHiddenAndShownWhileNothingChangedGetsNothingMore)
+{
+    // A window manager can unmap and map a window as it takes it over: the page then missed nothing.
+    page.runTimerFor (150);
+    const auto scales = count ("scaleChanged");
+    const auto liveViews = count ("liveViewChanged");
+
+    setShowing (false);
+    setShowing (true);
+    page.runTimerFor (150);
+    EXPECT_EQ (count ("scaleChanged"), scales);
+    EXPECT_EQ (count ("liveViewChanged"), liveViews);
+}
