@@ -92,7 +92,7 @@ TEST (ProcessorStress, ConcurrentAutomationSwapsAndRestoresWhilePlayingOddBlocks
                 juce::Random r (audioSeed);
                 juce::MidiBuffer input;
                 bool playing = false;
-                for (int block = 0; block < 300; ++block)
+                for (int block = 0; block < 1200; ++block)
                 {
                     if (r.nextInt (5) == 0)
                     {
