@@ -26,7 +26,12 @@ describe('every view fits its window in WebKitGTK', { skip: missingWebKit }, () 
         await Promise.all([webkit?.close(), server?.close()]);
     });
 
-    test('the browser runs on the WebKit library the plug-in\'s web view links', () => {
+    test('the browser runs on the WebKit library the plug-in\'s web view links', async () => {
+        // A loaded machine may still be starting the browser's processes when the session answers.
+        const deadline = Date.now() + 10000;
+        while (webkit.browserLibraries().length === 0 && Date.now() < deadline) {
+            await new Promise((resolve) => setTimeout(resolve, 100));
+        }
         assert.deepEqual(webkit.browserLibraries(), [pluginWebKitLibrary]);
     });
 
