@@ -41,7 +41,8 @@ enum class RelayKind
 };
 
 /** One parameter: its ID, host name, kind, range and default, and how the page binds it. A step of 0 is a
-    continuous float range; toggles and choices ignore the range, and their default is the value or index. */
+    continuous float range. A toggle's default is 0 or 1; a choice's range is its index range where its list
+    is fixed (0..0 where the list comes from the models, kits or scales) and its default is an index. */
 struct ParameterSpec
 {
     const char* id;

@@ -3,6 +3,7 @@
 #include "processor/parameters/ParameterSpec.h"
 
 #include <array>
+#include <cstddef>
 
 /** Every parameter once: the layout, the cached pointers, the editor's relays and the page's tests are
     built from these entries, so their IDs, ranges and kinds cannot drift apart. */
@@ -30,8 +31,8 @@ inline constexpr ParameterSpec keepbars     { "keepbars",     "Keep Bars",      
 inline constexpr ParameterSpec drumkit      { "drumkit",      "Kit",              Kind::choice,   0,     0,     1,     0,     Choices::drumKits,     Text::plain,   Relay::comboBox, 4 };
 inline constexpr ParameterSpec lock         { "lock",         "Lock",             Kind::floating, -1.0f, 1.0f,  0.01f, 0.0f,  Choices::none,         Text::plain,   Relay::slider,   9 };
 inline constexpr ParameterSpec repeat       { "repeat",       "Repeat",           Kind::floating, -1.0f, 1.0f,  0.01f, 0.0f,  Choices::none,         Text::plain,   Relay::slider,   10 };
-inline constexpr ParameterSpec minnote      { "minnote",      "Note Range Min",   Kind::choice,   0,     0,     1,     48,    Choices::noteNames,    Text::plain,   Relay::slider,   12 };
-inline constexpr ParameterSpec maxnote      { "maxnote",      "Note Range Max",   Kind::choice,   0,     0,     1,     72,    Choices::noteNames,    Text::plain,   Relay::slider,   13 };
+inline constexpr ParameterSpec minnote      { "minnote",      "Note Range Min",   Kind::choice,   0,     127,   1,     48,    Choices::noteNames,    Text::plain,   Relay::slider,   12 };
+inline constexpr ParameterSpec maxnote      { "maxnote",      "Note Range Max",   Kind::choice,   0,     127,   1,     72,    Choices::noteNames,    Text::plain,   Relay::slider,   13 };
 inline constexpr ParameterSpec density      { "density",      "Density",          Kind::floating, 0.0f,  1.0f,  0,     1.0f,  Choices::none,         Text::percent, Relay::slider,   11 };
 // The input-class thresholds, in input drum class order.
 inline constexpr ParameterSpec minvelbd     { "minvelbd",     "BD Threshold",     Kind::integer,  0,     127,   1,     0,     Choices::none,         Text::plain,   Relay::slider,   14 };
@@ -61,11 +62,11 @@ inline constexpr ParameterSpec fourstyle    { "fourstyle",    "4/4 Style",      
 inline constexpr ParameterSpec acidstyle    { "acidstyle",    "Acid",             Kind::toggle,   0,     1,     1,     0,     Choices::none,         Text::plain,   Relay::toggle,   2 };
 inline constexpr ParameterSpec playeverybar { "playeverybar", "Every Bar",        Kind::integer,  1,     8,     1,     1,     Choices::none,         Text::plain,   Relay::slider,   33 };
 inline constexpr ParameterSpec shiftbar     { "shiftbar",     "Bar Offset",       Kind::integer,  0,     8,     1,     0,     Choices::none,         Text::plain,   Relay::slider,   34 };
-inline constexpr ParameterSpec exportbars   { "exportbars",   "Export Bars",      Kind::choice,   0,     0,     1,     2,     Choices::exportBars,   Text::plain,   Relay::comboBox, 1 };
-inline constexpr ParameterSpec scalemode    { "scalemode",    "Scale Mode",       Kind::choice,   0,     0,     1,     0,     Choices::scaleModes,   Text::plain,   Relay::comboBox, 2 };
+inline constexpr ParameterSpec exportbars   { "exportbars",   "Export Bars",      Kind::choice,   0,     4,     1,     2,     Choices::exportBars,   Text::plain,   Relay::comboBox, 1 };
+inline constexpr ParameterSpec scalemode    { "scalemode",    "Scale Mode",       Kind::choice,   0,     3,     1,     0,     Choices::scaleModes,   Text::plain,   Relay::comboBox, 2 };
 inline constexpr ParameterSpec learnchannel { "learnchannel", "Learn Channel",    Kind::integer,  1,     16,    1,     16,    Choices::none,         Text::plain,   Relay::slider,   35 };
-inline constexpr ParameterSpec learnmode    { "learnmode",    "Learn Mode",       Kind::choice,   0,     0,     1,     0,     Choices::learnModes,   Text::plain,   Relay::comboBox, 3 };
-inline constexpr ParameterSpec scaleroot    { "scaleroot",    "Scale Root",       Kind::choice,   0,     0,     1,     0,     Choices::pitchClasses, Text::plain,   Relay::none,     0 };
+inline constexpr ParameterSpec learnmode    { "learnmode",    "Learn Mode",       Kind::choice,   0,     1,     1,     0,     Choices::learnModes,   Text::plain,   Relay::comboBox, 3 };
+inline constexpr ParameterSpec scaleroot    { "scaleroot",    "Scale Root",       Kind::choice,   0,     11,    1,     0,     Choices::pitchClasses, Text::plain,   Relay::none,     0 };
 inline constexpr ParameterSpec scale        { "scale",        "Scale",            Kind::choice,   0,     0,     1,     0,     Choices::scales,       Text::plain,   Relay::none,     0 };
 // clang-format on
 
@@ -86,9 +87,9 @@ inline constexpr std::array<const ParameterSpec*, 50> all {
 };
 
 /** How many entries the page binds through relays of a kind. */
-constexpr size_t countRelays (RelayKind kind)
+constexpr std::size_t countRelays (RelayKind kind)
 {
-    size_t count = 0;
+    std::size_t count = 0;
     for (const auto* spec : all)
         if (spec->relay == kind)
             ++count;
@@ -102,7 +103,7 @@ constexpr std::array<const char*, countRelays (kind)> relayParameterIds()
     std::array<const char*, countRelays (kind)> ids {};
     for (const auto* spec : all)
         if (spec->relay == kind)
-            ids[(size_t) spec->relayIndex] = spec->id;
+            ids[(std::size_t) spec->relayIndex] = spec->id;
     return ids;
 }
 
@@ -110,11 +111,11 @@ constexpr std::array<const char*, countRelays (kind)> relayParameterIds()
 constexpr bool relayOrderIsComplete (RelayKind kind)
 {
     const auto count = countRelays (kind);
-    for (size_t slot = 0; slot < count; ++slot)
+    for (std::size_t slot = 0; slot < count; ++slot)
     {
-        size_t holders = 0;
+        std::size_t holders = 0;
         for (const auto* spec : all)
-            if (spec->relay == kind && (size_t) spec->relayIndex == slot)
+            if (spec->relay == kind && (std::size_t) spec->relayIndex == slot)
                 ++holders;
         if (holders != 1)
             return false;
