@@ -3,6 +3,7 @@
 #include "editor/LiveView.h"
 #include "editor/NativeFunctions.h"
 #include "editor/PageResources.h"
+#include "processor/parameters/ParameterTable.h"
 #include "processor/shell/OlvantoAudioProcessor.h"
 #include "web/native/BaseOptions.h"
 #include "web/native/FileDragToHost.h"
@@ -18,24 +19,12 @@
 
 #include <limits>
 
-// clang-format off
-const std::array<const char*, 36> OlvantoAudioProcessorEditor::sliderParameterIds {
-    "velocitylo", "velocitymid", "velocityhi", "continuity", "minduration", "maxduration", "temperature",
-    "topp",       "variation",   "lock",       "repeat",     "density",     "minnote",     "maxnote",
-    "minvelbd",   "minvelsd",    "minvelch",   "minveloh",   "minvelpc1",   "minvelpc2",   "notebd",
-    "notesd",     "notech",      "noteoh",     "notelt",     "notemt",      "noteht",      "noters",
-    "notecp",     "notecb",      "notecy",     "maxpoly",    "inversion",   "playeverybar", "shiftbar",
-    "learnchannel"
-};
-
-const std::array<const char*, 6> OlvantoAudioProcessorEditor::toggleParameterIds {
-    "norest", "fourfloor", "acidstyle", "barboundary", "keepbars", "chordhold"
-};
-
-const std::array<const char*, 5> OlvantoAudioProcessorEditor::comboBoxParameterIds {
-    "model", "exportbars", "scalemode", "learnmode", "drumkit"
-};
-// clang-format on
+const std::array<const char*, 36> OlvantoAudioProcessorEditor::sliderParameterIds =
+    ParameterTable::relayParameterIds<RelayKind::slider>();
+const std::array<const char*, 6> OlvantoAudioProcessorEditor::toggleParameterIds =
+    ParameterTable::relayParameterIds<RelayKind::toggle>();
+const std::array<const char*, 5> OlvantoAudioProcessorEditor::comboBoxParameterIds =
+    ParameterTable::relayParameterIds<RelayKind::comboBox>();
 
 namespace
 {

@@ -1,5 +1,6 @@
 // Writes the seed corpus of a fuzz target with the project's own model writer and byte writer:
 //     olvanto-fuzz-seeds <target name> <folder>
+#include "processor/parameters/ParameterIds.h"
 #include "processor/state/StateBlobLayout.h"
 #include "tools/modelwriter/ModelWriter.h"
 
@@ -107,16 +108,6 @@ std::string param (const std::string& id, const std::string& value)
 
 std::vector<std::pair<std::string, Bytes>> stateSeeds()
 {
-    static const char* const ids[] = {
-        "model",        "velocitylo", "velocitymid", "velocityhi",  "continuity",   "minduration", "maxduration",
-        "temperature",  "topp",       "variation",   "barboundary", "keepbars",     "drumkit",     "lock",
-        "repeat",       "minnote",    "maxnote",     "density",     "minvelbd",     "minvelsd",    "minvelch",
-        "minveloh",     "minvelpc1",  "minvelpc2",   "notebd",      "notesd",       "notech",      "noteoh",
-        "notelt",       "notemt",     "noteht",      "noters",      "notecp",       "notecb",      "notecy",
-        "maxpoly",      "inversion",  "chordhold",   "norest",      "fourfloor",    "fourstyle",   "acidstyle",
-        "playeverybar", "shiftbar",   "exportbars",  "scalemode",   "learnchannel", "learnmode",   "scaleroot",
-        "scale",
-    };
     // A state as the current version saves it.
     namespace layout = StateBlobLayout;
     std::string full = std::string ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <") + layout::rootElement
@@ -124,23 +115,25 @@ std::vector<std::pair<std::string, Bytes>> stateSeeds()
                        + attribute (layout::modelFileAttribute, "melody_drums.bin")
                        + attribute (layout::scaleRootAttribute, "2") + attribute (layout::scaleMaskAttribute, "2774")
                        + attribute (layout::grooveSeedAttribute, "-1234567890123") + ">";
-    for (const auto* id : ids)
-        full += param (id, "1");
+    for (const auto* spec : ParameterTable::all)
+        full += param (spec->id, "1");
     full += std::string ("</") + layout::rootElement + ">";
 
     return {
         { "version3_full", stateBlob (full) },
-        { "version1_old_model",
-          stateBlob ("<Olvanto>" + param ("topp", "0.3") + param ("model", "13") + "</Olvanto>") },
-        { "version2_old_model", stateBlob ("<Olvanto stateVersion=\"2\">" + param ("model", "22")
-                                           + param ("fourstyle", "0") + "</Olvanto>") },
-        { "version3_custom_scale", stateBlob ("<Olvanto stateVersion=\"3\" scaleRoot=\"3\" scaleMask=\"8\">"
-                                              + param ("scale", "38") + param ("scaleroot", "3") + "</Olvanto>") },
+        { "version1_old_model", stateBlob ("<Olvanto>" + param (ParameterIds::topp, "0.3")
+                                           + param (ParameterIds::model, "13") + "</Olvanto>") },
+        { "version2_old_model", stateBlob ("<Olvanto stateVersion=\"2\">" + param (ParameterIds::model, "22")
+                                           + param (ParameterIds::fourstyle, "0") + "</Olvanto>") },
+        { "version3_custom_scale",
+          stateBlob ("<Olvanto stateVersion=\"3\" scaleRoot=\"3\" scaleMask=\"8\">" + param (ParameterIds::scale, "38")
+                     + param (ParameterIds::scaleroot, "3") + "</Olvanto>") },
         { "version3_model_file_case", stateBlob ("<Olvanto stateVersion=\"3\" modelFile=\"DRUMS_BASS.BIN\">"
-                                                 + param ("model", "4") + "</Olvanto>") },
+                                                 + param (ParameterIds::model, "4") + "</Olvanto>") },
         { "odd_values", stateBlob ("<olvanto stateVersion=\"3\" scaleRoot=\"-7\" grooveSeed=\" +99x\">"
-                                   + param ("temperature", "nan") + param ("lock", "-inf") + param ("maxpoly", "1e30")
-                                   + param ("maxpoly", "4") + "<!-- note --><OTHER id=\"model\"/></olvanto>") },
+                                   + param (ParameterIds::temperature, "nan") + param (ParameterIds::lock, "-inf")
+                                   + param (ParameterIds::maxpoly, "1e30") + param (ParameterIds::maxpoly, "4")
+                                   + "<!-- note --><OTHER id=\"model\"/></olvanto>") },
     };
 }
 Bytes textBytes (const std::string& text)

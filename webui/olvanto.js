@@ -7,14 +7,7 @@ import { callNative } from './common/native.js';
 import './vorn.js';
 import { showWhenReady } from './themes.js';
 import { initAbout, loadProductVersion } from './page/about.js';
-import {
-    applyRangeDefaults,
-    bindNoteInput,
-    bindRadioGroup,
-    bindRangeSlider,
-    bindSlider,
-    bindToggle,
-} from './page/bindings.js';
+import { applyRangeDefaults, bindParameterControls } from './page/bindings.js';
 import { byId } from './page/dom.js';
 import { initPlatform } from './page/keys.js';
 import { initLiveView, scheduleLiveRender, setNoteRange } from './page/liveView.js';
@@ -25,36 +18,14 @@ import { initScale } from './page/scaleKeyboard.js';
 import { initExpandedView, initFoldSetting } from './page/settings.js';
 import { initStatusBar, showStatusMessage } from './page/statusBar.js';
 
-for (const id of [
-    'continuity',
-    'topp',
-    'temperature',
-    'variation',
-    'lock',
-    'repeat',
-    'density',
-    'playeverybar',
-    'shiftbar',
-    'maxpoly',
-    'inversion',
-    'velocitylo',
-    'velocitymid',
-    'velocityhi',
-]) {
-    bindSlider(id);
-}
-for (const drumClass of ['bd', 'sd', 'ch', 'oh', 'pc1', 'pc2']) bindSlider(`minvel${drumClass}`);
-
-bindRangeSlider('durationMinMax', 'minduration', 'maxduration');
-// The output roll is drawn over the Note Range.
-setNoteRange(bindRangeSlider('noteMinMax', 'minnote', 'maxnote', scheduleLiveRender));
+// Each control names its parameters in the markup; the scale modes are bound by the scale keyboard.
+const ranges = bindParameterControls({
+    boundElsewhere: ['scalemode', 'learnmode'],
+    // The output roll is drawn over the Note Range.
+    onChange: { noteMinMax: scheduleLiveRender },
+});
+setNoteRange(ranges.noteMinMax);
 applyRangeDefaults();
-
-for (const drumLane of ['bd', 'sd', 'ch', 'oh', 'lt', 'mt', 'ht', 'rs', 'cp', 'cb', 'cy'])
-    bindNoteInput(`note${drumLane}`);
-bindNoteInput('learnchannel');
-
-for (const id of ['norest', 'acidstyle', 'fourfloor', 'barboundary', 'keepbars', 'chordhold']) bindToggle(id);
 
 byId('newGroove')?.addEventListener('click', () => {
     callNative('newGroove').then(
@@ -62,7 +33,6 @@ byId('newGroove')?.addEventListener('click', () => {
         (error) => console.error('Error starting a new groove:', error),
     );
 });
-bindRadioGroup('exportbars');
 
 buildCompactPlaces();
 initModelList();

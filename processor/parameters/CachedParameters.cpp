@@ -1,49 +1,49 @@
 #include "processor/parameters/CachedParameters.h"
 
-#include "processor/parameters/ParameterIds.h"
+#include "processor/parameters/ParameterTable.h"
 
 CachedParameters CachedParameters::lookUp (const juce::AudioProcessorValueTreeState& tree)
 {
-    auto lookUp = [&tree] (const juce::String& id) { return tree.getParameter (id); };
+    auto lookUp = [&tree] (const ParameterSpec& spec) { return tree.getParameter (spec.id); };
     CachedParameters c;
 
-    c.model = lookUp (ParameterIds::model);
-    c.velocitylo = lookUp (ParameterIds::velocitylo);
-    c.velocitymid = lookUp (ParameterIds::velocitymid);
-    c.velocityhi = lookUp (ParameterIds::velocityhi);
-    c.continuity = lookUp (ParameterIds::continuity);
-    c.minduration = lookUp (ParameterIds::minduration);
-    c.maxduration = lookUp (ParameterIds::maxduration);
-    c.temperature = lookUp (ParameterIds::temperature);
-    c.topp = lookUp (ParameterIds::topp);
-    c.variation = lookUp (ParameterIds::variation);
-    c.barboundary = lookUp (ParameterIds::barboundary);
-    c.keepbars = lookUp (ParameterIds::keepbars);
-    c.drumkit = lookUp (ParameterIds::drumkit);
-    c.lock = lookUp (ParameterIds::lock);
-    c.repeat = lookUp (ParameterIds::repeat);
+    c.model = lookUp (ParameterTable::model);
+    c.velocitylo = lookUp (ParameterTable::velocitylo);
+    c.velocitymid = lookUp (ParameterTable::velocitymid);
+    c.velocityhi = lookUp (ParameterTable::velocityhi);
+    c.continuity = lookUp (ParameterTable::continuity);
+    c.minduration = lookUp (ParameterTable::minduration);
+    c.maxduration = lookUp (ParameterTable::maxduration);
+    c.temperature = lookUp (ParameterTable::temperature);
+    c.topp = lookUp (ParameterTable::topp);
+    c.variation = lookUp (ParameterTable::variation);
+    c.barboundary = lookUp (ParameterTable::barboundary);
+    c.keepbars = lookUp (ParameterTable::keepbars);
+    c.drumkit = lookUp (ParameterTable::drumkit);
+    c.lock = lookUp (ParameterTable::lock);
+    c.repeat = lookUp (ParameterTable::repeat);
 
-    c.minnote = lookUp (ParameterIds::minnote);
-    c.maxnote = lookUp (ParameterIds::maxnote);
-    c.density = lookUp (ParameterIds::density);
+    c.minnote = lookUp (ParameterTable::minnote);
+    c.maxnote = lookUp (ParameterTable::maxnote);
+    c.density = lookUp (ParameterTable::density);
     for (size_t i = 0; i < c.minvel.size(); ++i)
-        c.minvel[i] = lookUp (juce::String (ParameterIds::minvelPrefix) + drumClassIds[i]);
+        c.minvel[i] = lookUp (*ParameterTable::minvel[i]);
     for (size_t i = 0; i < c.note.size(); ++i)
-        c.note[i] = lookUp (juce::String (ParameterIds::notePrefix) + drumLaneIds[i]);
-    c.maxpoly = lookUp (ParameterIds::maxpoly);
-    c.inversion = lookUp (ParameterIds::inversion);
-    c.chordhold = lookUp (ParameterIds::chordhold);
-    c.norest = lookUp (ParameterIds::norest);
-    c.fourfloor = lookUp (ParameterIds::fourfloor);
-    c.fourstyle = lookUp (ParameterIds::fourstyle);
-    c.acidstyle = lookUp (ParameterIds::acidstyle);
-    c.playeverybar = lookUp (ParameterIds::playeverybar);
-    c.shiftbar = lookUp (ParameterIds::shiftbar);
-    c.exportbars = lookUp (ParameterIds::exportbars);
-    c.scalemode = lookUp (ParameterIds::scalemode);
-    c.learnchannel = lookUp (ParameterIds::learnchannel);
-    c.learnmode = lookUp (ParameterIds::learnmode);
-    c.scaleroot = lookUp (ParameterIds::scaleroot);
-    c.scale = lookUp (ParameterIds::scale);
+        c.note[i] = lookUp (*ParameterTable::note[i]);
+    c.maxpoly = lookUp (ParameterTable::maxpoly);
+    c.inversion = lookUp (ParameterTable::inversion);
+    c.chordhold = lookUp (ParameterTable::chordhold);
+    c.norest = lookUp (ParameterTable::norest);
+    c.fourfloor = lookUp (ParameterTable::fourfloor);
+    c.fourstyle = lookUp (ParameterTable::fourstyle);
+    c.acidstyle = lookUp (ParameterTable::acidstyle);
+    c.playeverybar = lookUp (ParameterTable::playeverybar);
+    c.shiftbar = lookUp (ParameterTable::shiftbar);
+    c.exportbars = lookUp (ParameterTable::exportbars);
+    c.scalemode = lookUp (ParameterTable::scalemode);
+    c.learnchannel = lookUp (ParameterTable::learnchannel);
+    c.learnmode = lookUp (ParameterTable::learnmode);
+    c.scaleroot = lookUp (ParameterTable::scaleroot);
+    c.scale = lookUp (ParameterTable::scale);
     return c;
 }

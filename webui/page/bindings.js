@@ -167,3 +167,40 @@ export function applyRangeDefaults() {
         (error) => console.error('Error loading parameter defaults:', error),
     );
 }
+
+/** The parameter IDs a control names (data-param); a range names its two ends, low first. */
+export function parametersOf(element) {
+    return (element.dataset.param ?? '').split(/\s+/).filter(Boolean);
+}
+
+/** The kind of binding a control takes, from its markup: the same classes the control framework draws by. */
+export function bindingKindOf(element) {
+    const classes = element.classList;
+    if (classes.contains('slider')) return classes.contains('range') ? 'range' : 'slider';
+    if (classes.contains('midi-note-input')) return 'note';
+    if (classes.contains('toggle-btn')) return 'toggle';
+    if (classes.contains('radio-group')) return 'radio';
+    if (classes.contains('dropdown')) return 'dropdown';
+    return null;
+}
+
+/** Binds every control that names its parameters by its kind, kind after kind, in the page's order. The
+    dropdowns are left to the model and kit lists, and the controls in `boundElsewhere` (element ids) to the
+    parts of the page that react to them; `onChange` holds a range's change callback by element id. Returns
+    the ranges' ends by element id. */
+export function bindParameterControls({ boundElsewhere = [], onChange = {} } = {}) {
+    const controls = [...document.querySelectorAll('[data-param]')].filter(
+        (element) => !boundElsewhere.includes(element.id),
+    );
+    const ofKind = (kind) => controls.filter((element) => bindingKindOf(element) === kind);
+    for (const element of ofKind('slider')) bindSlider(element.id);
+    const ranges = {};
+    for (const element of ofKind('range')) {
+        const [minId, maxId] = parametersOf(element);
+        ranges[element.id] = bindRangeSlider(element.id, minId, maxId, onChange[element.id]);
+    }
+    for (const element of ofKind('note')) bindNoteInput(element.id);
+    for (const element of ofKind('toggle')) bindToggle(element.id);
+    for (const element of ofKind('radio')) bindRadioGroup(element.id);
+    return ranges;
+}

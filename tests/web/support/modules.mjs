@@ -10,6 +10,8 @@ export const nodeModulesDir = path.join(buildDir, 'node', 'node_modules');
 export const webuiDir = path.join(repoRoot, 'webui');
 /** The product's version, which the build writes beside its other outputs from the project's one declaration. */
 export const productVersion = readFileSync(path.join(buildDir, 'version.txt'), 'utf8').trim();
+/** The plug-in's parameter table (IDs, kinds, ranges, defaults, relays), which the build writes from the C++ table. */
+export const parameterTable = JSON.parse(readFileSync(path.join(buildDir, 'parameters.json'), 'utf8'));
 
 const requireFromBuild = createRequire(path.join(buildDir, 'node', 'package.json'));
 export const { chromium } = requireFromBuild('playwright-core');

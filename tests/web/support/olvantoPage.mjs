@@ -2,7 +2,7 @@
 // native side of tests/web/fixtures/olvanto/native-standin.js, which is installed before any page
 // script runs. Console errors, page errors and failed requests are collected in `problems`.
 import path from 'node:path';
-import { productVersion, repoRoot } from './modules.mjs';
+import { parameterTable, productVersion, repoRoot } from './modules.mjs';
 
 export const standInScript = path.join(repoRoot, 'tests', 'web', 'fixtures', 'olvanto', 'native-standin.js');
 
@@ -31,7 +31,10 @@ export async function openOlvantoPage(browser, serverUrl, {
         const body = (await response.text()).replace('class="_theme_ ', `class="${bodyClass} `);
         await route.fulfill({ response, body });
     });
-    await context.addInitScript((standInConfig) => { window.standInConfig = standInConfig; }, { productVersion, ...config });
+    await context.addInitScript(({ standInConfig, parameters }) => {
+        window.standInConfig = standInConfig;
+        window.standInParameters = parameters;
+    }, { standInConfig: { productVersion, ...config }, parameters: parameterTable });
     await context.addInitScript({ path: standInScript });
     if (beforeLoad) await beforeLoad(page);
     await page.goto(`${serverUrl}OlvantoUI.html`);

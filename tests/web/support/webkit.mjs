@@ -11,7 +11,7 @@ import { createServer } from 'node:net';
 import { createRequire } from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
-import { buildDir, productVersion, webuiDir } from './modules.mjs';
+import { buildDir, parameterTable, productVersion, webuiDir } from './modules.mjs';
 import { standInScript } from './olvantoPage.mjs';
 import { startStaticServer } from './staticServer.mjs';
 import { startXvfb } from './xvfb.mjs';
@@ -169,6 +169,7 @@ addEventListener('unhandledrejection', (event) => pageProblems.push('page error:
 const consoleError = console.error.bind(console);
 console.error = (...parts) => { pageProblems.push('console: ' + parts.join(' ')); consoleError(...parts); };
 window.standInConfig = ${JSON.stringify({ productVersion, ...config })};
+window.standInParameters = ${JSON.stringify(parameterTable)};
 </script>
 <script src="${path.basename(standInScript)}"></script>`;
     const page = (await readFile(path.join(webuiDir, 'OlvantoUI.html'), 'utf8'))
