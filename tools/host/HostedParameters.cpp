@@ -1,5 +1,9 @@
 #include "tools/host/HostedParameters.h"
 
+#include "processor/models/DrumKit.h"
+#include "processor/parameters/ParameterTable.h"
+#include "processor/scales/Scales.h"
+
 #include <cmath>
 
 namespace olvanto::host
@@ -17,60 +21,29 @@ struct KnownParameter
     bool stepped;
 };
 
-// In the plug-in's parameter order; a negative end marks the model choice, whose count is the installation's.
-const KnownParameter knownParameters[] = {
-    { "model", "Model", 0, -1, true },
-    { "velocitylo", "Velocity Low", 0, 127, true },
-    { "velocitymid", "Velocity Mid", 0, 127, true },
-    { "velocityhi", "Velocity High", 0, 127, true },
-    { "continuity", "Continuity", 0, 1, false },
-    { "minduration", "Duration Min", 1, 16, true },
-    { "maxduration", "Duration Max", 1, 16, true },
-    { "temperature", "Chaos", 0.1, 2, false },
-    { "topp", "Focus", 0.1, 1, false },
-    { "variation", "Variation", 0, 1, false },
-    { "barboundary", "Bar Boundary", 0, 1, true },
-    { "keepbars", "Keep Bars", 0, 1, true },
-    { "drumkit", "Kit", 0, 2, true },
-    { "lock", "Lock", -1, 1, false },
-    { "repeat", "Repeat", -1, 1, false },
-    { "minnote", "Note Range Min", 0, 127, true },
-    { "maxnote", "Note Range Max", 0, 127, true },
-    { "density", "Density", 0, 1, false },
-    { "minvelbd", "BD Threshold", 0, 127, true },
-    { "minvelsd", "SD Threshold", 0, 127, true },
-    { "minvelch", "CH Threshold", 0, 127, true },
-    { "minveloh", "OH Threshold", 0, 127, true },
-    { "minvelpc1", "PC1 Threshold", 0, 127, true },
-    { "minvelpc2", "PC2 Threshold", 0, 127, true },
-    { "notebd", "BD Note", 0, 127, true },
-    { "notesd", "SD Note", 0, 127, true },
-    { "notech", "CH Note", 0, 127, true },
-    { "noteoh", "OH Note", 0, 127, true },
-    { "notelt", "LT Note", 0, 127, true },
-    { "notemt", "MT Note", 0, 127, true },
-    { "noteht", "HT Note", 0, 127, true },
-    { "noters", "RS Note", 0, 127, true },
-    { "notecp", "CP Note", 0, 127, true },
-    { "notecb", "CB Note", 0, 127, true },
-    { "notecy", "CY Note", 0, 127, true },
-    { "maxpoly", "Voices", 1, 10, true },
-    { "inversion", "Inversion", 0, 3, true },
-    { "chordhold", "Hold", 0, 1, true },
-    { "norest", "No Rest", 0, 1, true },
-    { "fourfloor", "Force 4/4", 0, 1, true },
-    { "fourstyle", "4/4 Style", 0, 1, true },
-    { "acidstyle", "Acid", 0, 1, true },
-    { "playeverybar", "Every Bar", 1, 8, true },
-    { "shiftbar", "Bar Offset", 0, 8, true },
-    { "exportbars", "Export Bars", 0, 4, true },
-    { "scalemode", "Scale Mode", 0, 3, true },
-    { "learnchannel", "Learn Channel", 1, 16, true },
-    { "learnmode", "Learn Mode", 0, 1, true },
-    { "scaleroot", "Scale Root", 0, 11, true },
-    { "scale", "Scale", 0, 38, true },
-};
-constexpr int numKnownParameters = (int) std::size (knownParameters);
+/** A parameter of the plug-in's table as this host addresses it; a negative end marks the model choice, whose
+    count is the installation's. */
+constexpr KnownParameter knownParameterOf (const ParameterSpec& spec)
+{
+    double end = spec.max;
+    if (spec.choices == ParameterChoices::models)
+        end = -1;
+    else if (spec.choices == ParameterChoices::drumKits)
+        end = (double) drumKitTable.size() - 1;
+    else if (spec.choices == ParameterChoices::scales)
+        end = customScaleIndex;
+    return { spec.id, spec.name, spec.min, end, spec.kind != ParameterKind::floating };
+}
+
+// In the plug-in's parameter order.
+constexpr auto knownParameters = []
+{
+    std::array<KnownParameter, ParameterTable::all.size()> known {};
+    for (std::size_t i = 0; i < known.size(); ++i)
+        known[i] = knownParameterOf (*ParameterTable::all[i]);
+    return known;
+}();
+constexpr int numKnownParameters = (int) knownParameters.size();
 constexpr int modelIndex = 0;
 
 // The framework's VST2 wrapper hands a host at most this many bytes of a value's text.
