@@ -130,7 +130,7 @@ export function bindToggle(id, onChange = () => {}) {
 export function bindRadioGroup(id, onChange = () => {}) {
     const element = byId(id);
     if (!element) return;
-    const state = Juce.getComboBoxState(id);
+    const state = Juce.getComboBoxState(element.dataset.param);
     const show = () => {
         const index = state.getChoiceIndex();
         element.dataset.value = String(index);

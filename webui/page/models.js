@@ -37,7 +37,7 @@ function updateModel() {
 }
 
 export function initModelList() {
-    modelState = Juce.getComboBoxState('model');
+    modelState = Juce.getComboBoxState(byId('model-dropdown').dataset.param);
     modelState.valueChangedEvent.addListener(updateModel);
     modelState.propertiesChangedEvent.addListener(updateModel);
     byId('model-dropdown')?.addEventListener('change', (event) => {
@@ -62,8 +62,8 @@ export function loadModels() {
 }
 
 export function initKitList() {
-    const state = Juce.getComboBoxState('drumkit');
     const dropdown = byId('kit-dropdown');
+    const state = Juce.getComboBoxState(dropdown.dataset.param);
     const menu = byId('kit-menu');
     const updateKits = () => {
         if (!dropdown || !menu) return;
