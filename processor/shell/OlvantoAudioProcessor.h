@@ -177,9 +177,7 @@ public:
     const PublishedScale::RootView currentScaleRoot { publishedScale };
     const PublishedScale::MaskView currentScaleMask { publishedScale };
     const PublishedScale::CounterView scaleChangeCounter { publishedScale };
-
-    // Scale learning, audio thread only: block processing reads and writes it.
-    int lastLearnMode = 0; ///< the "learnmode" choice seen last; a change drops the engine's learn anchor
+    int lastLearnMode = 0; ///< audio thread: the "learnmode" choice seen last; a change drops the learn anchor
 
     //==============================================================================
     // What the editor, the saved state and the other subsystems share with the engine.
