@@ -10,6 +10,7 @@
 #include "processor/steps/BarSignature.h"
 #include "processor/steps/InputTracker.h"
 #include "processor/steps/KeepBarsMemory.h"
+#include "processor/timing/BlockTiming.h"
 #include "processor/timing/StepTiming.h"
 #include "processor/tokens/RecentSteps.h"
 #include "processor/tokens/StepContent.h"
@@ -55,6 +56,14 @@ public:
     /** Ends the performance on the first stopped block: a new groove asked for starts now, the queue's
         note-offs go into midiOut, open input notes and held voices close. */
     void finishPerformance (juce::MidiBuffer& midiOut);
+
+    /** Plays one block of a running transport: at most one step, at the block's first step boundary, run after
+        the events before its sample and before those at or after it; every event of blockInput goes, in order, to
+        recordEvent (message, position in 16th steps), which the owner answers with recordInputNote or takes
+        itself; last, the queue's due events go into midiOut. model is the block's model or null. */
+    template <typename RecordEvent>
+    void playBlock (const Model* model, const juce::MidiBuffer& blockInput, juce::MidiBuffer& midiOut, int numSamples,
+                    const Position& position, double sampleRate, RecordEvent&& recordEvent);
 
     /** Closes the step that ended and plays the step that starts at timing (at most once per block). */
     void processStep (const Model* model, const Position& position, juce::MidiBuffer& midiOut, const StepTiming& timing,
@@ -289,3 +298,30 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (Engine)
 };
+
+template <typename RecordEvent>
+void Engine::playBlock (const Model* model, const juce::MidiBuffer& blockInput, juce::MidiBuffer& midiOut,
+                        int numSamples, const Position& position, double sampleRate, RecordEvent&& recordEvent)
+{
+    const auto timing = BlockTiming::forBlock (sampleRate, numSamples, position);
+
+    bool stepPending = timing.hasBoundary();
+    auto runStep = [&]
+    {
+        stepPending = false;
+        if (timing.barLineOffset >= 0)
+            countBarLine();
+        processStep (model, position, midiOut, timing.step, sampleRate);
+    };
+
+    for (const auto metadata : blockInput)
+    {
+        if (stepPending && metadata.samplePosition >= timing.step.sampleOffset)
+            runStep();
+        recordEvent (metadata.getMessage(), timing.positionOf (metadata.samplePosition));
+    }
+    if (stepPending)
+        runStep();
+
+    emitDueEvents (numSamples, position, midiOut);
+}

@@ -2,7 +2,6 @@
 #include "processor/shell/OlvantoAudioProcessor.h"
 
 #include "processor/parameters/ParameterText.h"
-#include "processor/timing/BlockTiming.h"
 
 #include <algorithm>
 #include <cmath>
@@ -119,29 +118,9 @@ void OlvantoAudioProcessor::processPlayingBlock (juce::MidiBuffer& midiOut, int 
     const juce::ScopedTryLock modelTryLock (modelLock);
     const Model* model = modelTryLock.isLocked() ? currentModel.get() : nullptr;
 
-    const auto timing = BlockTiming::forBlock (sampleRate, numSamples, position);
-
-    // At most one step per block: the first boundary. It runs after the events before its sample and
-    // before those at or after it.
-    bool stepPending = timing.hasBoundary();
-    auto runStep = [&]
-    {
-        stepPending = false;
-        if (timing.barLineOffset >= 0)
-            engine.countBarLine();
-        engine.processStep (model, position, midiOut, timing.step, sampleRate);
-    };
-
-    for (const auto metadata : inputBuffer)
-    {
-        if (stepPending && metadata.samplePosition >= timing.step.sampleOffset)
-            runStep();
-        recordInputEvent (model, metadata.getMessage(), timing.positionOf (metadata.samplePosition));
-    }
-    if (stepPending)
-        runStep();
-
-    engine.emitDueEvents (numSamples, position, midiOut);
+    engine.playBlock (model, inputBuffer, midiOut, numSamples, position, sampleRate,
+                      [this, model] (const juce::MidiMessage& message, double stepPosition)
+                      { recordInputEvent (model, message, stepPosition); });
 }
 
 void OlvantoAudioProcessor::processStoppedBlock (juce::MidiBuffer& midiOut)
