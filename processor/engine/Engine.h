@@ -166,9 +166,6 @@ public:
     /** How well a scale fits the pitch-class weights. Audio thread. */
     double scoreScale (const double* weights, int root, int mask) const;
 
-    /** Moves the notes of the stored keep-bars steps onto a new scale. Audio thread. */
-    void remapStoredStepsToScale (int oldMask, int newMask, int degreeShift);
-
     /** Scores the scales against the pitch-class weights; answers true with newRoot and newMask when a
         clearly better scale than the current one was found. */
     bool detectScale (const double* weights, int currentRoot, int currentMask, int& newRoot, int& newMask) const;
@@ -178,9 +175,6 @@ public:
 
     /** Tells the message thread that the scale changed, so it is written back to the parameters. */
     void notifyScaleChanged();
-
-    /** Moves the notes already chosen onto the scale after a queued change or transposition. */
-    void applyPendingScaleChange();
 
     /** Moves the melodic reference onto the root when the last two bars of output centre elsewhere. */
     void redetectRootFromOutput (std::int64_t step);
@@ -233,6 +227,13 @@ private:
     int barCounter = -1;        ///< the bar being played, -1 before the first bar line
     std::int64_t stepIndex = 0; ///< the absolute step being played, once stepActive
     bool stepActive = false;    ///< whether a step has begun since the playback start
+
+    // Scale changes carried over by the next step.
+    /** Moves the notes already chosen onto the scale after a queued change or transposition. */
+    void applyPendingScaleChange();
+
+    /** Moves the notes of the stored keep-bars steps onto a new scale. Audio thread. */
+    void remapStoredStepsToScale (int oldMask, int newMask, int degreeShift);
 
     //==============================================================================
     // The steps of processStep, in the order it runs them. Audio thread.
