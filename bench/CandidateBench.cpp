@@ -68,16 +68,16 @@ private:
 
         const auto kitBytes = writeKit (trie, 0);
         loadDrumKitFromData (juce::MemoryBlock (kitBytes.data(), kitBytes.size()), kit);
-        processor.histories.selectKit (0, &kit);
+        processor.engine.histories.selectKit (0, &kit);
 
         std::vector<std::uint32_t> history;
         for (std::uint32_t level = depth; level >= 1; --level)
             history.push_back (level);
-        processor.histories.replaceModelHistory (history);
-        processor.histories.replaceKitHistory (history);
-        processor.barSignature.closeStep (stepInBar, true, 1, -1); // a bd at this step of the bar before
-        processor.barSignature.turnBarOver (true);
-        processor.recentSteps.record (step - 32, 0x30f, 62);
+        processor.engine.histories.replaceModelHistory (history);
+        processor.engine.histories.replaceKitHistory (history);
+        processor.engine.barSignature.closeStep (stepInBar, true, 1, -1); // a bd at this step of the bar before
+        processor.engine.barSignature.turnBarOver (true);
+        processor.engine.recentSteps.record (step - 32, 0x30f, 62);
         processor.setParameterPlainValue (ParameterIds::lock, 1.0f);
         processor.setParameterPlainValue (ParameterIds::repeat, 0.5f);
         processor.setParameterPlainValue (ParameterIds::norest, 1.0f);
@@ -96,7 +96,7 @@ void modelStep (benchmark::State& state, float continuity, bool gumbel)
     const auto& model = *setup.model;
     setup.setContinuity (continuity);
 
-    auto accept = [&] (std::uint32_t token) { return processor.acceptCandidate (&model, false, token); };
+    auto accept = [&] (std::uint32_t token) { return processor.engine.acceptCandidate (&model, false, token); };
     auto degreeOf = [] (std::uint32_t token) { return static_cast<int> (token & 0xff) - 12; };
     auto keyOf = [&] (std::uint32_t token) { return rewriteNoteToken (token, true, degreeOf, 0, 3); };
     std::uint64_t seed = vorn::goldenRatio64;
@@ -104,10 +104,10 @@ void modelStep (benchmark::State& state, float continuity, bool gumbel)
 
     for (auto _ : state)
     {
-        auto list = processor.getModelCandidates (model, stepInBar, -1, -1);
-        list = processor.applyRepeat (list, step, model, 60);
+        auto list = processor.engine.getModelCandidates (model, stepInBar, -1, -1);
+        list = processor.engine.applyRepeat (list, step, model, 60);
         const bool chosen = gumbel ? sampleGumbel (list, accept, 1.0, 0.9, seed++, keyOf, token)
-                                   : sampleTopP (list, accept, 1.0, 0.9, processor.groove.sampler(), token);
+                                   : sampleTopP (list, accept, 1.0, 0.9, processor.engine.groove.sampler(), token);
         benchmark::DoNotOptimize (chosen);
         benchmark::DoNotOptimize (token);
     }
@@ -118,22 +118,22 @@ void kitStep (benchmark::State& state)
 {
     auto& setup = CandidateSetup::get();
     auto& processor = setup.processor;
-    if (processor.histories.kitTrie() == nullptr)
+    if (processor.engine.histories.kitTrie() == nullptr)
     {
         state.SkipWithError ("the kit did not load");
         return;
     }
     setup.setContinuity (0.9f);
 
-    auto accept = [&] (std::uint32_t token) { return processor.acceptCandidate (nullptr, true, token); };
+    auto accept = [&] (std::uint32_t token) { return processor.engine.acceptCandidate (nullptr, true, token); };
     auto keyOf = [] (std::uint32_t token) { return token; };
     std::uint64_t seed = 1;
     std::uint32_t token = 0;
 
     for (auto _ : state)
     {
-        auto list = processor.getKitCandidates (stepInBar);
-        list = processor.applyLock (list, stepInBar, bassVoice);
+        auto list = processor.engine.getKitCandidates (stepInBar);
+        list = processor.engine.applyLock (list, stepInBar, bassVoice);
         benchmark::DoNotOptimize (sampleGumbel (list, accept, 1.0, 0.9, seed++, keyOf, token));
         benchmark::DoNotOptimize (token);
     }

@@ -123,7 +123,7 @@ std::vector<std::uint32_t> grooveHistory (const juce::File& folder)
     Instance instance (probe, false);
     for (int block = 0; block < 40 * samplesPerStep / blockSize; ++block)
         instance.runBlock();
-    return instance.processor.histories.modelHistory();
+    return instance.processor.engine.histories.modelHistory();
 }
 
 /** Every context of the history up to maxDepth tokens, plus extraPaths random paths of that depth. */

@@ -10,9 +10,9 @@ TEST (Bypass, PassesTheInputThroughAndEndsTheNotesAlreadyPlayed)
     {
         OlvantoAudioProcessor processor;
         juce::MidiBuffer played;
-        processor.scheduleNote (1, 60, 100, {}, played, 0, 16, 4, 48000.0, 0.0);
-        processor.scheduleNote (10, 36, 90, {}, played, 0, 32, 1, 48000.0, 0.0);
-        ASSERT_EQ (processor.getNumQueuedEvents(), 2);
+        processor.engine.scheduleNote (1, 60, 100, {}, played, 0, 16, 4, 48000.0, 0.0);
+        processor.engine.scheduleNote (10, 36, 90, {}, played, 0, 32, 1, 48000.0, 0.0);
+        ASSERT_EQ (processor.engine.getNumQueuedEvents(), 2);
 
         juce::MidiBuffer midi;
         midi.addEvent (juce::MidiMessage::noteOn (3, 50, (juce::uint8) 90), 10);
@@ -40,6 +40,6 @@ TEST (Bypass, PassesTheInputThroughAndEndsTheNotesAlreadyPlayed)
         }
         EXPECT_EQ (inputs, 1) << events;
         EXPECT_EQ (noteOffs, 2) << events;
-        EXPECT_EQ (processor.getNumQueuedEvents(), 0);
+        EXPECT_EQ (processor.engine.getNumQueuedEvents(), 0);
     }
 }

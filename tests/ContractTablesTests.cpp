@@ -371,7 +371,7 @@ TEST (ContractTables, DensityRanksHoldEveryRowOfTheTable)
     OlvantoAudioProcessor processor;
     for (int row = 0; row < 14; ++row)
         for (int step = 0; step < 16; ++step)
-            EXPECT_EQ (processor.densityRanks[row][step], expectedDensityRanks[row][step])
+            EXPECT_EQ (processor.engine.densityRanks[row][step], expectedDensityRanks[row][step])
                 << "row " << row << " step " << step;
 }
 
@@ -539,7 +539,7 @@ TEST (ContractTables, InputDrumClassOfEveryNoteNumber)
 {
     OlvantoAudioProcessor processor (std::vector<ModelInfo> {});
     for (int note = 0; note < 128; ++note)
-        EXPECT_EQ (processor.drumClassForNote (note), expectedDrumClass (note)) << "note " << note;
+        EXPECT_EQ (processor.engine.drumClassForNote (note), expectedDrumClass (note)) << "note " << note;
 }
 
 TEST (ContractTables, MetricWeightOfANoteOnAtEveryStepOfTheBar)
@@ -547,11 +547,11 @@ TEST (ContractTables, MetricWeightOfANoteOnAtEveryStepOfTheBar)
     OlvantoAudioProcessor processor (std::vector<ModelInfo> {});
     for (int s = 0; s < 16; ++s)
     {
-        processor.input.reset();
-        processor.input.addToNextStep ({ true, 62, 100 });
-        processor.input.beginStep();
-        processor.encodeStepInput (s, false);
-        EXPECT_DOUBLE_EQ (processor.input.getPitchClassWeights()[2], expectedMetricWeights[s]) << "step " << s;
+        processor.engine.input.reset();
+        processor.engine.input.addToNextStep ({ true, 62, 100 });
+        processor.engine.input.beginStep();
+        processor.engine.encodeStepInput (s, false);
+        EXPECT_DOUBLE_EQ (processor.engine.input.getPitchClassWeights()[2], expectedMetricWeights[s]) << "step " << s;
     }
 }
 

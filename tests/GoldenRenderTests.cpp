@@ -224,7 +224,7 @@ std::string render (const GoldenCase& c)
         if (step != lastStep && step >= 0)
         {
             lastStep = step;
-            const auto& record = processor.keepBars.barStep (step % 16);
+            const auto& record = processor.engine.keepBars.barStep (step % 16);
             if (record.hasToken)
                 text << "step " << step << " token 0x" << std::hex << record.token << std::dec << "\n";
             else if (record.hasContent)

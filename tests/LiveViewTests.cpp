@@ -191,7 +191,7 @@ TEST (LiveView, ScaleChangesAreSentUnlessThePageMadeThem)
     page.runTimerFor (100);
     const auto before = scaleEvents().size();
     const auto channel = juce::roundToInt (processor.parameters.getRawParameterValue ("learnchannel")->load());
-    ASSERT_TRUE (processor.learnScaleFromNote (juce::MidiMessage::noteOn (channel, 67, (juce::uint8) 100)));
+    ASSERT_TRUE (processor.engine.learnScaleFromNote (juce::MidiMessage::noteOn (channel, 67, (juce::uint8) 100)));
     page.runTimerFor (200);
 
     const auto events = scaleEvents();

@@ -225,7 +225,7 @@ TEST_F (MidiCcMapTest, ControlChange17WithTheValue1AsksForANewGrooveAtTheBarWher
 {
     // Not part of the block-start pass: the map leaves it to the input recording, which sees it among the steps.
     send ({ { 17, 1 } });
-    EXPECT_FALSE (processor.histories.isNewGrooveAtNextBarPending());
+    EXPECT_FALSE (processor.engine.histories.isNewGrooveAtNextBarPending());
 
     const struct
     {
@@ -242,9 +242,9 @@ TEST_F (MidiCcMapTest, ControlChange17WithTheValue1AsksForANewGrooveAtTheBarWher
     };
     for (const auto& c : cases)
     {
-        processor.histories.takeNewGrooveAtNextBar();
+        processor.engine.histories.takeNewGrooveAtNextBar();
         EXPECT_EQ (processor.applyTimedControlChange (c.message), c.asks) << c.message.getDescription();
-        EXPECT_EQ (processor.histories.isNewGrooveAtNextBarPending(), c.asks) << c.message.getDescription();
+        EXPECT_EQ (processor.engine.histories.isNewGrooveAtNextBarPending(), c.asks) << c.message.getDescription();
     }
     EXPECT_FALSE (processor.newGrooveRequested.load()) << "the request for the next block is control change 89's";
 }

@@ -110,7 +110,7 @@ std::vector<std::vector<std::uint32_t>> processorHistories (const VoiceTrack& in
     for (int s = 0; s < steps; ++s)
     {
         player.playStep (s);
-        histories.push_back (player.processor.histories.modelHistory());
+        histories.push_back (player.processor.engine.histories.modelHistory());
     }
     return histories;
 }
@@ -462,7 +462,7 @@ TEST (ModelBuilder, KitsLoadAndContinueTheirDrumPartAfterEachBarStart)
         EXPECT_EQ (kit.foldsVelocity, folds);
 
         OlvantoAudioProcessor processor;
-        processor.histories.selectKit (0, &kit);
+        processor.engine.histories.selectKit (0, &kit);
         const auto* root = reinterpret_cast<const TrieNode*> (kit.payload);
         std::vector<std::uint32_t> history { vorn::tokens::startToken };
         for (int s = 0; s < 16; ++s)
@@ -474,7 +474,7 @@ TEST (ModelBuilder, KitsLoadAndContinueTheirDrumPartAfterEachBarStart)
             ASSERT_NE (node, nullptr) << "step " << s;
             expectDistribution ({ node->getEntries(), node->getEntryCount() }, { { *answers[(size_t) s], 1 } },
                                 "step " + std::to_string (s));
-            history.push_back (processor.histories.makeKitHistoryToken ((int) *answers[(size_t) s], s));
+            history.push_back (processor.engine.histories.makeKitHistoryToken ((int) *answers[(size_t) s], s));
 
             const auto* position = root->findChild (vorn::tokens::positionToken (s));
             ASSERT_NE (position, nullptr);
@@ -485,7 +485,7 @@ TEST (ModelBuilder, KitsLoadAndContinueTheirDrumPartAfterEachBarStart)
         // Without bar boundaries the history runs on over the bar line.
         std::vector<std::uint32_t> running;
         for (int s = 0; s < 16; ++s)
-            running.push_back (processor.histories.makeKitHistoryToken ((int) *answers[(size_t) s], s));
+            running.push_back (processor.engine.histories.makeKitHistoryToken ((int) *answers[(size_t) s], s));
         const TrieNode* node = root;
         for (auto token : newestFirst (running, 16))
             node = node == nullptr ? nullptr : node->findChild (token);
@@ -650,7 +650,7 @@ TEST (ShippedModels, TheEngineFindsWhatTheCorpusAnsweredAtEveryStep)
             for (int s = 0; s < steps; ++s)
             {
                 player.playStep (s);
-                const auto& history = processor.histories.modelHistory();
+                const auto& history = processor.engine.histories.modelHistory();
                 const int depth = std::min (16, (int) history.size());
                 CandidateLookup::collectContextMatches (model.getRootNode(), history.data(), (int) history.size(),
                                                         depth, matches);
@@ -658,7 +658,7 @@ TEST (ShippedModels, TheEngineFindsWhatTheCorpusAnsweredAtEveryStep)
                     continue; // a held note: the generator looks nothing up, and the corpus taught nothing
                 ASSERT_FALSE (matches.empty()) << song.name << " step " << s;
                 EXPECT_EQ (matches.back().depth, depth) << entry.file << " " << song.name << " step " << s;
-                const auto candidates = processor.getModelCandidates (model, s % 16, -1, -1);
+                const auto candidates = processor.engine.getModelCandidates (model, s % 16, -1, -1);
                 EXPECT_TRUE (std::any_of (candidates.entries, candidates.entries + candidates.count,
                                           [&] (const TrieEntry& e) { return e.token == *answers[(size_t) s]; }))
                     << entry.file << " " << song.name << " step " << s;
@@ -688,12 +688,12 @@ TEST (ShippedModels, TheKitsFindWhatTheCorpusDrumsPlayedAtEveryStep)
             for (int s = 0; s < song.drums.lengthInSteps; ++s)
             {
                 player.playStep (s);
-                ASSERT_NE (processor.histories.kitTrie(), nullptr);
-                const auto candidates = processor.getKitCandidates (s % 16);
+                ASSERT_NE (processor.engine.histories.kitTrie(), nullptr);
+                const auto candidates = processor.engine.getKitCandidates (s % 16);
                 EXPECT_TRUE (std::any_of (candidates.entries, candidates.entries + candidates.count,
                                           [&] (const TrieEntry& e) { return e.token == played[(size_t) s]; }))
                     << drumKitTable[k].fileName << " " << song.name << " step " << s;
-                processor.histories.setPendingKitToken (played[(size_t) s]);
+                processor.engine.histories.setPendingKitToken (played[(size_t) s]);
             }
         }
     }

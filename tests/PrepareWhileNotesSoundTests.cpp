@@ -48,13 +48,14 @@ TEST (PrepareWhileNotesSound, TheNextBlockSendsTheQueuedNoteOffsFirst)
 
             // Play until a note sounds whose note-off is still queued.
             SoundingNotes sounding;
-            for (int block = 0; block < 400 && (sounding.keys.empty() || processor.getNumQueuedEvents() == 0); ++block)
+            for (int block = 0; block < 400 && (sounding.keys.empty() || processor.engine.getNumQueuedEvents() == 0);
+                 ++block)
                 sounding.follow (driver.process (512));
             ASSERT_FALSE (sounding.keys.empty()) << what;
             const auto soundingBefore = sounding.keys;
 
             processor.prepareToPlay (48000.0, 512);
-            EXPECT_EQ (processor.getNumQueuedEvents(), 0) << what;
+            EXPECT_EQ (processor.engine.getNumQueuedEvents(), 0) << what;
             driver.setPlaying (playingAfter);
             driver.playHead.timeInSamples = juce::int64 { 0 }; // as after a host's restart
             std::vector<MidiEvent> next;
@@ -85,7 +86,7 @@ TEST (PrepareWhileNotesSound, TheNextBlockSendsTheQueuedNoteOffsFirst)
             if (! playingAfter)
             {
                 EXPECT_TRUE (driver.process (512).empty()) << what;
-                EXPECT_EQ (processor.getNumQueuedEvents(), 0) << what;
+                EXPECT_EQ (processor.engine.getNumQueuedEvents(), 0) << what;
             }
         }
 }

@@ -77,7 +77,7 @@ TEST (RootChildIndex, AKitAnswersWhatTheScanOfItsRootChildrenAnswers)
     CandidateLookup::collectContextMatches (root, history.data(), (int) history.size(), 16, scanned);
     ASSERT_EQ (scanned.size(), 1u);
 
-    const auto span = processor.candidates.getKitCandidates (kit, history, 5);
+    const auto span = processor.engine.candidates.getKitCandidates (kit, history, 5);
     const auto* node = scanned[0].node;
     std::vector<std::pair<float, std::uint32_t>> lists[2];
     for (int i = 0; i < span.count; ++i)

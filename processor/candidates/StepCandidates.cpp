@@ -1,14 +1,13 @@
 // The processor's candidate lists for a step: the lookup handed the histories, the selected kit, the bar
 // before and the recent steps it reads.
-#include "processor/shell/OlvantoAudioProcessor.h"
+#include "processor/engine/Engine.h"
 
-CandidateSpan OlvantoAudioProcessor::getModelCandidates (const Model& model, int stepInBar, int firstStyle,
-                                                         int secondStyle)
+CandidateSpan Engine::getModelCandidates (const Model& model, int stepInBar, int firstStyle, int secondStyle)
 {
     return candidates.getModelCandidates (model, histories.modelHistory(), stepInBar, firstStyle, secondStyle);
 }
 
-CandidateSpan OlvantoAudioProcessor::getKitCandidates (int stepInBar)
+CandidateSpan Engine::getKitCandidates (int stepInBar)
 {
     const auto* kit = histories.selectedKit();
     if (kit == nullptr)
@@ -16,15 +15,14 @@ CandidateSpan OlvantoAudioProcessor::getKitCandidates (int stepInBar)
     return candidates.getKitCandidates (*kit, histories.kitHistory(), stepInBar);
 }
 
-CandidateSpan OlvantoAudioProcessor::applyLock (CandidateSpan list, int stepInBar, int inputVoice)
+CandidateSpan Engine::applyLock (CandidateSpan list, int stepInBar, int inputVoice)
 {
     // Signature entries from 2 up stand for a hit or a note of the input at that step.
     const bool inputHit = barSignature.started() && barSignature.previous (((stepInBar % 16) + 16) % 16) >= 2;
     return candidates.applyLock (list, inputVoice, inputHit);
 }
 
-CandidateSpan OlvantoAudioProcessor::applyRepeat (CandidateSpan list, std::int64_t step, const Model& model,
-                                                  int referenceNote)
+CandidateSpan Engine::applyRepeat (CandidateSpan list, std::int64_t step, const Model& model, int referenceNote)
 {
     return candidates.applyRepeat (list, step, model, referenceNote, recentSteps);
 }

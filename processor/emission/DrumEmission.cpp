@@ -1,5 +1,5 @@
 // Drum hits: density thinning, velocities, lane notes on channel 10.
-#include "processor/shell/OlvantoAudioProcessor.h"
+#include "processor/engine/Engine.h"
 
 #include "processor/emission/DensityRanks.h"
 #include "processor/emission/VelocityLaneTable.h"
@@ -13,7 +13,7 @@ constexpr int drumHitUnits = 1;
 constexpr double drumHitHistoryLength = 0.5;
 } // namespace
 
-int OlvantoAudioProcessor::drawVelocity (int stepInBar, int lengthCode)
+int Engine::drawVelocity (int stepInBar, int lengthCode)
 {
     const auto& row = velocityLaneTable[velocityLaneRow (stepInBar, lengthCode)];
     const auto& c = cachedParameters;
@@ -32,9 +32,9 @@ int OlvantoAudioProcessor::drawVelocity (int stepInBar, int lengthCode)
     return intValue (c.velocitymid);
 }
 
-void OlvantoAudioProcessor::emitDrumHits (int hitMask, int forcedMask, int defaultVelocity, const Position& position,
-                                          juce::MidiBuffer& midiOut, const StepTiming& timing, double sampleRate,
-                                          const int* laneVelocities)
+void Engine::emitDrumHits (int hitMask, int forcedMask, int defaultVelocity, const Position& position,
+                           juce::MidiBuffer& midiOut, const StepTiming& timing, double sampleRate,
+                           const int* laneVelocities)
 {
     const int threshold = densityThreshold (plainValue (cachedParameters.density));
     const int step = ((timing.stepInBar % 16) + 16) % 16;

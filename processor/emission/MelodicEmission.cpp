@@ -1,5 +1,5 @@
 // Melodic notes, chords and held voices.
-#include "processor/shell/OlvantoAudioProcessor.h"
+#include "processor/engine/Engine.h"
 
 #include "processor/emission/ChordRootTable.h"
 #include "processor/emission/DensityRanks.h"
@@ -98,7 +98,7 @@ struct ChordTones
 } // namespace
 
 //==============================================================================
-int OlvantoAudioProcessor::foldIntoNoteRange (int note) const
+int Engine::foldIntoNoteRange (int note) const
 {
     const int a = intValue (cachedParameters.minnote);
     const int b = intValue (cachedParameters.maxnote);
@@ -120,7 +120,7 @@ int OlvantoAudioProcessor::foldIntoNoteRange (int note) const
     return (int) juce::jlimit<std::int64_t> (0, 127, n);
 }
 
-int OlvantoAudioProcessor::quantiseToScaleInRange (int note) const
+int Engine::quantiseToScaleInRange (int note) const
 {
     const int mask = currentScaleMask.load();
     if (mask == chromaticMask)
@@ -147,8 +147,7 @@ int OlvantoAudioProcessor::quantiseToScaleInRange (int note) const
     return juce::jlimit (0, 127, s);
 }
 
-int OlvantoAudioProcessor::chooseChordRootDegree (int degree, int leadNote, const Model& model, int root,
-                                                  int mask) const
+int Engine::chooseChordRootDegree (int degree, int leadNote, const Model& model, int root, int mask) const
 {
     const bool bassOutput = model.info.outputVoice == bassVoice;
 
@@ -185,8 +184,7 @@ int OlvantoAudioProcessor::chooseChordRootDegree (int degree, int leadNote, cons
     return result;
 }
 
-void OlvantoAudioProcessor::buildChord (StepContent& content, const Model& model, juce::MidiBuffer& midiOut,
-                                        const StepTiming& timing)
+void Engine::buildChord (StepContent& content, const Model& model, juce::MidiBuffer& midiOut, const StepTiming& timing)
 {
     if (content.noteCount < 1)
         return;
@@ -290,9 +288,8 @@ void OlvantoAudioProcessor::buildChord (StepContent& content, const Model& model
 }
 
 //==============================================================================
-void OlvantoAudioProcessor::emitStepContent (const StepContent& content, int outputVoice, int forcedLanes,
-                                             const Position& position, juce::MidiBuffer& midiOut,
-                                             const StepTiming& timing, double sampleRate)
+void Engine::emitStepContent (const StepContent& content, int outputVoice, int forcedLanes, const Position& position,
+                              juce::MidiBuffer& midiOut, const StepTiming& timing, double sampleRate)
 {
     const std::int64_t step = timing.step;
 
@@ -383,8 +380,7 @@ void OlvantoAudioProcessor::emitStepContent (const StepContent& content, int out
 }
 
 //==============================================================================
-void OlvantoAudioProcessor::releaseHeldVoices (juce::MidiBuffer& midiOut, const StepTiming& timing, int note,
-                                               bool leadOnly)
+void Engine::releaseHeldVoices (juce::MidiBuffer& midiOut, const StepTiming& timing, int note, bool leadOnly)
 {
     melodicVoice.removeHeldVoices ([note, leadOnly] (const HeldVoice& voice)
                                    { return (note < 0 || voice.note == note) && (! leadOnly || voice.lead); },
@@ -401,7 +397,7 @@ void OlvantoAudioProcessor::releaseHeldVoices (juce::MidiBuffer& midiOut, const 
         melodicVoice.releaseHeldChord();
 }
 
-void OlvantoAudioProcessor::cutLeadNotes (juce::MidiBuffer& midiOut, const StepTiming& timing)
+void Engine::cutLeadNotes (juce::MidiBuffer& midiOut, const StepTiming& timing)
 {
     releaseHeldVoices (midiOut, timing, -1, true);
 
@@ -419,7 +415,7 @@ void OlvantoAudioProcessor::cutLeadNotes (juce::MidiBuffer& midiOut, const StepT
     melodicVoice.holdUntil (timing.step);
 }
 
-void OlvantoAudioProcessor::retireEndedHeldVoices (std::int64_t step, bool all)
+void Engine::retireEndedHeldVoices (std::int64_t step, bool all)
 {
     // Their note-offs are already queued (or flushed at a stop); only the history records close here.
     melodicVoice.removeHeldVoices (

@@ -1,5 +1,5 @@
 // Following, detecting and learning the scale, and carrying the music along when it changes.
-#include "processor/shell/OlvantoAudioProcessor.h"
+#include "processor/engine/Engine.h"
 
 #include "processor/parameters/ParameterText.h"
 #include "processor/steps/MetricWeights.h"
@@ -56,109 +56,21 @@ int stepInBarOf (std::int64_t step)
     return (int) (((step % 16) + 16) % 16);
 }
 
-void setChoiceIndex (juce::RangedAudioParameter* parameter, int index)
-{
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) index));
-}
 } // namespace
 
 //==============================================================================
-// Changes from the message thread.
+// Telling the message thread.
 
-void OlvantoAudioProcessor::setScale (int root, int mask)
-{
-    root = pitchClassOf (root);
-    mask = (mask & chromaticMask) | bitOf (root);
-
-    const auto old = publishedScale.load();
-    if (root == old.root && mask == old.mask)
-        return;
-
-    queueScaleChange (old.root, old.mask, root, mask);
-    publishedScale.publish (root, mask);
-    notifyScaleChanged();
-}
-
-void OlvantoAudioProcessor::scaleRootListenerCallback (float newValue)
-{
-    // The processor's own write-back already holds this scale.
-    if (pushingScaleToParameters)
-        return;
-
-    const int root = juce::jlimit (0, 11, juce::roundToInt (newValue));
-    const auto old = publishedScale.load();
-    if (root == old.root)
-        return;
-
-    // The same scale on the new root.
-    const int mask = rotateMask (old.mask, root - old.root);
-    queueScaleChange (old.root, old.mask, root, mask);
-    publishedScale.publish (root, mask);
-}
-
-void OlvantoAudioProcessor::scaleListenerCallback (float newValue)
-{
-    if (pushingScaleToParameters)
-        return;
-
-    const int index = juce::jlimit (0, customScaleIndex, juce::roundToInt (newValue));
-    if (index == customScaleIndex)
-        return;
-
-    const auto old = publishedScale.load();
-    const int mask = rotateMask (scaleTable[(std::size_t) index].mask, old.root);
-    if (mask == old.mask)
-        return;
-
-    queueScaleChange (old.root, old.mask, old.root, mask);
-    publishedScale.publish (old.root, mask);
-}
-
-//==============================================================================
-// The write-back to the parameters.
-
-void OlvantoAudioProcessor::notifyScaleChanged()
+void Engine::notifyScaleChanged()
 {
     scaleChangedFlag.exchange (true);
-    triggerAsyncUpdate();
-}
-
-void OlvantoAudioProcessor::handleAsyncUpdate()
-{
-    if (scaleChangedFlag.exchange (false))
-        pushScaleToParameters();
-
-    if (learnFinished.exchange (false) && intValue (cachedParameters.scalemode) == ScaleMode::learn)
-        setChoiceIndex (cachedParameters.scalemode, ScaleMode::select);
-}
-
-void OlvantoAudioProcessor::pushScaleToParameters()
-{
-    const auto scale = publishedScale.load();
-    const int root = scale.root;
-    const int mask = scale.mask;
-
-    // The listeners must not take these writes for a user's change: between two of them the audio thread may
-    // already have moved the scale on, and a listener would then carry the scale back to what is written here.
-    const juce::ScopedValueSetter<bool> writingBack (pushingScaleToParameters, true);
-
-    if (intValue (cachedParameters.scaleroot) != root)
-        setChoiceIndex (cachedParameters.scaleroot, root);
-
-    const int choice = juce::jlimit (0, customScaleIndex, intValue (cachedParameters.scale));
-    const int found = findScaleIndex (root, mask);
-    // A choice that already names the mask stays, so "Romanian Minor" is not renamed to "Dorian #4".
-    const bool choiceDescribesScale = choice == customScaleIndex
-                                          ? found < 0
-                                          : rotateMask (scaleTable[(std::size_t) choice].mask, root) == mask;
-    if (! choiceDescribesScale)
-        setChoiceIndex (cachedParameters.scale, found < 0 ? customScaleIndex : found);
+    messageThreadUpdate.triggerAsyncUpdate();
 }
 
 //==============================================================================
 // Carrying the music over a change.
 
-void OlvantoAudioProcessor::queueScaleChange (int oldRoot, int oldMask, int newRoot, int newMask)
+void Engine::queueScaleChange (int oldRoot, int oldMask, int newRoot, int newMask)
 {
     // To or from chromatic there are no degrees to keep: the line is only quantised from then on.
     if (oldMask == chromaticMask || newMask == chromaticMask)
@@ -184,7 +96,7 @@ void OlvantoAudioProcessor::queueScaleChange (int oldRoot, int oldMask, int newR
     }
 }
 
-void OlvantoAudioProcessor::applyPendingScaleChange()
+void Engine::applyPendingScaleChange()
 {
     const auto packed = pendingScaleChange.exchange (-1);
     const int semitones = pendingTranspose.exchange (0);
@@ -230,7 +142,7 @@ void OlvantoAudioProcessor::applyPendingScaleChange()
     }
 }
 
-void OlvantoAudioProcessor::remapStoredStepsToScale (int oldMask, int newMask, int degreeShift)
+void Engine::remapStoredStepsToScale (int oldMask, int newMask, int degreeShift)
 {
     keepBars.mapKeptNotes ([=] (int note) { return transposeByDegrees (note, oldMask, newMask, degreeShift); });
 }
@@ -238,7 +150,7 @@ void OlvantoAudioProcessor::remapStoredStepsToScale (int oldMask, int newMask, i
 //==============================================================================
 // Detection from the input.
 
-double OlvantoAudioProcessor::scoreScale (const double* weights, int root, int mask) const
+double Engine::scoreScale (const double* weights, int root, int mask) const
 {
     double in = 0.0, out = 0.0, total = 0.0;
     int empty = 0;
@@ -259,8 +171,7 @@ double OlvantoAudioProcessor::scoreScale (const double* weights, int root, int m
     return in - 2.0 * out - 0.05 * total * empty + 0.3 * weights[pitchClassOf (root)];
 }
 
-bool OlvantoAudioProcessor::detectScale (const double* weights, int currentRoot, int currentMask, int& newRoot,
-                                         int& newMask) const
+bool Engine::detectScale (const double* weights, int currentRoot, int currentMask, int& newRoot, int& newMask) const
 {
     double total = 0.0;
     int active = 0;
@@ -307,7 +218,7 @@ bool OlvantoAudioProcessor::detectScale (const double* weights, int currentRoot,
 //==============================================================================
 // Learning from the learn channel.
 
-bool OlvantoAudioProcessor::learnScaleFromNote (const juce::MidiMessage& message)
+bool Engine::learnScaleFromNote (const juce::MidiMessage& message)
 {
     if (intValue (cachedParameters.scalemode) != ScaleMode::learn || ! message.isNoteOnOrOff()
         || message.getChannel() != intValue (cachedParameters.learnchannel))
@@ -367,7 +278,7 @@ bool OlvantoAudioProcessor::learnScaleFromNote (const juce::MidiMessage& message
         // Releasing the first note ends learning; the message thread returns the mode to Select.
         learnAnchorNote = -1;
         learnFinished.exchange (true);
-        triggerAsyncUpdate();
+        messageThreadUpdate.triggerAsyncUpdate();
     }
     return true;
 }
@@ -375,7 +286,7 @@ bool OlvantoAudioProcessor::learnScaleFromNote (const juce::MidiMessage& message
 //==============================================================================
 // The root heard in the output.
 
-void OlvantoAudioProcessor::redetectRootFromOutput (std::int64_t step)
+void Engine::redetectRootFromOutput (std::int64_t step)
 {
     const auto scale = publishedScale.load();
     const int mask = scale.mask;

@@ -2,16 +2,10 @@
 #include "processor/shell/OlvantoAudioProcessor.h"
 
 #include "processor/parameters/ParameterText.h"
-#include "processor/timing/BlockTiming.h"
-#include "processor/timing/TimelineMath.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
-
-namespace
-{
-} // namespace
 
 void OlvantoAudioProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midiMessages)
 {
@@ -29,14 +23,14 @@ void OlvantoAudioProcessor::processBlockBypassed (juce::AudioBuffer<double>& buf
 {
     buffer.clear();
     sendNoteOffsOwed (midiMessages);
-    flushNoteOffs (midiMessages);
+    engine.flushNoteOffs (midiMessages);
 }
 
 void OlvantoAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
 {
     buffer.clear();
     sendNoteOffsOwed (midiMessages);
-    flushNoteOffs (midiMessages);
+    engine.flushNoteOffs (midiMessages);
 }
 
 void OlvantoAudioProcessor::sendNoteOffsOwed (juce::MidiBuffer& midiOut)
@@ -52,7 +46,7 @@ void OlvantoAudioProcessor::sendNoteOffsOwed (juce::MidiBuffer& midiOut)
 void OlvantoAudioProcessor::processMidi (juce::MidiBuffer& midiMessages, int numSamples)
 {
     const double sampleRate = getSampleRate();
-    Position position;
+    Engine::Position position;
     if (auto* hostPlayHead = getPlayHead())
         position = hostPlayHead->getPosition();
 
@@ -80,13 +74,13 @@ void OlvantoAudioProcessor::takeRequestsFromOtherThreads()
     {
         // While playing the groove changes at the next bar line, so the bar in progress is not cut.
         if (wasPlaying)
-            histories.requestNewGrooveAtNextBar();
+            engine.histories.requestNewGrooveAtNextBar();
         else
-            startNewGroove();
+            engine.startNewGroove();
     }
 
     if (reseedRequested.exchange (false))
-        deriveRandomStreams();
+        engine.deriveRandomStreams();
 }
 
 void OlvantoAudioProcessor::followLearnMode()
@@ -95,27 +89,27 @@ void OlvantoAudioProcessor::followLearnMode()
     if (learnMode != lastLearnMode)
     {
         lastLearnMode = learnMode;
-        learnAnchorNote = -1;
+        engine.learnAnchorNote = -1;
     }
 
     if (intValue (cachedParameters.scalemode) == ScaleMode::learn)
     {
         for (const auto metadata : inputBuffer)
-            learnScaleFromNote (metadata.getMessage());
+            engine.learnScaleFromNote (metadata.getMessage());
     }
     else
     {
-        learnAnchorNote = -1;
+        engine.learnAnchorNote = -1;
     }
 }
 
-void OlvantoAudioProcessor::processPlayingBlock (juce::MidiBuffer& midiOut, int numSamples, const Position& position,
-                                                 double sampleRate)
+void OlvantoAudioProcessor::processPlayingBlock (juce::MidiBuffer& midiOut, int numSamples,
+                                                 const Engine::Position& position, double sampleRate)
 {
     if (! wasPlaying)
     {
         wasPlaying = true;
-        resetForPlaybackStart();
+        engine.resetForPlaybackStart();
         transportPlaying.exchange (true);
         transportBroadcaster.sendChangeMessage();
     }
@@ -124,29 +118,9 @@ void OlvantoAudioProcessor::processPlayingBlock (juce::MidiBuffer& midiOut, int 
     const juce::ScopedTryLock modelTryLock (modelLock);
     const Model* model = modelTryLock.isLocked() ? currentModel.get() : nullptr;
 
-    const auto timing = BlockTiming::forBlock (sampleRate, numSamples, position);
-
-    // At most one step per block: the first boundary. It runs after the events before its sample and
-    // before those at or after it.
-    bool stepPending = timing.hasBoundary();
-    auto runStep = [&]
-    {
-        stepPending = false;
-        if (timing.barLineOffset >= 0)
-            countBarLine();
-        processStep (model, position, midiOut, timing.step, sampleRate);
-    };
-
-    for (const auto metadata : inputBuffer)
-    {
-        if (stepPending && metadata.samplePosition >= timing.step.sampleOffset)
-            runStep();
-        recordInputEvent (model, metadata.getMessage(), timing.positionOf (metadata.samplePosition));
-    }
-    if (stepPending)
-        runStep();
-
-    emitDueEvents (numSamples, position, midiOut);
+    engine.playBlock (model, inputBuffer, midiOut, numSamples, position, sampleRate,
+                      [this, model] (const juce::MidiMessage& message, double stepPosition)
+                      { recordInputEvent (model, message, stepPosition); });
 }
 
 void OlvantoAudioProcessor::processStoppedBlock (juce::MidiBuffer& midiOut)
@@ -156,17 +130,7 @@ void OlvantoAudioProcessor::processStoppedBlock (juce::MidiBuffer& midiOut)
         return;
 
     wasPlaying = false;
-
-    // A new groove asked for while playing would otherwise wait for a bar line that never comes.
-    if (histories.takeNewGrooveAtNextBar())
-        startNewGroove();
-
-    flushNoteOffs (midiOut);
-
-    const double endStep = (double) (stepIndex + 1);
-    input.closeOpenNotes ([this, endStep] (std::uint64_t id) { inputNotes.finishNote (id, endStep); });
-
-    retireEndedHeldVoices (stepIndex + 1, true);
+    engine.finishPerformance (midiOut);
 
     transportPlaying.exchange (false);
     transportBroadcaster.sendChangeMessage();
@@ -188,57 +152,5 @@ void OlvantoAudioProcessor::recordInputEvent (const Model* model, const juce::Mi
     if (! isNoteMessage || message.getNoteNumber() > 127)
         return;
 
-    const bool isNoteOn = message.isNoteOn();
-    const int note = message.getNoteNumber();
-
-    // An event more than half a step before the next boundary still belongs to the step being played.
-    const auto nearestStep = vorn::timeline::toStep (std::round (position));
-    if (stepActive && nearestStep <= stepIndex)
-        input.addToCurrentStep ({ isNoteOn, note, (int) message.getVelocity() });
-    else
-        input.addToNextStep ({ isNoteOn, note, (int) message.getVelocity() });
-
-    if (const auto openId = input.takeOpenNoteId (note); openId != 0)
-        inputNotes.finishNote (openId, position);
-
-    if (! isNoteOn)
-        return;
-
-    // Without a model at hand the input is taken for drums.
-    int lane = -1;
-    if (model == nullptr || model->info.inputVoice == drumsVoice)
-    {
-        lane = drumClassForNote (note);
-        if (lane < 0)
-            return;
-    }
-    input.setOpenNoteId (
-        note, inputNotes.addNote ({ position, -1.0, note, (int) message.getVelocity(), message.getChannel(), lane }));
-}
-
-void OlvantoAudioProcessor::resetForPlaybackStart()
-{
-    deriveRandomStreams();
-    clearQueue();
-
-    barCounter = -1;
-    stepIndex = 0;
-    stepActive = false;
-    histories.reset();
-
-    barSignature.reset();
-
-    input.reset();
-
-    melodicVoice.reset();
-
-    pendingTranspose.exchange (0);
-    pendingScaleChange.exchange (-1);
-
-    recentSteps.reset();
-
-    keepBars.reset();
-
-    generatedNotes.clear();
-    inputNotes.clear();
+    engine.recordInputNote (model, message, position);
 }

@@ -1,6 +1,5 @@
 #include "processor/shell/OlvantoAudioProcessor.h"
 
-#include "processor/emission/DensityRanks.h"
 #include "processor/shell/HostBuses.h"
 #include "processor/models/ModelCatalog.h"
 #include "platform/files/PluginSiblingFolder.h"
@@ -19,15 +18,13 @@ OlvantoAudioProcessor::OlvantoAudioProcessor (std::vector<ModelInfo> catalog)
     : juce::AudioProcessor (makeBusesProperties (juce::PluginHostType::getHostPath())), modelList (std::move (catalog)),
       parameters (*this, nullptr, juce::Identifier (StateBlobLayout::rootElement), createParameterLayout())
 {
-    std::copy (&densityRankTable[0][0], &densityRankTable[0][0] + numDensityRows * 16, &densityRanks[0][0]);
-
     cachedParameters = CachedParameters::lookUp (parameters);
 
     // The groove seed: first draw the high 32 bits, then the low 32 bits.
     juce::Random seedSource;
     seedSource.setSeedRandomly();
     grooveSeed.exchange (seedSource.nextInt64());
-    deriveRandomStreams();
+    engine.deriveRandomStreams();
 
     createParameterListeners();
 
@@ -83,8 +80,9 @@ void OlvantoAudioProcessor::prepareToPlay (double /*sampleRate*/, int maximumExp
     wasPlaying = false;
     // A host may prepare again while notes sound. Emptied without more, the queue would lose their note-offs
     // and leave them hanging in the host's instrument: they are kept aside for the next block to send.
-    forEachQueuedNoteOff ([this] (int channel, int note) { noteOffsOwed.set ((size_t) ((channel - 1) * 128 + note)); });
-    clearQueue();
+    engine.forEachQueuedNoteOff ([this] (int channel, int note)
+                                 { noteOffsOwed.set ((size_t) ((channel - 1) * 128 + note)); });
+    engine.clearQueue();
 }
 
 void OlvantoAudioProcessor::releaseResources()

@@ -1,9 +1,6 @@
 #pragma once
 
-#include "processor/candidates/CandidateLookup.h"
-#include "processor/candidates/GrooveRandom.h"
-#include "processor/emission/MelodicVoice.h"
-#include "processor/emission/MidiUtils.h"
+#include "processor/engine/Engine.h"
 #include "processor/history/NoteHistory.h"
 #include "processor/models/DrumKit.h"
 #include "processor/models/Model.h"
@@ -12,13 +9,6 @@
 #include "processor/parameters/MidiCcMap.h"
 #include "processor/parameters/ParameterListener.h"
 #include "processor/scales/PublishedScale.h"
-#include "processor/steps/BarSignature.h"
-#include "processor/steps/InputTracker.h"
-#include "processor/steps/KeepBarsMemory.h"
-#include "processor/timing/StepTiming.h"
-#include "processor/tokens/RecentSteps.h"
-#include "processor/tokens/StepContent.h"
-#include "processor/tokens/TokenHistories.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -30,17 +20,14 @@
 #include <memory>
 #include <vector>
 
-/** The plug-in processor: one per plug-in instance, the owner of every piece of engine state.
+/** The plug-in processor: one per plug-in instance, what the host sees.
 
-    The engine's state lives in components the processor owns by value (the input tracker, the bar
-    signature, the token histories, the candidate lookup, the groove's random streams, the keep-bars memory,
-    the recent steps, the melodic voice, and the output queue of the vorn::MidiUtils base). The processor's
-    own operations (the step driver, the generator, emission, scale tracking, the control-change map) run
-    the components in order; their definitions live in one source file per concern below processor/. The
-    values other threads share are gathered in one group below, each with the threads that write and read
-    it. Members are declared in groups whose order fixes construction and destruction.
+    It keeps the parameters, the state, the model catalog and its lock, the values other threads share and
+    the note histories, and hands each block to the Engine it owns (processor/engine/Engine.h). The values
+    other threads share are gathered in one group below, each with the threads that write and read it.
+    Members are declared in groups whose order fixes construction and destruction.
 */
-class OlvantoAudioProcessor : public juce::AudioProcessor, public vorn::MidiUtils, public juce::AsyncUpdater
+class OlvantoAudioProcessor : public juce::AudioProcessor, public juce::AsyncUpdater
 {
 public:
     /** Message thread. */
@@ -131,161 +118,19 @@ public:
         Audio thread; called for each event of a playing block by the input recording. */
     bool applyTimedControlChange (const juce::MidiMessage& message);
 
-    //==============================================================================
-    // Engine operations, audio thread only.
-
-    /** Records one incoming event of a playing block at its position in 16th steps: into the list of the
-        step it belongs to and, for notes, into inputNotes. model is the block's model or null. */
+    /** Records one incoming event of a playing block at its position in 16th steps: learn notes and the timed
+        control changes are taken here, notes go to the engine's input. model is the block's model or null.
+        Audio thread. */
     void recordInputEvent (const Model* model, const juce::MidiMessage& message, double position);
-
-    /** Returns the engine to the start of a performance; run on the first playing block. */
-    void resetForPlaybackStart();
-
-    /** Moves the bar counter on to the next bar; block processing calls it at each bar line, before the step
-        that starts there. */
-    void countBarLine() { ++barCounter; }
-
-    /** The bar being played, counted from 0 at the performance's first bar line; -1 before it. */
-    int getBarCounter() const { return barCounter; }
-
-    /** The absolute step being played, and whether one is: none before the first step of a performance. */
-    std::int64_t getStepIndex() const { return stepIndex; }
-    bool isStepActive() const { return stepActive; }
 
     /** Whether the last block played; the next playing block after one that did not is a playback start. */
     bool wasPlayingLastBlock() const { return wasPlaying; }
-
-    /** Closes the step that ended and plays the step that starts at timing (at most once per block). */
-    void processStep (const Model* model, const Position& position, juce::MidiBuffer& midiOut, const StepTiming& timing,
-                      double sampleRate);
-
-    /** Draws a fresh groove seed and derives the random streams from it. */
-    void startNewGroove();
-
-    /** Derives the step noise seeds and the sampler stream from grooveSeed. */
-    void deriveRandomStreams();
-
-    /** The input drum class (0..5) of an incoming note number, -1 for notes outside every class. */
-    int drumClassForNote (int note) const;
-
-    /** 1 << the note's input drum class when it has one and velocity is above that class's "minvel"
-        threshold, else 0. */
-    int drumClassBit (int note, int velocity) const;
-
-    /** The 6-bit input code of the current step's input for the step at stepInBar. Melodic input also
-        updates the input tracker's held notes, first note, last note and interval and pitch-class evidence. */
-    int encodeStepInput (int stepInBar, bool drumInput);
-
-    /** Whether the bar being played is one that generates, by "playeverybar" and "shiftbar"; never
-        before the first bar line. */
-    bool barGateIsOpen() const;
-
-    /** Generates and emits the step that starts at timing. */
-    void generateStep (const Model* model, const Position& position, juce::MidiBuffer& midiOut,
-                       const StepTiming& timing, double sampleRate);
-
-    //==============================================================================
-    // Candidates: the lists of the candidate lookup, handed the histories, the kit, the bar before and the
-    // recent steps. Audio thread; every span answered stays valid until the next lookup or shaping call.
-
-    /** The candidate list of the model after the model history, styles chosen by index (-1 for none). */
-    CandidateSpan getModelCandidates (const Model& model, int stepInBar, int firstStyle, int secondStyle);
-
-    /** The candidate list of the selected kit after the kit history; empty without a loaded kit. */
-    CandidateSpan getKitCandidates (int stepInBar);
-
-    /** Shapes a kit list by "lock" when the input hit stepInBar in the bar before, or answers it unchanged. */
-    CandidateSpan applyLock (CandidateSpan list, int stepInBar, int inputVoice);
-
-    /** Shapes a pitched list by "repeat" from the recent steps, or answers it unchanged. step is absolute. */
-    CandidateSpan applyRepeat (CandidateSpan list, std::int64_t step, const Model& model, int referenceNote);
-
-    /** The candidate filter shared with the samplers ("norest"); model is null for a kit list. Defined here:
-        the samplers ask it for every candidate. */
-    bool acceptCandidate (const Model* model, bool fromKit, std::uint32_t token) const
-    {
-        return candidates.acceptCandidate (model, fromKit, token);
-    }
-
-    //==============================================================================
-    // Emission. Audio thread.
-
-    /** Draws a velocity level for a note of lengthCode steps at stepInBar and answers its parameter value. */
-    int drawVelocity (int stepInBar, int lengthCode);
-
-    /** Sends the step's drum hits on channel 10, thinned by "density" except for forcedMask, and records
-        them in generatedNotes. laneVelocities: 11 entries (0 = defaultVelocity) or null. */
-    void emitDrumHits (int hitMask, int forcedMask, int defaultVelocity, const Position& position,
-                       juce::MidiBuffer& midiOut, const StepTiming& timing, double sampleRate,
-                       const int* laneVelocities);
-
-    /** Folds a note into the note range by octaves; -1 gives the middle of the range. */
-    int foldIntoNoteRange (int note) const;
-
-    /** Snaps a note to the current scale, staying inside the note range. */
-    int quantiseToScaleInRange (int note) const;
-
-    /** Picks the chord root degree for a lead note of degree (0..6) from the chord-root table. */
-    int chooseChordRootDegree (int degree, int leadNote, const Model& model, int root, int mask) const;
-
-    /** The chord stage: run by the generator once entry 0 of content holds a decoded lead note; adds the
-        chord voices and fills the chord fields, releasing held voices when needed. */
-    void buildChord (StepContent& content, const Model& model, juce::MidiBuffer& midiOut, const StepTiming& timing);
-
-    /** Plays one step's content: drum content through emitDrumHits, melodic content on channel 1. */
-    void emitStepContent (const StepContent& content, int outputVoice, int forcedLanes, const Position& position,
-                          juce::MidiBuffer& midiOut, const StepTiming& timing, double sampleRate);
-
-    /** Ends held voices now (note -1 = any; leadOnly = only lead voices) and closes their history records. */
-    void releaseHeldVoices (juce::MidiBuffer& midiOut, const StepTiming& timing, int note, bool leadOnly);
-
-    /** Ends the lead notes now (for a replayed step that breaks into a held note). */
-    void cutLeadNotes (juce::MidiBuffer& midiOut, const StepTiming& timing);
-
-    //==============================================================================
-    // Keep-bars memory. Audio thread.
-
-    /** Plays a stored step again in place of a generated one. */
-    void replayStoredStep (const GeneratedStep& stored, const Model& model, bool useKit, int forcedLanes,
-                           const Position& position, juce::MidiBuffer& midiOut, const StepTiming& timing,
-                           double sampleRate);
-
-    //==============================================================================
-    // Scale tracking.
 
     /** Makes root and mask the current scale and writes them back to the parameters. Message thread. */
     void setScale (int root, int mask);
 
     /** Writes the current scale into "scaleroot", "scale" and "scalemode". Message thread. */
     void pushScaleToParameters();
-
-    /** How well a scale fits the pitch-class weights. Audio thread. */
-    double scoreScale (const double* weights, int root, int mask) const;
-
-    /** Moves the notes of the stored keep-bars steps onto a new scale. Audio thread. */
-    void remapStoredStepsToScale (int oldMask, int newMask, int degreeShift);
-
-    /** Scores the scales against the pitch-class weights; answers true with newRoot and newMask when a
-        clearly better scale than the current one was found. */
-    bool detectScale (const double* weights, int currentRoot, int currentMask, int& newRoot, int& newMask) const;
-
-    /** Records how notes already chosen must follow a scale change, for the next step to apply. Any thread. */
-    void queueScaleChange (int oldRoot, int oldMask, int newRoot, int newMask);
-
-    /** Tells the message thread that the scale changed, so it is written back to the parameters. */
-    void notifyScaleChanged();
-
-    /** Moves the notes already chosen onto the scale after a queued change or transposition. */
-    void applyPendingScaleChange();
-
-    /** Moves the melodic reference onto the root when the last two bars of output centre elsewhere. */
-    void redetectRootFromOutput (std::int64_t step);
-
-    /** Ends held chord voices whose end step has come (all of them when all is true). */
-    void retireEndedHeldVoices (std::int64_t step, bool all);
-
-    /** Feeds one incoming event to the scale learner; answers whether it was consumed as a learn note. */
-    bool learnScaleFromNote (const juce::MidiMessage& message);
 
     //==============================================================================
     // Cross-thread values: the only members one thread writes and another reads without a lock (besides the
@@ -332,10 +177,7 @@ public:
     const PublishedScale::RootView currentScaleRoot { publishedScale };
     const PublishedScale::MaskView currentScaleMask { publishedScale };
     const PublishedScale::CounterView scaleChangeCounter { publishedScale };
-
-    // Scale learning, audio thread only: block processing and the learner read and write these.
-    int learnAnchorNote = -1; ///< the note that started learning (Auto) or armed the root choice (Edit); -1 none
-    int lastLearnMode = 0;    ///< the "learnmode" choice seen last; a change drops the anchor
+    int lastLearnMode = 0; ///< audio thread: the "learnmode" choice seen last; a change drops the learn anchor
 
     //==============================================================================
     // What the editor, the saved state and the other subsystems share with the engine.
@@ -364,22 +206,13 @@ public:
     NoteHistory inputNotes;
 
     //==============================================================================
-    // The engine's components, in the order a step passes through them. Audio thread only, apart from the
-    // playback-start reset; each keeps its state private behind the interface in its header.
-
-    InputTracker input;        ///< the incoming performance: step inputs, held notes, pitch-class evidence
-    BarSignature barSignature; ///< the input of this bar and the bar before, and the bar hash
-    TokenHistories histories;  ///< the model's and the kit's token histories, the selected kit
-    CandidateLookup candidates { cachedParameters }; ///< the trie walk and its working storage, sized once
-    GrooveRandom groove;                             ///< the sampler and velocity streams and the step noise seeds
-    KeepBarsMemory keepBars;   ///< the bars kept, their prediction, the record of the bar being played
-    RecentSteps recentSteps;   ///< the tokens chosen for a pitched output over the last two bars
-    MelodicVoice melodicVoice; ///< reference note, hold, chord root, held chord and voices, sounding notes
+    /** The generation engine, handed the parameters, the shared values, the note histories and the kits it
+        reads. Audio thread only, apart from the playback-start reset and prepareToPlay. */
+    Engine engine { EngineLinks { cachedParameters, publishedScale, modelGeneration, currentStep, grooveSeed,
+                                  pendingTranspose, pendingScaleChange, scaleChangedFlag, learnFinished, generatedNotes,
+                                  inputNotes, drumKits, *this } };
 
     // Tables filled by the constructor and read-only after.
-    /** The order in which the steps of a bar thin out under "density", per voice (rows 0..2 bass, melody, fx;
-        rows 3..13 the drum lanes). */
-    int densityRanks[14][16] {};
     /** The control-change map, indexed by controller number; only each entry's lastHigh changes (audio
         thread). Declared before the parameter listeners, so they go first. */
     std::array<MidiCcBinding, numMidiCcNumbers> ccBindings;
@@ -395,71 +228,8 @@ private:
     /** The note-offs that were queued when the host prepared again, by (channel - 1) x 128 + note; the next
         block sends them. Written by prepareToPlay, read by the blocks, never at the same time. */
     std::bitset<16 * 128> noteOffsOwed;
-    int barCounter = -1;        ///< the bar being played, -1 before the first bar line
-    std::int64_t stepIndex = 0; ///< the absolute step being played, once stepActive
-    bool stepActive = false;    ///< whether a step has begun since the playback start
-
-    //==============================================================================
-    // The steps of processStep, in the order it runs them. Audio thread.
-
-    /** A swapped model starts its history afresh (only the very first step of a performance begins with the
-        start token, since raw models were never trained with one) and empties the keep-bars memory. */
-    void followModelSwap (const Model* model);
-
-    /** Closes the step that just ended, if one is open: its input code goes into the bar signature and the
-        token histories; without bar boundaries the kit phrase may restart where the input departs. */
-    void closeEndedStep (const Model* model, bool barBoundary);
-
-    /** A new groove asked for while playing waits for the bar line, and starts there. */
-    void startGrooveAtBarLine (bool barStart);
-
-    /** At the bar line the bar's signature becomes the bar before and the bar played is filed. */
-    void turnBarOver (bool barStart, bool barBoundary);
-
-    /** Takes a new "drumkit" choice over: its trie, an empty kit history and an empty keep-bars memory. */
-    void followKitChoice();
-
-    /** Starts the kit history again with the start token: when empty, and at bar lines with bar boundaries
-        or after a new groove. */
-    void restartKitHistory (bool barStart, bool barBoundary);
-
-    /** Opens the step that starts at timing and publishes it; held voices whose end has come are released. */
-    void openStep (const StepTiming& timing);
-
-    /** At the bar line, in the "Auto" scale mode with melodic input, the scale may change to the one the
-        pitch-class evidence fits better; then the evidence fades. */
-    void detectScaleAtBarLine (const Model* model, bool barStart);
-
-    /** At the bar line of a melodic output that will not replay a kept bar, the melody's root may move. */
-    void followOutputRoot (const Model* model, const StepTiming& timing, bool barStart);
-
-    //==============================================================================
-    // The steps of generateStep. Audio thread; model is never null.
-
-    /** The drum lanes "fourfloor" forces at stepInBar s: bd on every beat, sd on the backbeats. */
-    int forcedDrumLanes (bool drumOutput, int s) const;
-
-    /** With "keepbars" on, marks the step as answered and replays the kept step the input still agrees
-        with; answers whether it did. */
-    bool replayKeptStep (const Model* model, bool useKit, int forced, const Position& position,
-                         juce::MidiBuffer& midiOut, const StepTiming& timing, double sampleRate);
-
-    /** The step's candidates: the selected kit's, shaped by "lock", or the model's, with its styles. */
-    CandidateSpan lookUpCandidates (const Model* model, int s, bool useKit);
-
-    /** The note a pitched token stands for: its interval from ref, folded into the note range. */
-    int noteOfToken (int ref, std::uint32_t token) const;
-
-    /** Draws the step's token from stepCandidates: freely at "variation" 1, else by the step's noise seed,
-        which it may first re-roll. Answers whether one was chosen, with the reference note ref that the
-        token's note is read against. */
-    bool chooseToken (const Model* model, CandidateSpan stepCandidates, const StepTiming& timing, int s, bool useKit,
-                      int& ref, std::uint32_t& token);
-
-    /** Turns the chosen token into the step's content (kit lanes, drum hits or a lead note with its chord)
-        and records it in the bar's record and, for pitched output, in the recent steps. */
-    void decodeToken (const Model* model, std::uint32_t token, int ref, bool useKit, const StepTiming& timing, int s,
-                      juce::MidiBuffer& midiOut, StepContent& content);
+    /** The control-change map asks the engine's token histories for a new groove at the next bar line. */
+    TokenHistories& histories { engine.histories };
 
     void bindCc (int controllerNumber, const char* parameterId, int mode);
     /** Control change 89: asks the next block for a new groove. Audio thread; one atomic exchange. */
@@ -468,7 +238,8 @@ private:
     void processMidi (juce::MidiBuffer& midiMessages, int numSamples);
     void takeRequestsFromOtherThreads();
     void followLearnMode();
-    void processPlayingBlock (juce::MidiBuffer& midiOut, int numSamples, const Position& position, double sampleRate);
+    void processPlayingBlock (juce::MidiBuffer& midiOut, int numSamples, const Engine::Position& position,
+                              double sampleRate);
     void processStoppedBlock (juce::MidiBuffer& midiOut);
     /** Sends, at sample 0, the note-offs prepareToPlay kept from the queue. Audio thread. */
     void sendNoteOffsOwed (juce::MidiBuffer& midiOut);

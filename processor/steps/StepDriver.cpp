@@ -1,5 +1,5 @@
 // The per-step bookkeeping of the engine, the groove seed and the random streams derived from it.
-#include "processor/shell/OlvantoAudioProcessor.h"
+#include "processor/engine/Engine.h"
 
 #include "processor/parameters/ParameterText.h"
 #include "processor/tokens/StepTokens.h"
@@ -13,8 +13,8 @@ namespace
 constexpr double pitchClassDecay = 0.75;
 } // namespace
 
-void OlvantoAudioProcessor::processStep (const Model* model, const Position& position, juce::MidiBuffer& midiOut,
-                                         const StepTiming& timing, double sampleRate)
+void Engine::processStep (const Model* model, const Position& position, juce::MidiBuffer& midiOut,
+                          const StepTiming& timing, double sampleRate)
 {
     const bool barStart = timing.stepInBar == 0;
     const bool barBoundary = boolValue (cachedParameters.barboundary);
@@ -33,7 +33,7 @@ void OlvantoAudioProcessor::processStep (const Model* model, const Position& pos
         generateStep (model, position, midiOut, timing, sampleRate);
 }
 
-void OlvantoAudioProcessor::followModelSwap (const Model* model)
+void Engine::followModelSwap (const Model* model)
 {
     if (model != nullptr)
     {
@@ -43,7 +43,7 @@ void OlvantoAudioProcessor::followModelSwap (const Model* model)
     }
 }
 
-void OlvantoAudioProcessor::closeEndedStep (const Model* model, bool barBoundary)
+void Engine::closeEndedStep (const Model* model, bool barBoundary)
 {
     if (stepActive)
     {
@@ -65,13 +65,13 @@ void OlvantoAudioProcessor::closeEndedStep (const Model* model, bool barBoundary
     }
 }
 
-void OlvantoAudioProcessor::startGrooveAtBarLine (bool barStart)
+void Engine::startGrooveAtBarLine (bool barStart)
 {
     if (barStart && histories.takeNewGrooveAtNextBar())
         startNewGroove();
 }
 
-void OlvantoAudioProcessor::turnBarOver (bool barStart, bool barBoundary)
+void Engine::turnBarOver (bool barStart, bool barBoundary)
 {
     if (barStart)
     {
@@ -80,7 +80,7 @@ void OlvantoAudioProcessor::turnBarOver (bool barStart, bool barBoundary)
     }
 }
 
-void OlvantoAudioProcessor::followKitChoice()
+void Engine::followKitChoice()
 {
     const int kitChoice = intValue (cachedParameters.drumkit);
     if (kitChoice != histories.selectedKitIndex())
@@ -93,12 +93,12 @@ void OlvantoAudioProcessor::followKitChoice()
     }
 }
 
-void OlvantoAudioProcessor::restartKitHistory (bool barStart, bool barBoundary)
+void Engine::restartKitHistory (bool barStart, bool barBoundary)
 {
     histories.restartKitHistoryIfDue (barStart, barBoundary);
 }
 
-void OlvantoAudioProcessor::openStep (const StepTiming& timing)
+void Engine::openStep (const StepTiming& timing)
 {
     stepIndex = timing.step;
     stepActive = true;
@@ -109,7 +109,7 @@ void OlvantoAudioProcessor::openStep (const StepTiming& timing)
     retireEndedHeldVoices (timing.step, false);
 }
 
-void OlvantoAudioProcessor::detectScaleAtBarLine (const Model* model, bool barStart)
+void Engine::detectScaleAtBarLine (const Model* model, bool barStart)
 {
     if (barStart)
     {
@@ -132,13 +132,13 @@ void OlvantoAudioProcessor::detectScaleAtBarLine (const Model* model, bool barSt
     }
 }
 
-void OlvantoAudioProcessor::followOutputRoot (const Model* model, const StepTiming& timing, bool barStart)
+void Engine::followOutputRoot (const Model* model, const StepTiming& timing, bool barStart)
 {
     if (barStart && model != nullptr && model->info.outputVoice != drumsVoice && keepBars.predictedSlot() < 0)
         redetectRootFromOutput (timing.step);
 }
 
-bool OlvantoAudioProcessor::barGateIsOpen() const
+bool Engine::barGateIsOpen() const
 {
     if (barCounter < 0)
         return false;
@@ -148,7 +148,7 @@ bool OlvantoAudioProcessor::barGateIsOpen() const
     return barCounter % every == shift;
 }
 
-int OlvantoAudioProcessor::encodeStepInput (int stepInBar, bool drumInput)
+int Engine::encodeStepInput (int stepInBar, bool drumInput)
 {
     if (drumInput)
     {
@@ -166,7 +166,7 @@ int OlvantoAudioProcessor::encodeStepInput (int stepInBar, bool drumInput)
     return input.encodeMelodicStep (stepInBar);
 }
 
-int OlvantoAudioProcessor::drumClassBit (int note, int velocity) const
+int Engine::drumClassBit (int note, int velocity) const
 {
     const int drumClass = drumClassForNote (note);
     if (drumClass < 0)
@@ -177,7 +177,7 @@ int OlvantoAudioProcessor::drumClassBit (int note, int velocity) const
     return 1 << drumClass;
 }
 
-void OlvantoAudioProcessor::startNewGroove()
+void Engine::startNewGroove()
 {
     juce::Random seedSource;
     seedSource.setSeedRandomly();
@@ -187,12 +187,12 @@ void OlvantoAudioProcessor::startNewGroove()
     keepBars.clear();
 }
 
-void OlvantoAudioProcessor::deriveRandomStreams()
+void Engine::deriveRandomStreams()
 {
     groove.deriveFrom (grooveSeed.load());
 }
 
-int OlvantoAudioProcessor::drumClassForNote (int note) const
+int Engine::drumClassForNote (int note) const
 {
     return vorn::tokens::drumClassForNote (note);
 }

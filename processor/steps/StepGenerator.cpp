@@ -1,5 +1,5 @@
 // Choosing and emitting the answering voice's step.
-#include "processor/shell/OlvantoAudioProcessor.h"
+#include "processor/engine/Engine.h"
 
 #include "processor/candidates/Sampling.h"
 #include "processor/scales/Scales.h"
@@ -34,8 +34,8 @@ void setDrumStep (StepContent& content, int hitMask, int velocity)
 }
 } // namespace
 
-void OlvantoAudioProcessor::generateStep (const Model* model, const Position& position, juce::MidiBuffer& midiOut,
-                                          const StepTiming& timing, double sampleRate)
+void Engine::generateStep (const Model* model, const Position& position, juce::MidiBuffer& midiOut,
+                           const StepTiming& timing, double sampleRate)
 {
     if (model == nullptr)
         return;
@@ -85,7 +85,7 @@ void OlvantoAudioProcessor::generateStep (const Model* model, const Position& po
     emitStepContent (content, outputVoice, forced, position, midiOut, timing, sampleRate);
 }
 
-int OlvantoAudioProcessor::forcedDrumLanes (bool drumOutput, int s) const
+int Engine::forcedDrumLanes (bool drumOutput, int s) const
 {
     const auto& c = cachedParameters;
 
@@ -101,8 +101,8 @@ int OlvantoAudioProcessor::forcedDrumLanes (bool drumOutput, int s) const
     return forced;
 }
 
-bool OlvantoAudioProcessor::replayKeptStep (const Model* model, bool useKit, int forced, const Position& position,
-                                            juce::MidiBuffer& midiOut, const StepTiming& timing, double sampleRate)
+bool Engine::replayKeptStep (const Model* model, bool useKit, int forced, const Position& position,
+                             juce::MidiBuffer& midiOut, const StepTiming& timing, double sampleRate)
 {
     const auto& c = cachedParameters;
     const int s = ((timing.stepInBar % 16) + 16) % 16;
@@ -119,7 +119,7 @@ bool OlvantoAudioProcessor::replayKeptStep (const Model* model, bool useKit, int
     return false;
 }
 
-CandidateSpan OlvantoAudioProcessor::lookUpCandidates (const Model* model, int s, bool useKit)
+CandidateSpan Engine::lookUpCandidates (const Model* model, int s, bool useKit)
 {
     const auto& c = cachedParameters;
 
@@ -140,13 +140,13 @@ CandidateSpan OlvantoAudioProcessor::lookUpCandidates (const Model* model, int s
     return stepCandidates;
 }
 
-int OlvantoAudioProcessor::noteOfToken (int ref, std::uint32_t token) const
+int Engine::noteOfToken (int ref, std::uint32_t token) const
 {
     return foldIntoNoteRange (ref - vorn::tokens::intervalOffset + (int) (token & vorn::tokens::intervalBits));
 }
 
-bool OlvantoAudioProcessor::chooseToken (const Model* model, CandidateSpan stepCandidates, const StepTiming& timing,
-                                         int s, bool useKit, int& ref, std::uint32_t& token)
+bool Engine::chooseToken (const Model* model, CandidateSpan stepCandidates, const StepTiming& timing, int s,
+                          bool useKit, int& ref, std::uint32_t& token)
 {
     const auto& c = cachedParameters;
     const bool drumOutput = model->info.outputVoice == drumsVoice;
@@ -208,9 +208,8 @@ bool OlvantoAudioProcessor::chooseToken (const Model* model, CandidateSpan stepC
     return chosen;
 }
 
-void OlvantoAudioProcessor::decodeToken (const Model* model, std::uint32_t token, int ref, bool useKit,
-                                         const StepTiming& timing, int s, juce::MidiBuffer& midiOut,
-                                         StepContent& content)
+void Engine::decodeToken (const Model* model, std::uint32_t token, int ref, bool useKit, const StepTiming& timing,
+                          int s, juce::MidiBuffer& midiOut, StepContent& content)
 {
     const auto& c = cachedParameters;
     const bool drumOutput = model->info.outputVoice == drumsVoice;

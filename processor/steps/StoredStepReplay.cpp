@@ -1,9 +1,9 @@
 // Playing a bar of the keep-bars memory again: a stored step in place of a generated one.
-#include "processor/shell/OlvantoAudioProcessor.h"
+#include "processor/engine/Engine.h"
 
-void OlvantoAudioProcessor::replayStoredStep (const GeneratedStep& stored, const Model& model, bool useKit,
-                                              int forcedLanes, const Position& position, juce::MidiBuffer& midiOut,
-                                              const StepTiming& timing, double sampleRate)
+void Engine::replayStoredStep (const GeneratedStep& stored, const Model& model, bool useKit, int forcedLanes,
+                               const Position& position, juce::MidiBuffer& midiOut, const StepTiming& timing,
+                               double sampleRate)
 {
     const int s = timing.stepInBar;
     keepBars.barStep (s) = stored;
