@@ -9,7 +9,7 @@ packages=(
     libx11-dev libxtst-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
     libfreetype-dev libfontconfig1-dev libasound2-dev libpng-dev libjpeg-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb valgrind ccache
+    xvfb valgrind ccache strace
     libcpp-httplib-dev libwebkit2gtk-4.0-dev libgtk-3-dev
     chromium openbox x11-utils xdotool imagemagick
     webkit2gtk-driver libwebkit2gtk-4.0-37
