@@ -34,16 +34,10 @@ const watchedAttributes = [
     'data-template-min',
     'data-template-max',
 ];
-const rangeRedrawAttributes = new Set([
-    'data-value-min',
-    'data-value-max',
-    'data-min',
-    'data-max',
-    'data-step',
-    'data-template',
-    'data-template-min',
-    'data-template-max',
-]);
+// A range draws from every watched attribute but the single value and the toggle state.
+const rangeRedrawAttributes = new Set(
+    watchedAttributes.filter((name) => name !== 'data-toggle' && name !== 'data-value'),
+);
 const sliderRedrawAttributes = new Set(['data-value', 'data-min', 'data-max', 'data-step', 'data-template']);
 
 /** The control framework: one instance per page, created when the module loads. Main thread only. */
