@@ -3,6 +3,7 @@
 // exactly once, whatever they hold.
 #include "platform/files/FolderEntries.h"
 #include "tests/support/EditorPage.h"
+#include "tests/support/SettingsKeys.h"
 #include "web/themes/ThemeAddresses.h"
 #include "web/themes/ThemeFileReading.h"
 
@@ -39,15 +40,6 @@ struct ServedPage : EditorPage
     }
 };
 
-juce::StringArray keysOf (const juce::File& settingsFile)
-{
-    juce::StringArray keys;
-    const auto settings = juce::JSON::parse (settingsFile.loadFileAsString());
-    if (auto* object = settings.getDynamicObject())
-        for (const auto& property : object->getProperties())
-            keys.add (property.name.toString());
-    return keys;
-}
 } // namespace
 
 TEST (ServedThemesAndSettings, ASharedSettingsFileWithLongFractionsDecidesThePageAndKeepsItsKeys)

@@ -3,6 +3,7 @@
 // JSON) that must answer false without harm. Every test runs in a scratch home folder.
 #include "tests/support/MessagePump.h"
 #include "tests/support/ScratchHome.h"
+#include "tests/support/SettingsKeys.h"
 #include "web/settings/Settings.h"
 #include "web/settings/SettingsFile.h"
 
@@ -23,16 +24,6 @@ juce::var readBack (const juce::String& settingsName, const juce::String& key)
     if (! vorn::web::loadSetting (settingsName, key, value))
         return juce::var ("not found");
     return value;
-}
-
-juce::StringArray keysOf (const juce::File& settingsFile)
-{
-    juce::StringArray keys;
-    const auto settings = juce::JSON::parse (settingsFile.loadFileAsString());
-    if (auto* object = settings.getDynamicObject())
-        for (const auto& property : object->getProperties())
-            keys.add (property.name.toString());
-    return keys;
 }
 
 juce::String nested (int depth, const juce::String& inner)
