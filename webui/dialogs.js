@@ -7,6 +7,23 @@ const modalRemoveDelay = 300;
 
 const focusableSelector = 'button, input, textarea, select, [tabindex]:not([tabindex="-1"])';
 
+/**
+ * Moves the focus one stop round `elements` (a dialog's tab stops), forwards or with Shift backwards, wrapping
+ * at either end; from outside them, Tab enters at the first and Shift+Tab at the last.
+ */
+export function cycleFocus(elements, backwards) {
+    if (elements.length === 0) return;
+    const current = elements.indexOf(document.activeElement);
+    const next = backwards
+        ? current <= 0
+            ? elements.length - 1
+            : current - 1
+        : current < 0 || current === elements.length - 1
+          ? 0
+          : current + 1;
+    elements[next].focus();
+}
+
 export class Dialogs {
     constructor() {
         this.stack = [];
@@ -77,18 +94,8 @@ export class Dialogs {
             event.preventDefault();
             this.endModal(entry.overlay);
         } else if (event.key === 'Tab') {
-            const focusable = this.focusableIn(entry.overlay);
-            const current = focusable.indexOf(document.activeElement);
             event.preventDefault();
-            if (focusable.length === 0) return;
-            const next = event.shiftKey
-                ? current <= 0
-                    ? focusable.length - 1
-                    : current - 1
-                : current < 0 || current === focusable.length - 1
-                  ? 0
-                  : current + 1;
-            focusable[next].focus();
+            cycleFocus(this.focusableIn(entry.overlay), event.shiftKey);
         }
     }
 

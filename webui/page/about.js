@@ -1,6 +1,7 @@
 // The About box: opened from the logo, modal for the keyboard too, with the themes, the version and the
 // links that open in the system's browser.
 import { callNative } from '../common/native.js';
+import { cycleFocus } from '../dialogs.js';
 import { initThemes, loadThemes, updateDarkModeToggle } from '../themes.js';
 import { isObject } from './backend.js';
 import { byId, container, setText } from './dom.js';
@@ -80,18 +81,8 @@ function initAboutFocus() {
             event.preventDefault();
             overlay.classList.remove('active');
         } else if (event.key === 'Tab') {
-            const elements = focusable();
             event.preventDefault();
-            if (elements.length === 0) return;
-            const current = elements.indexOf(document.activeElement);
-            const next = event.shiftKey
-                ? current <= 0
-                    ? elements.length - 1
-                    : current - 1
-                : current < 0 || current === elements.length - 1
-                  ? 0
-                  : current + 1;
-            elements[next].focus();
+            cycleFocus(focusable(), event.shiftKey);
         }
     });
 }
