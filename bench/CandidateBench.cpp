@@ -7,6 +7,7 @@
 #include "processor/parameters/ParameterIds.h"
 #include "processor/candidates/Sampling.h"
 #include "tools/modelwriter/ModelWriter.h"
+#include "tests/support/EngineInspector.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
@@ -51,6 +52,7 @@ public:
     }
 
     OlvantoAudioProcessor processor;
+    EngineInspector engine { processor.engine };
     std::unique_ptr<Model> model;
     DrumKit kit;
 
@@ -68,16 +70,16 @@ private:
 
         const auto kitBytes = writeKit (trie, 0);
         loadDrumKitFromData (juce::MemoryBlock (kitBytes.data(), kitBytes.size()), kit);
-        processor.engine.histories.selectKit (0, &kit);
+        engine.histories.selectKit (0, &kit);
 
         std::vector<std::uint32_t> history;
         for (std::uint32_t level = depth; level >= 1; --level)
             history.push_back (level);
-        processor.engine.histories.replaceModelHistory (history);
-        processor.engine.histories.replaceKitHistory (history);
-        processor.engine.barSignature.closeStep (stepInBar, true, 1, -1); // a bd at this step of the bar before
-        processor.engine.barSignature.turnBarOver (true);
-        processor.engine.recentSteps.record (step - 32, 0x30f, 62);
+        engine.histories.replaceModelHistory (history);
+        engine.histories.replaceKitHistory (history);
+        engine.barSignature.closeStep (stepInBar, true, 1, -1); // a bd at this step of the bar before
+        engine.barSignature.turnBarOver (true);
+        engine.recentSteps.record (step - 32, 0x30f, 62);
         processor.setParameterPlainValue (ParameterIds::lock, 1.0f);
         processor.setParameterPlainValue (ParameterIds::repeat, 0.5f);
         processor.setParameterPlainValue (ParameterIds::norest, 1.0f);
@@ -87,7 +89,7 @@ private:
 void modelStep (benchmark::State& state, float continuity, bool gumbel)
 {
     auto& setup = CandidateSetup::get();
-    auto& processor = setup.processor;
+    auto& engine = setup.engine;
     if (setup.model == nullptr)
     {
         state.SkipWithError ("the model did not load");
@@ -96,7 +98,7 @@ void modelStep (benchmark::State& state, float continuity, bool gumbel)
     const auto& model = *setup.model;
     setup.setContinuity (continuity);
 
-    auto accept = [&] (std::uint32_t token) { return processor.engine.acceptCandidate (&model, false, token); };
+    auto accept = [&] (std::uint32_t token) { return engine.acceptCandidate (&model, false, token); };
     auto degreeOf = [] (std::uint32_t token) { return static_cast<int> (token & 0xff) - 12; };
     auto keyOf = [&] (std::uint32_t token) { return rewriteNoteToken (token, true, degreeOf, 0, 3); };
     std::uint64_t seed = vorn::goldenRatio64;
@@ -104,10 +106,10 @@ void modelStep (benchmark::State& state, float continuity, bool gumbel)
 
     for (auto _ : state)
     {
-        auto list = processor.engine.getModelCandidates (model, stepInBar, -1, -1);
-        list = processor.engine.applyRepeat (list, step, model, 60);
+        auto list = engine.getModelCandidates (model, stepInBar, -1, -1);
+        list = engine.applyRepeat (list, step, model, 60);
         const bool chosen = gumbel ? sampleGumbel (list, accept, 1.0, 0.9, seed++, keyOf, token)
-                                   : sampleTopP (list, accept, 1.0, 0.9, processor.engine.groove.sampler(), token);
+                                   : sampleTopP (list, accept, 1.0, 0.9, engine.groove.sampler(), token);
         benchmark::DoNotOptimize (chosen);
         benchmark::DoNotOptimize (token);
     }
@@ -117,23 +119,23 @@ void modelStep (benchmark::State& state, float continuity, bool gumbel)
 void kitStep (benchmark::State& state)
 {
     auto& setup = CandidateSetup::get();
-    auto& processor = setup.processor;
-    if (processor.engine.histories.kitTrie() == nullptr)
+    auto& engine = setup.engine;
+    if (engine.histories.kitTrie() == nullptr)
     {
         state.SkipWithError ("the kit did not load");
         return;
     }
     setup.setContinuity (0.9f);
 
-    auto accept = [&] (std::uint32_t token) { return processor.engine.acceptCandidate (nullptr, true, token); };
+    auto accept = [&] (std::uint32_t token) { return engine.acceptCandidate (nullptr, true, token); };
     auto keyOf = [] (std::uint32_t token) { return token; };
     std::uint64_t seed = 1;
     std::uint32_t token = 0;
 
     for (auto _ : state)
     {
-        auto list = processor.engine.getKitCandidates (stepInBar);
-        list = processor.engine.applyLock (list, stepInBar, bassVoice);
+        auto list = engine.getKitCandidates (stepInBar);
+        list = engine.applyLock (list, stepInBar, bassVoice);
         benchmark::DoNotOptimize (sampleGumbel (list, accept, 1.0, 0.9, seed++, keyOf, token));
         benchmark::DoNotOptimize (token);
     }

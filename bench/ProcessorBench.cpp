@@ -12,6 +12,7 @@
 #include "processor/scales/Scales.h"
 #include "tests/support/TestPlayHead.h"
 #include "tools/modelwriter/ModelWriter.h"
+#include "tests/support/EngineInspector.h"
 
 #include <benchmark/benchmark.h>
 
@@ -90,6 +91,7 @@ struct Instance
     }
 
     OlvantoAudioProcessor processor;
+    EngineInspector engine { processor.engine };
     olvanto::test::TestPlayHead playHead;
     juce::AudioBuffer<float> audio { 0, blockSize };
     juce::MidiBuffer midi;
@@ -123,7 +125,7 @@ std::vector<std::uint32_t> grooveHistory (const juce::File& folder)
     Instance instance (probe, false);
     for (int block = 0; block < 40 * samplesPerStep / blockSize; ++block)
         instance.runBlock();
-    return instance.processor.engine.histories.modelHistory();
+    return instance.engine.histories.modelHistory();
 }
 
 /** Every context of the history up to maxDepth tokens, plus extraPaths random paths of that depth. */

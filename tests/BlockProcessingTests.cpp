@@ -5,6 +5,7 @@
 
 #include "support/BlockDriver.h"
 #include "support/ModelFixtures.h"
+#include "support/EngineInspector.h"
 
 #include <gtest/gtest.h>
 
@@ -134,13 +135,14 @@ protected:
     {
         playFrom (0);
         driver.process (512);
-        ASSERT_TRUE (processor.engine.isStepActive());
-        ASSERT_EQ (processor.engine.getStepIndex(), 0);
+        ASSERT_TRUE (engine.isStepActive());
+        ASSERT_EQ (engine.getStepIndex(), 0);
     }
 
     std::vector<NoteHistory::Note> inputHistory() const { return processor.inputNotes.getNotesInRange (-1.0e9, 1.0e9); }
 
     OlvantoAudioProcessor processor;
+    EngineInspector engine { processor.engine };
     BlockDriver driver { processor, 48000.0, 8192 };
     ChangeCounter changes;
 };
@@ -185,16 +187,16 @@ TEST_F (BlockProcessingTest, TheBarCounterCountsBarLinesFromTheTimelineStart)
 {
     playFrom (0);
     driver.process (512);
-    EXPECT_EQ (processor.engine.getBarCounter(), 0); // time 0 starts a bar
+    EXPECT_EQ (engine.getBarCounter(), 0); // time 0 starts a bar
 
     // 512-sample blocks: the bar line at 96000 lies in the block that starts at 95744.
     for (juce::int64 start = 512; start < 95744; start += 512)
         driver.process (512);
-    EXPECT_EQ (processor.engine.getBarCounter(), 0);
+    EXPECT_EQ (engine.getBarCounter(), 0);
     driver.process (512);
-    EXPECT_EQ (processor.engine.getBarCounter(), 1);
+    EXPECT_EQ (engine.getBarCounter(), 1);
     driver.process (512);
-    EXPECT_EQ (processor.engine.getBarCounter(), 1);
+    EXPECT_EQ (engine.getBarCounter(), 1);
 }
 
 TEST_F (BlockProcessingTest, WithoutAHostTimeEveryBlockCountsABar)
@@ -203,7 +205,7 @@ TEST_F (BlockProcessingTest, WithoutAHostTimeEveryBlockCountsABar)
     driver.setPlaying (true);
     for (int i = 0; i < 3; ++i)
         driver.process (512);
-    EXPECT_EQ (processor.engine.getBarCounter(), 2);
+    EXPECT_EQ (engine.getBarCounter(), 2);
 }
 
 TEST_F (BlockProcessingTest, InputNotesArePlacedOnTheStepGridAndTakenForDrumsWithoutAModel)
@@ -230,7 +232,7 @@ TEST_F (BlockProcessingTest, StepListsKeepEveryNoteEventInArrivalOrder)
 
     // Control changes are no step input; note-offs keep their release velocity; a note-on of velocity 0
     // is a note-off; notes without a drum class still count for the step.
-    const auto& list = processor.engine.input.getCurrentStepInput();
+    const auto& list = engine.input.getCurrentStepInput();
     ASSERT_EQ (list.count, 4);
     EXPECT_TRUE (list.events[0].noteOn);
     EXPECT_EQ (list.events[0].velocity, 90);
@@ -238,7 +240,7 @@ TEST_F (BlockProcessingTest, StepListsKeepEveryNoteEventInArrivalOrder)
     EXPECT_EQ (list.events[1].velocity, 64);
     EXPECT_EQ (list.events[2].note, 20);
     EXPECT_FALSE (list.events[3].noteOn);
-    EXPECT_EQ (processor.engine.input.getNextStepInput().count, 0);
+    EXPECT_EQ (engine.input.getNextStepInput().count, 0);
 }
 
 TEST_F (BlockProcessingTest, AnEventHalfAStepOrLessBeforeTheBoundaryCountsForTheNewStep)
@@ -247,11 +249,11 @@ TEST_F (BlockProcessingTest, AnEventHalfAStepOrLessBeforeTheBoundaryCountsForThe
     driver.playHead.timeInSamples = 2000;
     driver.process (2000, { on (999, 40), on (1000, 41), off (1999, 40) }); // 2999, 3000 and 3999
 
-    EXPECT_EQ (processor.engine.input.getCurrentStepInput().count, 1);
-    EXPECT_EQ (processor.engine.input.getCurrentStepInput().events[0].note, 40);
-    ASSERT_EQ (processor.engine.input.getNextStepInput().count, 2);
-    EXPECT_EQ (processor.engine.input.getNextStepInput().events[0].note, 41);
-    EXPECT_FALSE (processor.engine.input.getNextStepInput().events[1].noteOn);
+    EXPECT_EQ (engine.input.getCurrentStepInput().count, 1);
+    EXPECT_EQ (engine.input.getCurrentStepInput().events[0].note, 40);
+    ASSERT_EQ (engine.input.getNextStepInput().count, 2);
+    EXPECT_EQ (engine.input.getNextStepInput().events[0].note, 41);
+    EXPECT_FALSE (engine.input.getNextStepInput().events[1].noteOn);
 
     const auto notes = inputHistory();
     ASSERT_EQ (notes.size(), 2u);
@@ -280,8 +282,8 @@ TEST_F (BlockProcessingTest, ARepeatedNoteOnClosesTheOpenNoteFirst)
     EXPECT_NEAR (notes[0].length, 300.0 / 6000.0, 1e-12);
     EXPECT_NEAR (notes[1].start, 812.0 / 6000.0, 1e-12);
     EXPECT_NEAR (notes[1].length, 150.0 / 6000.0, 1e-12);
-    EXPECT_EQ (processor.engine.input.getOpenNoteId (42), 0u);
-    EXPECT_EQ (processor.engine.input.getCurrentStepInput().count, 3);
+    EXPECT_EQ (engine.input.getOpenNoteId (42), 0u);
+    EXPECT_EQ (engine.input.getCurrentStepInput().count, 3);
 }
 
 TEST_F (BlockProcessingTest, AStepListKeepsThirtyTwoEventsButTheHistoryKeepsEveryNote)
@@ -292,8 +294,8 @@ TEST_F (BlockProcessingTest, AStepListKeepsThirtyTwoEventsButTheHistoryKeepsEver
         input.push_back (on (i, 35 + i));
     driver.process (512, input);
 
-    EXPECT_EQ (processor.engine.input.getCurrentStepInput().count, StepInput::maxEvents);
-    EXPECT_EQ (processor.engine.input.getCurrentStepInput().events[31].note, 35 + 31);
+    EXPECT_EQ (engine.input.getCurrentStepInput().count, StepInput::maxEvents);
+    EXPECT_EQ (engine.input.getCurrentStepInput().events[31].note, 35 + 31);
     EXPECT_EQ (inputHistory().size(), 40u);
 }
 
@@ -345,8 +347,8 @@ TEST_F (BlockProcessingTest, LearnChannelNotesAreForTheScaleLearnerOnly)
     playIntoStepZero();
     driver.process (512, { on (0, 36, 100, 2), on (10, 38, 100, 1), off (20, 36, 0, 2) });
 
-    ASSERT_EQ (processor.engine.input.getCurrentStepInput().count, 1);
-    EXPECT_EQ (processor.engine.input.getCurrentStepInput().events[0].note, 38);
+    ASSERT_EQ (engine.input.getCurrentStepInput().count, 1);
+    EXPECT_EQ (engine.input.getCurrentStepInput().events[0].note, 38);
     const auto notes = inputHistory();
     ASSERT_EQ (notes.size(), 1u);
     EXPECT_EQ (notes[0].note, 38);
@@ -355,19 +357,19 @@ TEST_F (BlockProcessingTest, LearnChannelNotesAreForTheScaleLearnerOnly)
 TEST_F (BlockProcessingTest, ALearnModeChangeOrLeavingLearnDropsTheAnchorNote)
 {
     setPlain (ParameterIds::scalemode, (float) ScaleMode::learn);
-    processor.engine.learnAnchorNote = 60;
+    engine.learnAnchorNote = 60;
     driver.process (512);
-    EXPECT_EQ (processor.engine.learnAnchorNote, 60); // unchanged mode, still learning
+    EXPECT_EQ (engine.learnAnchorNote, 60); // unchanged mode, still learning
 
     setPlain (ParameterIds::learnmode, (float) LearnMode::edit);
     driver.process (512);
-    EXPECT_EQ (processor.lastLearnMode, 1);
-    EXPECT_EQ (processor.engine.learnAnchorNote, -1);
+    EXPECT_EQ (engine.lastLearnMode, 1);
+    EXPECT_EQ (engine.learnAnchorNote, -1);
 
-    processor.engine.learnAnchorNote = 62;
+    engine.learnAnchorNote = 62;
     setPlain (ParameterIds::scalemode, (float) ScaleMode::select);
     driver.process (512);
-    EXPECT_EQ (processor.engine.learnAnchorNote, -1);
+    EXPECT_EQ (engine.learnAnchorNote, -1);
 }
 
 TEST_F (BlockProcessingTest, ControlChange17WithValue1StartsANewGrooveAtTheNextBar)
@@ -384,14 +386,13 @@ TEST_F (BlockProcessingTest, ControlChange17WithValue1StartsANewGrooveAtTheNextB
     };
     for (const auto& c : cases)
     {
-        processor.engine.histories.takeNewGrooveAtNextBar();
+        engine.histories.takeNewGrooveAtNextBar();
         driver.setPlaying (c.playing);
         driver.process (512, { cc (5, 17, c.value, c.channel) });
-        EXPECT_EQ (processor.engine.histories.isNewGrooveAtNextBarPending(), c.expected)
+        EXPECT_EQ (engine.histories.isNewGrooveAtNextBarPending(), c.expected)
             << c.playing << " " << c.value << " " << c.channel;
         // Not a note: never in the step lists.
-        EXPECT_EQ (processor.engine.input.getCurrentStepInput().count + processor.engine.input.getNextStepInput().count,
-                   0);
+        EXPECT_EQ (engine.input.getCurrentStepInput().count + engine.input.getNextStepInput().count, 0);
     }
 }
 
@@ -401,23 +402,23 @@ TEST_F (BlockProcessingTest, NewGrooveRequestsWaitForTheBarOnlyWhilePlaying)
     processor.newGrooveRequested = true;
     driver.process (512);
     EXPECT_FALSE (processor.newGrooveRequested.load());
-    EXPECT_FALSE (processor.engine.histories.isNewGrooveAtNextBarPending());
+    EXPECT_FALSE (engine.histories.isNewGrooveAtNextBarPending());
 
     // The first playing block still counts as stopped for the request: the transport starts after it.
     playFrom (0);
     processor.newGrooveRequested = true;
     driver.process (512);
-    EXPECT_FALSE (processor.engine.histories.isNewGrooveAtNextBarPending());
+    EXPECT_FALSE (engine.histories.isNewGrooveAtNextBarPending());
 
     processor.newGrooveRequested = true;
     driver.process (512);
     EXPECT_FALSE (processor.newGrooveRequested.load());
-    EXPECT_TRUE (processor.engine.histories.isNewGrooveAtNextBarPending());
+    EXPECT_TRUE (engine.histories.isNewGrooveAtNextBarPending());
 
     // A request pending at the stop is carried out in the stopping block.
     driver.setPlaying (false);
     driver.process (512);
-    EXPECT_FALSE (processor.engine.histories.isNewGrooveAtNextBarPending());
+    EXPECT_FALSE (engine.histories.isNewGrooveAtNextBarPending());
 
     playFrom (0);
     driver.process (512);
@@ -425,7 +426,7 @@ TEST_F (BlockProcessingTest, NewGrooveRequestsWaitForTheBarOnlyWhilePlaying)
     driver.setPlaying (false);
     driver.process (512);
     EXPECT_FALSE (processor.newGrooveRequested.load());
-    EXPECT_FALSE (processor.engine.histories.isNewGrooveAtNextBarPending());
+    EXPECT_FALSE (engine.histories.isNewGrooveAtNextBarPending());
 }
 
 TEST_F (BlockProcessingTest, ControlChange89TakesEffectInTheFollowingBlock)
@@ -435,11 +436,11 @@ TEST_F (BlockProcessingTest, ControlChange89TakesEffectInTheFollowingBlock)
     // The request is raised by the control-change pass, after this block has taken its requests.
     driver.process (512, { cc (0, 89, 127) });
     EXPECT_TRUE (processor.newGrooveRequested.load());
-    EXPECT_FALSE (processor.engine.histories.isNewGrooveAtNextBarPending());
+    EXPECT_FALSE (engine.histories.isNewGrooveAtNextBarPending());
 
     driver.process (512);
     EXPECT_FALSE (processor.newGrooveRequested.load());
-    EXPECT_TRUE (processor.engine.histories.isNewGrooveAtNextBarPending());
+    EXPECT_TRUE (engine.histories.isNewGrooveAtNextBarPending());
 }
 
 TEST_F (BlockProcessingTest, QueuedEventsLeaveInTheBlockTheyFallDueIn)
@@ -454,7 +455,7 @@ TEST_F (BlockProcessingTest, QueuedEventsLeaveInTheBlockTheyFallDueIn)
 
         // A 16th note at the block that starts at 512.
         juce::MidiBuffer direct;
-        processor.engine.scheduleNote (1, 60, 100, driver.playHead.getPosition(), direct, 0, 16, 1, 48000.0, 0.0);
+        engine.scheduleNote (1, 60, 100, driver.playHead.getPosition(), direct, 0, 16, 1, 48000.0, 0.0);
         // The run starts at 512, so the note-off due at 512 + 5995 lies in its twelfth block.
         const auto events = driver.run (6144, 512, { { 0, juce::MidiMessage::noteOn (1, 64, (juce::uint8) 90) } });
         ASSERT_EQ (events.size(), 1u) << "precision " << doublePrecision; // input never passes through
@@ -469,12 +470,12 @@ TEST_F (BlockProcessingTest, StoppingFlushesNoteOffsAndClosesHeldInputNotes)
     playFrom (0);
     driver.process (512, { on (100, 36), on (200, 38), off (300, 38) });
     juce::MidiBuffer stepOut;
-    processor.engine.processStep (nullptr, {}, stepOut, { 0, 3, 3 }, 48000.0); // step 3 begins
+    engine.processStep (nullptr, {}, stepOut, { 0, 3, 3 }, 48000.0); // step 3 begins
 
     // A delayed note-on still queued, with its note-off.
     juce::MidiBuffer direct;
-    processor.engine.scheduleNote (10, 42, 100, driver.playHead.getPosition(), direct, 0, 32, 1, 48000.0, 2.0);
-    ASSERT_EQ (processor.engine.getNumQueuedEvents(), 2);
+    engine.scheduleNote (10, 42, 100, driver.playHead.getPosition(), direct, 0, 32, 1, 48000.0, 2.0);
+    ASSERT_EQ (engine.getNumQueuedEvents(), 2);
 
     driver.setPlaying (false);
     const auto out = driver.process (512);
@@ -482,48 +483,48 @@ TEST_F (BlockProcessingTest, StoppingFlushesNoteOffsAndClosesHeldInputNotes)
     EXPECT_EQ (out[0].sample, 0);
     EXPECT_TRUE (out[0].message.isNoteOff());
     EXPECT_EQ (out[0].message.getChannel(), 10);
-    EXPECT_EQ (processor.engine.getNumQueuedEvents(), 0);
+    EXPECT_EQ (engine.getNumQueuedEvents(), 0);
 
     const auto notes = inputHistory();
     ASSERT_EQ (notes.size(), 2u);
     EXPECT_NEAR (notes[0].length, 4.0 - 100.0 / 6000.0, 1e-12); // held: until the end of step 3
     EXPECT_NEAR (notes[1].length, 100.0 / 6000.0, 1e-12);       // already closed: unchanged
     for (int note = 0; note < InputTracker::numNotes; ++note)
-        EXPECT_EQ (processor.engine.input.getOpenNoteId (note), 0u);
+        EXPECT_EQ (engine.input.getOpenNoteId (note), 0u);
 }
 
 TEST_F (BlockProcessingTest, PlaybackStartResetsThePerformance)
 {
     // Leave traces of an earlier performance everywhere the reset reaches.
     juce::MidiBuffer stepOut;
-    processor.engine.processStep (nullptr, {}, stepOut, { 0, 77, 13 }, 48000.0); // step 77 begins
+    engine.processStep (nullptr, {}, stepOut, { 0, 77, 13 }, 48000.0); // step 77 begins
     for (int bar = 0; bar <= 5; ++bar)
-        processor.engine.countBarLine();
-    ASSERT_EQ (processor.engine.getBarCounter(), 5);
-    processor.engine.histories.followModelGeneration (4, true);
-    processor.engine.histories.closeStep (7u, 0); // the start token is no longer pending
+        engine.countBarLine();
+    ASSERT_EQ (engine.getBarCounter(), 5);
+    engine.histories.followModelGeneration (4, true);
+    engine.histories.closeStep (7u, 0); // the start token is no longer pending
     // Heard: 55, then 60 held down (an interval of 5), and 61 for the next step.
-    processor.engine.input.addToNextStep ({ true, 55, 100 });
-    processor.engine.input.addToNextStep ({ false, 55, 0 });
-    processor.engine.input.beginStep();
-    processor.engine.input.encodeMelodicStep (0);
-    processor.engine.input.addToNextStep ({ true, 60, 100 });
-    processor.engine.input.beginStep();
-    processor.engine.input.encodeMelodicStep (0);
-    processor.engine.input.addToNextStep ({ true, 61, 100 });
-    processor.engine.histories.replaceModelHistory (std::vector<std::uint32_t> (10, 7u));
-    processor.engine.histories.replaceKitHistory (std::vector<std::uint32_t> (10, 7u));
-    processor.engine.histories.setPendingKitToken (9);
-    processor.engine.barSignature.closeStep (4, true, 6, -1);
-    processor.engine.barSignature.turnBarOver (false);
-    processor.engine.barSignature.closeStep (3, true, 5, -1);
-    ASSERT_TRUE (processor.engine.barSignature.restartsKitPhraseAt (3));
-    ASSERT_NE (processor.engine.barSignature.hash(), BarSignature::hashBasis);
-    ASSERT_EQ (processor.engine.input.getStepFirstNote(), 60);
-    ASSERT_TRUE (processor.engine.input.getHeldInputNotes().test (60));
-    ASSERT_EQ (processor.engine.input.getLastInputInterval(), 5);
-    processor.engine.input.setOpenNoteId (60, 17);
-    auto& voice = processor.engine.melodicVoice;
+    engine.input.addToNextStep ({ true, 55, 100 });
+    engine.input.addToNextStep ({ false, 55, 0 });
+    engine.input.beginStep();
+    engine.input.encodeMelodicStep (0);
+    engine.input.addToNextStep ({ true, 60, 100 });
+    engine.input.beginStep();
+    engine.input.encodeMelodicStep (0);
+    engine.input.addToNextStep ({ true, 61, 100 });
+    engine.histories.replaceModelHistory (std::vector<std::uint32_t> (10, 7u));
+    engine.histories.replaceKitHistory (std::vector<std::uint32_t> (10, 7u));
+    engine.histories.setPendingKitToken (9);
+    engine.barSignature.closeStep (4, true, 6, -1);
+    engine.barSignature.turnBarOver (false);
+    engine.barSignature.closeStep (3, true, 5, -1);
+    ASSERT_TRUE (engine.barSignature.restartsKitPhraseAt (3));
+    ASSERT_NE (engine.barSignature.hash(), BarSignature::hashBasis);
+    ASSERT_EQ (engine.input.getStepFirstNote(), 60);
+    ASSERT_TRUE (engine.input.getHeldInputNotes().test (60));
+    ASSERT_EQ (engine.input.getLastInputInterval(), 5);
+    engine.input.setOpenNoteId (60, 17);
+    auto& voice = engine.melodicVoice;
     voice.moveReference (48, 2);
     voice.holdUntil (20);
     voice.setChordRoot (3, 1);
@@ -536,22 +537,22 @@ TEST_F (BlockProcessingTest, PlaybackStartResetsThePerformance)
     voice.addSoundingNote ({ 4, 40 });
     processor.pendingTranspose = 3;
     processor.pendingScaleChange = 99;
-    processor.engine.recentSteps.record (5, 0x123u, 62);
+    engine.recentSteps.record (5, 0x123u, 62);
     for (int s = 0; s < 16; ++s)
-        processor.engine.keepBars.markStepRecorded (s);
-    processor.engine.keepBars.storeFinishedBar (true, processor.engine.barSignature); // slot id 1, expected to repeat
-    ASSERT_EQ (processor.engine.keepBars.predictedSlot(), 0);
+        engine.keepBars.markStepRecorded (s);
+    engine.keepBars.storeFinishedBar (true, engine.barSignature); // slot id 1, expected to repeat
+    ASSERT_EQ (engine.keepBars.predictedSlot(), 0);
     for (int i = 1; i < 64; ++i)
-        processor.engine.keepBars.appendSlotHistory (i + 1);
+        engine.keepBars.appendSlotHistory (i + 1);
     for (int s = 0; s < 8; ++s)
-        processor.engine.keepBars.markStepRecorded (s);
-    processor.engine.input.addPitchClassEvidence (4, 2.5); // with the evidence of 55 and 60 heard above
+        engine.keepBars.markStepRecorded (s);
+    engine.input.addPitchClassEvidence (4, 2.5); // with the evidence of 55 and 60 heard above
     processor.generatedNotes.addNote ({ 1.0, 1.0, 60, 100, 1, -1 });
     processor.inputNotes.addNote ({ 1.0, 1.0, 60, 100, 1, -1 });
     processor.generatedNotes.lastPosition = 9.0;
     const int generatedVersion = processor.generatedNotes.version.load();
     juce::MidiBuffer direct;
-    processor.engine.scheduleNote (1, 60, 100, {}, direct, 0, 16, 4, 48000.0, 1.0);
+    engine.scheduleNote (1, 60, 100, {}, direct, 0, 16, 4, 48000.0, 1.0);
 
     // A first block that ends before the next step boundary (96000), so the step driver does not run
     // and what is seen is the reset alone.
@@ -559,61 +560,61 @@ TEST_F (BlockProcessingTest, PlaybackStartResetsThePerformance)
     const auto out = driver.process (512);
     EXPECT_TRUE (out.empty()) << out; // queued events were dropped, not sent
 
-    EXPECT_EQ (processor.engine.getNumQueuedEvents(), 0);
-    EXPECT_EQ (processor.engine.getBarCounter(), -1); // reset; no bar line in this block
-    EXPECT_EQ (processor.engine.getStepIndex(), 0);
-    EXPECT_FALSE (processor.engine.isStepActive());
-    EXPECT_TRUE (processor.engine.histories.isStartTokenPending());
-    EXPECT_EQ (processor.engine.input.getCurrentStepInput().count, 0);
-    EXPECT_EQ (processor.engine.input.getNextStepInput().count, 0);
-    EXPECT_TRUE (processor.engine.histories.modelHistory().empty());
-    EXPECT_TRUE (processor.engine.histories.kitHistory().empty());
-    EXPECT_GE (processor.engine.histories.modelHistory().capacity(), 64u);
-    EXPECT_EQ (processor.engine.histories.pendingKitToken(), 0u);
-    EXPECT_EQ (processor.engine.barSignature.current (3), 0);
-    EXPECT_EQ (processor.engine.barSignature.previous (4), 0);
-    EXPECT_FALSE (processor.engine.barSignature.started());
-    EXPECT_EQ (processor.engine.input.getStepFirstNote(), -1);
-    EXPECT_FALSE (processor.engine.barSignature.previousValid());
-    EXPECT_FALSE (processor.engine.barSignature.kitRestartedThisBar());
-    EXPECT_EQ (processor.engine.barSignature.hash(), BarSignature::hashBasis);
-    EXPECT_EQ (processor.engine.barSignature.lastBarCode(), 0);
-    EXPECT_EQ (processor.engine.histories.modelGeneration(), -1);
-    EXPECT_TRUE (processor.engine.input.getHeldInputNotes().none());
-    EXPECT_EQ (processor.engine.input.getLastInputNote(), -1);
-    EXPECT_EQ (processor.engine.input.getLastInputInterval(), 0);
-    EXPECT_EQ (processor.engine.input.getOpenNoteId (60), 0u);
-    EXPECT_EQ (processor.engine.melodicVoice.getReferenceNote(), -1);
-    EXPECT_EQ (processor.engine.melodicVoice.getHoldUntilStep(), std::numeric_limits<std::int64_t>::min());
-    EXPECT_EQ (processor.engine.melodicVoice.getReferenceDegreeShift(), 0);
-    EXPECT_EQ (processor.engine.melodicVoice.getChordRootDegree(), -1);
-    EXPECT_EQ (processor.engine.melodicVoice.getChordRootBar(), -1);
-    EXPECT_EQ (processor.engine.melodicVoice.getHeldVoiceCount(), 0);
-    EXPECT_EQ (processor.engine.melodicVoice.getHeldChordRootDegree(), -1);
-    EXPECT_EQ (processor.engine.melodicVoice.getHeldChordBaseNote(), -1);
-    EXPECT_EQ (processor.engine.melodicVoice.getHeldChordBar(), -1);
-    EXPECT_EQ (processor.engine.melodicVoice.getHeldChordVoices(), 0);
-    EXPECT_EQ (processor.engine.melodicVoice.getHeldChordUntilStep(), 0);
-    EXPECT_EQ (processor.engine.melodicVoice.getHeldChordNoteCount(), 0);
-    EXPECT_EQ (processor.engine.melodicVoice.getHeldChordInversion(), -1);
-    EXPECT_EQ (processor.engine.melodicVoice.getSoundingNoteCount(), 0);
+    EXPECT_EQ (engine.getNumQueuedEvents(), 0);
+    EXPECT_EQ (engine.getBarCounter(), -1); // reset; no bar line in this block
+    EXPECT_EQ (engine.getStepIndex(), 0);
+    EXPECT_FALSE (engine.isStepActive());
+    EXPECT_TRUE (engine.histories.isStartTokenPending());
+    EXPECT_EQ (engine.input.getCurrentStepInput().count, 0);
+    EXPECT_EQ (engine.input.getNextStepInput().count, 0);
+    EXPECT_TRUE (engine.histories.modelHistory().empty());
+    EXPECT_TRUE (engine.histories.kitHistory().empty());
+    EXPECT_GE (engine.histories.modelHistory().capacity(), 64u);
+    EXPECT_EQ (engine.histories.pendingKitToken(), 0u);
+    EXPECT_EQ (engine.barSignature.current (3), 0);
+    EXPECT_EQ (engine.barSignature.previous (4), 0);
+    EXPECT_FALSE (engine.barSignature.started());
+    EXPECT_EQ (engine.input.getStepFirstNote(), -1);
+    EXPECT_FALSE (engine.barSignature.previousValid());
+    EXPECT_FALSE (engine.barSignature.kitRestartedThisBar());
+    EXPECT_EQ (engine.barSignature.hash(), BarSignature::hashBasis);
+    EXPECT_EQ (engine.barSignature.lastBarCode(), 0);
+    EXPECT_EQ (engine.histories.modelGeneration(), -1);
+    EXPECT_TRUE (engine.input.getHeldInputNotes().none());
+    EXPECT_EQ (engine.input.getLastInputNote(), -1);
+    EXPECT_EQ (engine.input.getLastInputInterval(), 0);
+    EXPECT_EQ (engine.input.getOpenNoteId (60), 0u);
+    EXPECT_EQ (engine.melodicVoice.getReferenceNote(), -1);
+    EXPECT_EQ (engine.melodicVoice.getHoldUntilStep(), std::numeric_limits<std::int64_t>::min());
+    EXPECT_EQ (engine.melodicVoice.getReferenceDegreeShift(), 0);
+    EXPECT_EQ (engine.melodicVoice.getChordRootDegree(), -1);
+    EXPECT_EQ (engine.melodicVoice.getChordRootBar(), -1);
+    EXPECT_EQ (engine.melodicVoice.getHeldVoiceCount(), 0);
+    EXPECT_EQ (engine.melodicVoice.getHeldChordRootDegree(), -1);
+    EXPECT_EQ (engine.melodicVoice.getHeldChordBaseNote(), -1);
+    EXPECT_EQ (engine.melodicVoice.getHeldChordBar(), -1);
+    EXPECT_EQ (engine.melodicVoice.getHeldChordVoices(), 0);
+    EXPECT_EQ (engine.melodicVoice.getHeldChordUntilStep(), 0);
+    EXPECT_EQ (engine.melodicVoice.getHeldChordNoteCount(), 0);
+    EXPECT_EQ (engine.melodicVoice.getHeldChordInversion(), -1);
+    EXPECT_EQ (engine.melodicVoice.getSoundingNoteCount(), 0);
     EXPECT_EQ (processor.pendingTranspose.load(), 0);
     EXPECT_EQ (processor.pendingScaleChange.load(), -1);
-    for (const auto& r : processor.engine.recentSteps)
+    for (const auto& r : engine.recentSteps)
     {
         EXPECT_EQ (r.step, -1);
         EXPECT_EQ (r.token, 0u);
         EXPECT_EQ (r.note, -1);
     }
-    EXPECT_EQ (processor.engine.keepBars.recordedSteps(), 0u);
-    EXPECT_EQ (processor.engine.keepBars.predictedSlot(), -1);
+    EXPECT_EQ (engine.keepBars.recordedSteps(), 0u);
+    EXPECT_EQ (engine.keepBars.predictedSlot(), -1);
     // A full slot history keeps its newest half, then a separator.
-    ASSERT_EQ (processor.engine.keepBars.slotHistorySize(), 33);
-    EXPECT_EQ (processor.engine.keepBars.slotHistoryEntry (0), 33);
-    EXPECT_EQ (processor.engine.keepBars.slotHistoryEntry (31), 64);
-    EXPECT_EQ (processor.engine.keepBars.slotHistoryEntry (32), -1);
+    ASSERT_EQ (engine.keepBars.slotHistorySize(), 33);
+    EXPECT_EQ (engine.keepBars.slotHistoryEntry (0), 33);
+    EXPECT_EQ (engine.keepBars.slotHistoryEntry (31), 64);
+    EXPECT_EQ (engine.keepBars.slotHistoryEntry (32), -1);
     for (int pitchClass = 0; pitchClass < 12; ++pitchClass)
-        EXPECT_EQ (processor.engine.input.getPitchClassWeights()[pitchClass], 0.0) << pitchClass;
+        EXPECT_EQ (engine.input.getPitchClassWeights()[pitchClass], 0.0) << pitchClass;
     EXPECT_TRUE (processor.generatedNotes.getNotesInRange (-1.0e9, 1.0e9).empty());
     EXPECT_TRUE (inputHistory().empty());
     EXPECT_EQ (processor.generatedNotes.lastPosition.load(), 0.0);
@@ -625,8 +626,8 @@ TEST_F (BlockProcessingTest, PlaybackStartResetsThePerformance)
     driver.process (512);
     playFrom (95000);
     driver.process (512);
-    EXPECT_EQ (processor.engine.keepBars.slotHistorySize(), 34);
-    EXPECT_EQ (processor.engine.keepBars.slotHistoryEntry (33), -1);
+    EXPECT_EQ (engine.keepBars.slotHistorySize(), 34);
+    EXPECT_EQ (engine.keepBars.slotHistoryEntry (33), -1);
 }
 
 TEST_F (BlockProcessingTest, BlocksThatScheduleNothingAllocateNothing)
@@ -669,6 +670,7 @@ TEST (BlockProcessingOddHosts, UnusableRatesTemposAndTimesProcessSafely)
     for (const double rate : { 0.0, 48000.0 })
     {
         OlvantoAudioProcessor processor (std::vector<ModelInfo> {});
+        EngineInspector engine { processor.engine };
         {
             olvanto::modelwriter::Node root;
             for (std::uint32_t s = 0; s < 16; ++s)
@@ -699,7 +701,7 @@ TEST (BlockProcessingOddHosts, UnusableRatesTemposAndTimesProcessSafely)
         for (const auto& e : driver.process (512))
             EXPECT_TRUE (e.message.isNoteOff());
         for (int note = 0; note < InputTracker::numNotes; ++note)
-            EXPECT_EQ (processor.engine.input.getOpenNoteId (note), 0u);
+            EXPECT_EQ (engine.input.getOpenNoteId (note), 0u);
         if (rate > 0.0)
         {
             EXPECT_GT (noteOns, 0) << "the model played at the usable settings";

@@ -1,6 +1,7 @@
 // A bypassed plug-in lets its input through and leaves no note of its own sounding.
 #include "processor/shell/OlvantoAudioProcessor.h"
 #include "tests/support/MidiEvents.h"
+#include "tests/support/EngineInspector.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +10,11 @@ TEST (Bypass, PassesTheInputThroughAndEndsTheNotesAlreadyPlayed)
     for (const bool doublePrecision : { false, true })
     {
         OlvantoAudioProcessor processor;
+        EngineInspector engine { processor.engine };
         juce::MidiBuffer played;
-        processor.engine.scheduleNote (1, 60, 100, {}, played, 0, 16, 4, 48000.0, 0.0);
-        processor.engine.scheduleNote (10, 36, 90, {}, played, 0, 32, 1, 48000.0, 0.0);
-        ASSERT_EQ (processor.engine.getNumQueuedEvents(), 2);
+        engine.scheduleNote (1, 60, 100, {}, played, 0, 16, 4, 48000.0, 0.0);
+        engine.scheduleNote (10, 36, 90, {}, played, 0, 32, 1, 48000.0, 0.0);
+        ASSERT_EQ (engine.getNumQueuedEvents(), 2);
 
         juce::MidiBuffer midi;
         midi.addEvent (juce::MidiMessage::noteOn (3, 50, (juce::uint8) 90), 10);
@@ -40,6 +42,6 @@ TEST (Bypass, PassesTheInputThroughAndEndsTheNotesAlreadyPlayed)
         }
         EXPECT_EQ (inputs, 1) << events;
         EXPECT_EQ (noteOffs, 2) << events;
-        EXPECT_EQ (processor.engine.getNumQueuedEvents(), 0);
+        EXPECT_EQ (engine.getNumQueuedEvents(), 0);
     }
 }

@@ -5,6 +5,7 @@
 #include "support/AllocationCounter.h"
 #include "support/ModelFixtures.h"
 #include "support/ModelTestTries.h"
+#include "support/EngineInspector.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,7 @@ class CandidateLookupTest : public ::testing::Test
 {
 protected:
     OlvantoAudioProcessor processor;
+    EngineInspector engine { processor.engine };
 
     void set (const juce::String& id, float plain) { processor.setParameterPlainValue (id, plain); }
 
@@ -71,8 +73,8 @@ protected:
     CandidateSpan lookUp (const Model& model, std::initializer_list<std::uint32_t> history, int stepInBar,
                           int firstStyle = -1, int secondStyle = -1)
     {
-        processor.engine.histories.replaceModelHistory (history);
-        return processor.engine.getModelCandidates (model, stepInBar, firstStyle, secondStyle);
+        engine.histories.replaceModelHistory (history);
+        return engine.getModelCandidates (model, stepInBar, firstStyle, secondStyle);
     }
 };
 } // namespace
@@ -237,8 +239,7 @@ TEST_F (CandidateLookupTest, RestFilterByListKind)
     {
         set (ParameterIds::norest, norest ? 1.0f : 0.0f);
         for (const auto& c : cases)
-            EXPECT_EQ (processor.engine.acceptCandidate (c.model, c.fromKit, c.token),
-                       norest ? c.norestOn : c.norestOff)
+            EXPECT_EQ (engine.acceptCandidate (c.model, c.fromKit, c.token), norest ? c.norestOn : c.norestOff)
                 << std::hex << c.token << " norest " << norest << " kit " << c.fromKit;
     }
 }
@@ -253,29 +254,29 @@ TEST_F (CandidateLookupTest, KitListsWalkTheKitHistoryAndAlwaysTakeThePositionDi
     root.path ({ test::positionToken (2) }).add (nothing, 1.0f);
     DrumKit kit;
     ASSERT_TRUE (loadDrumKitFromData (test::toBlock (modelwriter::writeKit (root, 0)), kit));
-    processor.engine.histories.selectKit (0, &kit);
+    engine.histories.selectKit (0, &kit);
     set (ParameterIds::norest, 1.0f);
 
     set (ParameterIds::continuity, 1.0f);
-    processor.engine.histories.replaceKitHistory ({ 0x1, Model::startToken });
-    EXPECT_TRUE (listIs (processor.engine.getKitCandidates (0), { { 0.75f, bd }, { 0.25f, sd } }))
+    engine.histories.replaceKitHistory ({ 0x1, Model::startToken });
+    EXPECT_TRUE (listIs (engine.getKitCandidates (0), { { 0.75f, bd }, { 0.25f, sd } }))
         << "the deepest context offers only silence";
-    processor.engine.histories.replaceKitHistory ({ 0x99 });
-    EXPECT_TRUE (listIs (processor.engine.getKitCandidates (2), { { 1.0f, nothing } }))
+    engine.histories.replaceKitHistory ({ 0x99 });
+    EXPECT_TRUE (listIs (engine.getKitCandidates (2), { { 1.0f, nothing } }))
         << "the position distribution needs no accepted entry";
-    EXPECT_EQ (processor.engine.getKitCandidates (1).count, 0);
+    EXPECT_EQ (engine.getKitCandidates (1).count, 0);
 
     set (ParameterIds::continuity, 0.0f);
-    processor.engine.histories.replaceKitHistory ({ 0x1, Model::startToken });
-    EXPECT_TRUE (listIs (processor.engine.getKitCandidates (2), { { 0.5f, nothing }, { 0.375f, bd }, { 0.125f, sd } }));
+    engine.histories.replaceKitHistory ({ 0x1, Model::startToken });
+    EXPECT_TRUE (listIs (engine.getKitCandidates (2), { { 0.5f, nothing }, { 0.375f, bd }, { 0.125f, sd } }));
 }
 
 TEST_F (CandidateLookupTest, LockScalesTheLockedLanesAfterAnInputHit)
 {
     const TrieEntry list[] = { { 0.5f, 0x1 }, { 0.3f, 0x4 }, { 0.2f, 0x100 } }; // bd, sd, lt
     const CandidateSpan span { list, 3 };
-    processor.engine.barSignature.closeStep (6, true, 1, -1); // a bd at step 6 of the bar before
-    processor.engine.barSignature.turnBarOver (true);
+    engine.barSignature.closeStep (6, true, 1, -1); // a bd at step 6 of the bar before
+    engine.barSignature.turnBarOver (true);
 
     const struct
     {
@@ -295,7 +296,7 @@ TEST_F (CandidateLookupTest, LockScalesTheLockedLanesAfterAnInputHit)
     for (const auto& c : cases)
     {
         set (ParameterIds::lock, c.lock);
-        const auto shaped = processor.engine.applyLock (span, 6 + 16, c.inputVoice);
+        const auto shaped = engine.applyLock (span, 6 + 16, c.inputVoice);
         if (c.expected.empty())
             EXPECT_EQ (shaped.entries, list) << c.lock;
         else
@@ -310,11 +311,11 @@ TEST_F (CandidateLookupTest, LockScalesTheLockedLanesAfterAnInputHit)
     }
 
     set (ParameterIds::lock, 1.0f);
-    processor.engine.barSignature.closeStep (6, false, 1, -1); // a note only held through the step
-    processor.engine.barSignature.turnBarOver (true);
-    EXPECT_EQ (processor.engine.applyLock (span, 6, drumsVoice).entries, list);
-    processor.engine.barSignature.reset(); // no bar heard yet
-    EXPECT_EQ (processor.engine.applyLock (span, 6, drumsVoice).entries, list);
+    engine.barSignature.closeStep (6, false, 1, -1); // a note only held through the step
+    engine.barSignature.turnBarOver (true);
+    EXPECT_EQ (engine.applyLock (span, 6, drumsVoice).entries, list);
+    engine.barSignature.reset(); // no bar heard yet
+    EXPECT_EQ (engine.applyLock (span, 6, drumsVoice).entries, list);
 }
 
 //==============================================================================
@@ -326,15 +327,12 @@ protected:
     static constexpr int reference = 60;
     const TrieEntry list[3] = { { 0.5f, noteA }, { 0.3f, noteB }, { 0.2f, 0x110 } };
 
-    void remember (std::int64_t at, std::uint32_t token, int note)
-    {
-        processor.engine.recentSteps.record (at, token, note);
-    }
+    void remember (std::int64_t at, std::uint32_t token, int note) { engine.recentSteps.record (at, token, note); }
 
     CandidateSpan shape (float repeat, const Model& model)
     {
         set (ParameterIds::repeat, repeat);
-        return processor.engine.applyRepeat ({ list, 3 }, step, model, reference);
+        return engine.applyRepeat ({ list, 3 }, step, model, reference);
     }
 };
 
@@ -385,7 +383,7 @@ TEST_F (RepeatTest, TheRepeatTokenComesFromTwoBarsOrOneBarBack)
     };
     for (const auto& c : cases)
     {
-        processor.engine.recentSteps.reset();
+        engine.recentSteps.reset();
         if (c.twoBars.step >= 0)
             remember (c.twoBars.step, c.twoBars.token, c.twoBars.note);
         if (c.oneBar.step >= 0)
@@ -404,10 +402,10 @@ TEST_F (RepeatTest, TheRepeatTokenComesFromTwoBarsOrOneBarBack)
         }
     }
 
-    processor.engine.recentSteps.reset();
+    engine.recentSteps.reset();
     set (ParameterIds::repeat, 1.0f);
     remember (4, 0x10c, 60);
-    EXPECT_EQ (processor.engine.applyRepeat ({ list, 3 }, 20, *melodyOverBass, reference).entries[0].token, 0x10cu)
+    EXPECT_EQ (engine.applyRepeat ({ list, 3 }, 20, *melodyOverBass, reference).entries[0].token, 0x10cu)
         << "before two bars have passed, one bar back";
 }
 
@@ -420,14 +418,14 @@ TEST_F (RepeatTest, AFullListGivesUpItsLightestEntry)
     remember (step - 32, 0x50f, 64);
     set (ParameterIds::repeat, 1.0f);
 
-    const auto list63 = entriesOf (processor.engine.applyRepeat ({ full, 63 }, step, *melodyOverBass, reference));
+    const auto list63 = entriesOf (engine.applyRepeat ({ full, 63 }, step, *melodyOverBass, reference));
     ASSERT_EQ (list63.size(), 63u);
     EXPECT_EQ (list63.front().token, 0x510u);
     EXPECT_NEAR (list63.front().weight, 0.8f, 1.0e-6f);
     for (const auto& e : list63)
         EXPECT_NE (e.token, 0x10au) << "the lightest entry made room";
 
-    const auto list62 = entriesOf (processor.engine.applyRepeat ({ full, 62 }, step, *melodyOverBass, reference));
+    const auto list62 = entriesOf (engine.applyRepeat ({ full, 62 }, step, *melodyOverBass, reference));
     ASSERT_EQ (list62.size(), 63u) << "a shorter list grows by the repeat token";
     EXPECT_EQ (list62.front().token, 0x510u);
     EXPECT_EQ (list62.back().token, 0x10au);
@@ -454,12 +452,12 @@ TEST_F (CandidateLookupTest, AFullLookupWithShapingAndSamplingAllocatesNothing)
 
     DrumKit kit;
     ASSERT_TRUE (loadDrumKitFromData (test::toBlock (modelwriter::writeKit (root, 0)), kit));
-    processor.engine.histories.selectKit (0, &kit);
-    processor.engine.histories.replaceModelHistory (std::vector<std::uint32_t> (history.begin(), history.end()));
-    processor.engine.histories.replaceKitHistory (std::vector<std::uint32_t> (history.begin(), history.end()));
-    processor.engine.barSignature.closeStep (3, true, 1, -1);
-    processor.engine.barSignature.turnBarOver (true);
-    processor.engine.recentSteps.record (64, 0x30f, 62);
+    engine.histories.selectKit (0, &kit);
+    engine.histories.replaceModelHistory (std::vector<std::uint32_t> (history.begin(), history.end()));
+    engine.histories.replaceKitHistory (std::vector<std::uint32_t> (history.begin(), history.end()));
+    engine.barSignature.closeStep (3, true, 1, -1);
+    engine.barSignature.turnBarOver (true);
+    engine.recentSteps.record (64, 0x30f, 62);
     set (ParameterIds::continuity, 0.5f);
     set (ParameterIds::lock, 1.0f);
     set (ParameterIds::repeat, 1.0f);
@@ -471,11 +469,9 @@ TEST_F (CandidateLookupTest, AFullLookupWithShapingAndSamplingAllocatesNothing)
     bool sampled = false;
     {
         test::ScopedAllocationCount allocations;
-        modelList = processor.engine.applyRepeat (processor.engine.getModelCandidates (*model, 3, -1, -1), 96, *model,
-                                                  60);
-        kitList = processor.engine.applyLock (processor.engine.getKitCandidates (3), 3, drumsVoice);
-        auto accept = [this, &model] (std::uint32_t t)
-        { return processor.engine.acceptCandidate (model.get(), false, t); };
+        modelList = engine.applyRepeat (engine.getModelCandidates (*model, 3, -1, -1), 96, *model, 60);
+        kitList = engine.applyLock (engine.getKitCandidates (3), 3, drumsVoice);
+        auto accept = [this, &model] (std::uint32_t t) { return engine.acceptCandidate (model.get(), false, t); };
         sampled = sampleTopP (modelList, accept, 1.0, 0.9, random, chosen);
         sampled = sampleGumbel (
                       modelList, accept, 0.5, 0.9, 12345u, [] (std::uint32_t t) { return t; }, chosen)
@@ -486,7 +482,7 @@ TEST_F (CandidateLookupTest, AFullLookupWithShapingAndSamplingAllocatesNothing)
     EXPECT_EQ (modelList.count, 63);
     EXPECT_EQ (modelList.entries[0].token, 0x30eu) << "the repeated note leads";
     EXPECT_EQ (kitList.count, 63);
-    EXPECT_EQ (processor.engine.candidates.lastModelMatches().size(), 16u);
+    EXPECT_EQ (engine.candidates.lastModelMatches().size(), 16u);
 }
 
 //==============================================================================

@@ -8,6 +8,7 @@
 #include "processor/emission/VelocityLaneTable.h"
 
 #include "support/ModelFixtures.h"
+#include "support/EngineInspector.h"
 
 #include <gtest/gtest.h>
 
@@ -369,9 +370,10 @@ ModelInfo catalogEntry (const juce::String& fileName, int inputVoice, int output
 TEST (ContractTables, DensityRanksHoldEveryRowOfTheTable)
 {
     OlvantoAudioProcessor processor;
+    EngineInspector engine { processor.engine };
     for (int row = 0; row < 14; ++row)
         for (int step = 0; step < 16; ++step)
-            EXPECT_EQ (processor.engine.densityRanks[row][step], expectedDensityRanks[row][step])
+            EXPECT_EQ (engine.densityRanks[row][step], expectedDensityRanks[row][step])
                 << "row " << row << " step " << step;
 }
 
@@ -538,20 +540,22 @@ TEST (ContractTables, ControlChangeMapBindsEveryListedNumberAndNoOther)
 TEST (ContractTables, InputDrumClassOfEveryNoteNumber)
 {
     OlvantoAudioProcessor processor (std::vector<ModelInfo> {});
+    EngineInspector engine { processor.engine };
     for (int note = 0; note < 128; ++note)
-        EXPECT_EQ (processor.engine.drumClassForNote (note), expectedDrumClass (note)) << "note " << note;
+        EXPECT_EQ (engine.drumClassForNote (note), expectedDrumClass (note)) << "note " << note;
 }
 
 TEST (ContractTables, MetricWeightOfANoteOnAtEveryStepOfTheBar)
 {
     OlvantoAudioProcessor processor (std::vector<ModelInfo> {});
+    EngineInspector engine { processor.engine };
     for (int s = 0; s < 16; ++s)
     {
-        processor.engine.input.reset();
-        processor.engine.input.addToNextStep ({ true, 62, 100 });
-        processor.engine.input.beginStep();
-        processor.engine.encodeStepInput (s, false);
-        EXPECT_DOUBLE_EQ (processor.engine.input.getPitchClassWeights()[2], expectedMetricWeights[s]) << "step " << s;
+        engine.input.reset();
+        engine.input.addToNextStep ({ true, 62, 100 });
+        engine.input.beginStep();
+        engine.encodeStepInput (s, false);
+        EXPECT_DOUBLE_EQ (engine.input.getPitchClassWeights()[2], expectedMetricWeights[s]) << "step " << s;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "processor/emission/VelocityLaneTable.h"
 
 #include "support/MidiEvents.h"
+#include "support/EngineInspector.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,7 @@ class DrumEmissionTest : public ::testing::Test
 {
 protected:
     OlvantoAudioProcessor processor;
+    EngineInspector engine { processor.engine };
     juce::MidiBuffer midiOut;
 
     void set (const juce::String& id, float plain) { processor.setParameterPlainValue (id, plain); }
@@ -51,8 +53,7 @@ protected:
                const int* laneVelocities = nullptr, const Position& position = at (0))
     {
         const StepTiming timing { sampleOffset, step, (int) (step % 16) };
-        processor.engine.emitDrumHits (hitMask, forcedMask, defaultVelocity, position, midiOut, timing, 48000.0,
-                                       laneVelocities);
+        engine.emitDrumHits (hitMask, forcedMask, defaultVelocity, position, midiOut, timing, 48000.0, laneVelocities);
     }
 
     /** The note-ons in the output, read from the raw bytes so that velocity 0 stays a note-on. */
@@ -74,7 +75,7 @@ protected:
     int survivingLanes (int stepInBar)
     {
         midiOut.clear();
-        processor.engine.clearQueue();
+        engine.clearQueue();
         processor.generatedNotes.clear();
         emit (allLanes, 0, 100, stepInBar);
         int lanes = 0;
@@ -89,18 +90,18 @@ protected:
 TEST (DensityRanks, EveryRowIsAnOrderOfTheSixteenSteps)
 {
     OlvantoAudioProcessor processor;
+    EngineInspector engine { processor.engine };
     for (int row = 0; row < numDensityRows; ++row)
     {
         std::array<int, 16> ranks {};
-        std::copy (std::begin (processor.engine.densityRanks[row]), std::end (processor.engine.densityRanks[row]),
-                   ranks.begin());
+        std::copy (std::begin (engine.densityRanks[row]), std::end (engine.densityRanks[row]), ranks.begin());
         std::sort (ranks.begin(), ranks.end());
         for (int i = 0; i < 16; ++i)
             EXPECT_EQ (ranks[(size_t) i], i) << "row " << row;
     }
     // The melodic rows keep the downbeat longest.
     for (int row : { bassDensityRow, melodyDensityRow, fxDensityRow })
-        EXPECT_EQ (processor.engine.densityRanks[row][0], 0) << row;
+        EXPECT_EQ (engine.densityRanks[row][0], 0) << row;
 }
 
 TEST_F (DrumEmissionTest, DensityThinsEachLaneInItsOwnOrderOfSteps)
@@ -185,7 +186,7 @@ TEST_F (DrumEmissionTest, HitsGoOutOnChannelTenAtTheStepOffsetAndEndAThirtySecon
     for (const juce::int64 blockStart : { juce::int64 { 0 }, juce::int64 { 96000 } })
     {
         midiOut.clear();
-        processor.engine.clearQueue();
+        engine.clearQueue();
         emit (bd | ch, 0, 100, 16, 123, nullptr, at (blockStart));
 
         const auto sent = hits();
@@ -195,8 +196,8 @@ TEST_F (DrumEmissionTest, HitsGoOutOnChannelTenAtTheStepOffsetAndEndAThirtySecon
             EXPECT_EQ (hit.sample, 123);
             EXPECT_EQ (hit.channel, 10);
         }
-        ASSERT_EQ (processor.engine.getNumQueuedEvents(), 2) << blockStart;
-        for (const auto* holder : processor.engine.getQueuedEvents())
+        ASSERT_EQ (engine.getNumQueuedEvents(), 2) << blockStart;
+        for (const auto* holder : engine.getQueuedEvents())
         {
             EXPECT_TRUE (holder->message.isNoteOff());
             EXPECT_EQ (holder->message.getChannel(), 10);
@@ -236,7 +237,7 @@ TEST_F (DrumEmissionTest, NoHitsSendAndRecordNothing)
     const int versionBefore = processor.generatedNotes.version.load();
     emit (0, 0, 100, 0);
     EXPECT_TRUE (midiOut.isEmpty());
-    EXPECT_EQ (processor.engine.getNumQueuedEvents(), 0);
+    EXPECT_EQ (engine.getNumQueuedEvents(), 0);
     EXPECT_EQ (processor.generatedNotes.version.load(), versionBefore);
 }
 
@@ -288,13 +289,13 @@ TEST_F (DrumEmissionTest, DrawnVelocitiesAreTheLevelsInTheRowsProportions)
     set (ParameterIds::velocitylo, 10.0f);
     set (ParameterIds::velocitymid, 20.0f);
     set (ParameterIds::velocityhi, 30.0f);
-    processor.engine.groove.velocities().setSeed (1234);
+    engine.groove.velocities().setSeed (1234);
 
     // Row of a drum hit on the downbeat: 0.0296 / 0.5615 / 0.4088.
     constexpr int draws = 20000;
     std::map<int, int> counts;
     for (int i = 0; i < draws; ++i)
-        ++counts[processor.engine.drawVelocity (0, 1)];
+        ++counts[engine.drawVelocity (0, 1)];
     EXPECT_EQ (counts.size(), 3u);
     EXPECT_NEAR (counts[10] / (double) draws, 0.0296, 0.006);
     EXPECT_NEAR (counts[20] / (double) draws, 0.5615, 0.015);
@@ -312,6 +313,6 @@ TEST_F (DrumEmissionTest, DrawnVelocitiesAreTheLevelsInTheRowsProportions)
                                velocityLaneTable[velocityLaneRow (c.step, c.length)][2] }),
                    1.0f);
         for (int i = 0; i < 50; ++i)
-            EXPECT_EQ (processor.engine.drawVelocity (c.step, c.length), c.velocity) << c.step << "/" << c.length;
+            EXPECT_EQ (engine.drawVelocity (c.step, c.length), c.velocity) << c.step << "/" << c.length;
     }
 }

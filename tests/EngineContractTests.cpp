@@ -12,6 +12,7 @@
 #include "support/BlockDriver.h"
 #include "support/ModelFixtures.h"
 #include "support/ModelTestTries.h"
+#include "support/EngineInspector.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,7 @@ class EngineContract : public ::testing::Test
 {
 protected:
     OlvantoAudioProcessor processor { std::vector<ModelInfo> {} };
+    EngineInspector engine { processor.engine };
     juce::MidiBuffer midi;
     const Engine::Position position {};
 
@@ -74,21 +76,21 @@ protected:
     void step (std::int64_t absoluteStep, std::vector<StepInput::Event> events = {}, const Model* model = nullptr)
     {
         for (const auto& e : events)
-            processor.engine.input.addToNextStep (e);
+            engine.input.addToNextStep (e);
         const StepTiming timing { 0, absoluteStep, (int) (((absoluteStep % 16) + 16) % 16) };
-        processor.engine.processStep (model, position, midi, timing, 48000.0);
+        engine.processStep (model, position, midi, timing, 48000.0);
     }
 
     void generate (std::int64_t absoluteStep)
     {
         const StepTiming timing { 0, absoluteStep, (int) (((absoluteStep % 16) + 16) % 16) };
-        processor.engine.generateStep (processor.currentModel.get(), position, midi, timing, 48000.0);
+        engine.generateStep (processor.currentModel.get(), position, midi, timing, 48000.0);
     }
 
     void seedGroove (std::int64_t seed)
     {
         processor.grooveSeed = seed;
-        processor.engine.deriveRandomStreams();
+        engine.deriveRandomStreams();
     }
 };
 
@@ -108,37 +110,37 @@ TEST_F (EngineContract, GrooveSeedDerivesTheEightNoiseSeedsAndTheSamplerStream)
                                         0x3c8da010baa460c7ull, 0xfa57ec596d85d69eull, 0xf8af99420870c334ull,
                                         0xa252c17f9d001ed5ull, 0x71f192dd0ee72509ull };
     for (int k = 0; k < 8; ++k)
-        EXPECT_EQ (processor.engine.groove.stepNoiseSeed (k), expected[k]) << k;
-    EXPECT_EQ (processor.engine.groove.sampler().getSeed(), (juce::int64) 0xe9188752ba7a839full);
+        EXPECT_EQ (engine.groove.stepNoiseSeed (k), expected[k]) << k;
+    EXPECT_EQ (engine.groove.sampler().getSeed(), (juce::int64) 0xe9188752ba7a839full);
 
     // A playback start derives the same streams again from the unchanged seed.
-    processor.engine.groove.rerollStepNoise (3, 1.0f);
-    ASSERT_NE (processor.engine.groove.stepNoiseSeed (3), expected[3]);
-    processor.engine.groove.sampler().setSeed (7);
-    processor.engine.resetForPlaybackStart();
-    EXPECT_EQ (processor.engine.groove.stepNoiseSeed (3), expected[3]);
-    EXPECT_EQ (processor.engine.groove.sampler().getSeed(), (juce::int64) 0xe9188752ba7a839full);
+    engine.groove.rerollStepNoise (3, 1.0f);
+    ASSERT_NE (engine.groove.stepNoiseSeed (3), expected[3]);
+    engine.groove.sampler().setSeed (7);
+    engine.resetForPlaybackStart();
+    EXPECT_EQ (engine.groove.stepNoiseSeed (3), expected[3]);
+    EXPECT_EQ (engine.groove.sampler().getSeed(), (juce::int64) 0xe9188752ba7a839full);
 }
 
 TEST_F (EngineContract, BarHashTakesInEveryClosedStepAndRestartsAtTheBarLine)
 {
     // Drum input: bd (code 1) then sd (code 2) then a silent step; hash codes 0x101, 0x102, 0.
     step (0, { noteOn (36) });
-    EXPECT_EQ (processor.engine.barSignature.hash(), barHashBasis);
+    EXPECT_EQ (engine.barSignature.hash(), barHashBasis);
     step (1, { noteOn (38) });
-    EXPECT_EQ (processor.engine.barSignature.hash(), 0xaf62bf4c86000845ull);
+    EXPECT_EQ (engine.barSignature.hash(), 0xaf62bf4c86000845ull);
     step (2);
-    EXPECT_EQ (processor.engine.barSignature.hash(), 0x04d45507b20fc1f2ull);
+    EXPECT_EQ (engine.barSignature.hash(), 0x04d45507b20fc1f2ull);
     step (3);
-    EXPECT_EQ (processor.engine.barSignature.hash(), 0x448e6f1390c68fe9ull);
+    EXPECT_EQ (engine.barSignature.hash(), 0x448e6f1390c68fe9ull);
 
     // The step that closes the bar is taken in before the bar line resets the hash.
     for (std::int64_t s = 4; s < 15; ++s)
         step (s);
     step (15, { noteOn (38) });
     step (16);
-    EXPECT_EQ (processor.engine.barSignature.hash(), barHashBasis);
-    EXPECT_EQ (processor.engine.barSignature.lastBarCode(), 0x102);
+    EXPECT_EQ (engine.barSignature.hash(), barHashBasis);
+    EXPECT_EQ (engine.barSignature.lastBarCode(), 0x102);
 
     // With the bar boundary off the new bar begins with the last code of the bar before.
     set ("barboundary", 0.0f);
@@ -146,7 +148,7 @@ TEST_F (EngineContract, BarHashTakesInEveryClosedStepAndRestartsAtTheBarLine)
         step (s);
     step (31, { noteOn (38) });
     step (32);
-    EXPECT_EQ (processor.engine.barSignature.hash(), 0xaf62be4c86000692ull);
+    EXPECT_EQ (engine.barSignature.hash(), 0xaf62be4c86000692ull);
 }
 
 TEST_F (EngineContract, MelodicInputHashesThePitchClassOfTheFirstNote)
@@ -154,9 +156,9 @@ TEST_F (EngineContract, MelodicInputHashesThePitchClassOfTheFirstNote)
     auto model = test::startOnlyModel (melodyVoice, bassVoice);
     step (0, { noteOn (74) }, model.get());
     step (1, {}, model.get());
-    EXPECT_EQ (processor.engine.barSignature.lastBarCode(), (74 % 12) + 2);
-    EXPECT_EQ (processor.engine.barSignature.current (0), 74 + 2);
-    EXPECT_EQ (processor.engine.barSignature.hash(), 0xaf63b84c8601af60ull);
+    EXPECT_EQ (engine.barSignature.lastBarCode(), (74 % 12) + 2);
+    EXPECT_EQ (engine.barSignature.current (0), 74 + 2);
+    EXPECT_EQ (engine.barSignature.hash(), 0xaf63b84c8601af60ull);
 }
 
 TEST (GumbelNoise, MatchesSplitMix64WorkedOutByHand)
@@ -179,15 +181,15 @@ TEST_F (EngineContract, SeededChoiceHashesTheBarAndTheStepSeed)
     set ("variation", 0.0001f); // seeded choice, and a re-roll chance of 1e-12
     seedGroove (42);
 
-    processor.engine.barSignature.reset();
-    ASSERT_EQ (processor.engine.barSignature.hash(), barHashBasis);
+    engine.barSignature.reset();
+    ASSERT_EQ (engine.barSignature.hash(), barHashBasis);
     generate (0);
-    EXPECT_EQ (processor.engine.keepBars.barStep (0).token, 0x101u);
+    EXPECT_EQ (engine.keepBars.barStep (0).token, 0x101u);
 
-    processor.engine.barSignature.closeStep (0, true, 1, -1); // a bd at step 0
-    ASSERT_EQ (processor.engine.barSignature.hash(), 0xaf62bf4c86000845ull);
+    engine.barSignature.closeStep (0, true, 1, -1); // a bd at step 0
+    ASSERT_EQ (engine.barSignature.hash(), 0xaf62bf4c86000845ull);
     generate (1);
-    EXPECT_EQ (processor.engine.keepBars.barStep (1).token, 0x101u);
+    EXPECT_EQ (engine.keepBars.barStep (1).token, 0x101u);
 }
 
 TEST_F (EngineContract, VariationZeroHashesPitchedTokensByTheirDegreeFromTheInput)
@@ -204,17 +206,17 @@ TEST_F (EngineContract, VariationZeroHashesPitchedTokensByTheirDegreeFromTheInpu
     // Hashed by degree (60, 62, 64, 65 with no input note) the noise picks 60; hashed by the raw tokens
     // it would pick 0x111.
     generate (0);
-    EXPECT_EQ (processor.engine.keepBars.barStep (0).token, 0x10Cu);
+    EXPECT_EQ (engine.keepBars.barStep (0).token, 0x10Cu);
 
     // Measured from the last input note 64 (degrees -4, -2, 0, 1) the noise picks 64.
-    processor.engine.resetForPlaybackStart();
-    processor.engine.input.addToNextStep ({ true, 64, 100 });
-    processor.engine.input.addToNextStep ({ false, 64, 0 });
-    processor.engine.input.beginStep();
-    processor.engine.input.encodeMelodicStep (0);
-    processor.engine.input.beginStep(); // the generated step itself hears nothing
+    engine.resetForPlaybackStart();
+    engine.input.addToNextStep ({ true, 64, 100 });
+    engine.input.addToNextStep ({ false, 64, 0 });
+    engine.input.beginStep();
+    engine.input.encodeMelodicStep (0);
+    engine.input.beginStep(); // the generated step itself hears nothing
     generate (0);
-    EXPECT_EQ (processor.engine.keepBars.barStep (0).token, 0x110u);
+    EXPECT_EQ (engine.keepBars.barStep (0).token, 0x110u);
 }
 
 TEST_F (EngineContract, NoiseSeedOfAStepPositionIsRerolledWithProbabilityVariationCubed)
@@ -228,10 +230,10 @@ TEST_F (EngineContract, NoiseSeedOfAStepPositionIsRerolledWithProbabilityVariati
         int count = 0;
         for (int i = 0; i < trials; ++i)
         {
-            const auto before = processor.engine.groove.stepNoiseSeed (0);
+            const auto before = engine.groove.stepNoiseSeed (0);
             generate (16 * i);
-            processor.engine.melodicVoice.holdUntil (0);
-            count += processor.engine.groove.stepNoiseSeed (0) != before ? 1 : 0;
+            engine.melodicVoice.holdUntil (0);
+            count += engine.groove.stepNoiseSeed (0) != before ? 1 : 0;
         }
         return (double) count / trials;
     };
@@ -248,17 +250,17 @@ TEST_F (EngineContract, ScaleScoresAndDetectionNeverFindChromatic)
     weights[0] = 4;
     weights[4] = 3;
     weights[7] = 2;
-    EXPECT_DOUBLE_EQ (processor.engine.scoreScale (weights, 0, cMajor), 8.4);
+    EXPECT_DOUBLE_EQ (engine.scoreScale (weights, 0, cMajor), 8.4);
     // Chromatic: 9 - 0 - 0.05 * 9 * 9 + 1.2 = 6.15.
-    EXPECT_DOUBLE_EQ (processor.engine.scoreScale (weights, 0, 4095), 6.15);
+    EXPECT_DOUBLE_EQ (engine.scoreScale (weights, 0, 4095), 6.15);
     // D major (E and G in, C out, five tones unheard, D silent): 5 - 2 * 4 - 0.05 * 9 * 5 + 0 = -5.25.
-    EXPECT_NEAR (processor.engine.scoreScale (weights, 2, rotateMask (cMajor, 2)), -5.25, 1e-12);
+    EXPECT_NEAR (engine.scoreScale (weights, 2, rotateMask (cMajor, 2)), -5.25, 1e-12);
 
     // Every pitch class equally heard: chromatic would score best, yet the finding is a seven-tone scale.
     double even[12];
     std::fill (std::begin (even), std::end (even), 1.0);
     int root = -1, mask = -1;
-    ASSERT_TRUE (processor.engine.detectScale (even, 0, 4095, root, mask));
+    ASSERT_TRUE (engine.detectScale (even, 0, 4095, root, mask));
     EXPECT_EQ (countScaleTones (mask), 7);
 }
 
@@ -267,34 +269,34 @@ TEST_F (EngineContract, OutputCentreMovesTheReferenceWhenItOutweighsTheRootByAQu
     // C major; over the last two bars G weighs 4 + 3 (steps 16 and 24) and C 2.5 + 2.5 (steps 20 and 28):
     // 7 is above 1.25 x 5, so the reference moves three scale steps up from G to C.
     processor.setScale (0, cMajor);
-    processor.engine.recentSteps.reset();
-    processor.engine.recentSteps.record (16, 0x100, 67);
-    processor.engine.recentSteps.record (24, 0x100, 67);
-    processor.engine.recentSteps.record (20, 0x100, 60);
-    processor.engine.recentSteps.record (28, 0x100, 60);
-    processor.engine.melodicVoice.setReferenceNote (67);
-    processor.engine.redetectRootFromOutput (40);
-    EXPECT_EQ (processor.engine.melodicVoice.getReferenceNote(), 72);
+    engine.recentSteps.reset();
+    engine.recentSteps.record (16, 0x100, 67);
+    engine.recentSteps.record (24, 0x100, 67);
+    engine.recentSteps.record (20, 0x100, 60);
+    engine.recentSteps.record (28, 0x100, 60);
+    engine.melodicVoice.setReferenceNote (67);
+    engine.redetectRootFromOutput (40);
+    EXPECT_EQ (engine.melodicVoice.getReferenceNote(), 72);
 
     // A C at step 28 held four steps weighs 2.5 + 1.5 more: 7 against 6.5 x 1.25 keeps the reference.
-    processor.engine.recentSteps.record (16, 0x100, 67);
-    processor.engine.recentSteps.record (24, 0x100, 67);
-    processor.engine.recentSteps.record (20, 0x100, 60);
-    processor.engine.recentSteps.record (28, 0x400, 60);
-    processor.engine.melodicVoice.setReferenceNote (67);
-    processor.engine.redetectRootFromOutput (40);
-    EXPECT_EQ (processor.engine.melodicVoice.getReferenceNote(), 67);
+    engine.recentSteps.record (16, 0x100, 67);
+    engine.recentSteps.record (24, 0x100, 67);
+    engine.recentSteps.record (20, 0x100, 60);
+    engine.recentSteps.record (28, 0x400, 60);
+    engine.melodicVoice.setReferenceNote (67);
+    engine.redetectRootFromOutput (40);
+    EXPECT_EQ (engine.melodicVoice.getReferenceNote(), 67);
 
     // One G on the downbeat (4) against three one-step Cs on weak steps (3 x 1): G still leads the root
     // by more than a quarter, since a one-step note adds nothing for its length.
-    processor.engine.recentSteps.reset();
-    processor.engine.recentSteps.record (16, 0x100, 67);
-    processor.engine.recentSteps.record (17, 0x100, 60);
-    processor.engine.recentSteps.record (19, 0x100, 60);
-    processor.engine.recentSteps.record (21, 0x100, 60);
-    processor.engine.melodicVoice.setReferenceNote (67);
-    processor.engine.redetectRootFromOutput (40);
-    EXPECT_EQ (processor.engine.melodicVoice.getReferenceNote(), 72);
+    engine.recentSteps.reset();
+    engine.recentSteps.record (16, 0x100, 67);
+    engine.recentSteps.record (17, 0x100, 60);
+    engine.recentSteps.record (19, 0x100, 60);
+    engine.recentSteps.record (21, 0x100, 60);
+    engine.melodicVoice.setReferenceNote (67);
+    engine.redetectRootFromOutput (40);
+    EXPECT_EQ (engine.melodicVoice.getReferenceNote(), 72);
 }
 
 TEST_F (EngineContract, NextBarIsPredictedFromCommonEndingsOfAtMostEightBars)
@@ -337,13 +339,13 @@ TEST_F (EngineContract, ModelChangeRestartsTheHistoryBeforeTheClosedStepIsPushed
     step (0, { noteOn (36) }, model.get());
     step (1, {}, model.get());
     // Start token, then the model token of step 0: position class 0, code 1.
-    EXPECT_EQ (processor.engine.histories.modelHistory(), (std::vector<std::uint32_t> { start, 0x01 }));
+    EXPECT_EQ (engine.histories.modelHistory(), (std::vector<std::uint32_t> { start, 0x01 }));
 
     // A swap later restarts the history without the start token, before step 1 (class 1, code 2) goes in.
     step (2, { noteOn (38) }, model.get());
     ++processor.modelGeneration;
     step (3, {}, model.get());
-    EXPECT_EQ (processor.engine.histories.modelHistory(), (std::vector<std::uint32_t> { (2u << 6) | 0x02 }));
+    EXPECT_EQ (engine.histories.modelHistory(), (std::vector<std::uint32_t> { (2u << 6) | 0x02 }));
 }
 
 TEST_F (EngineContract, KitChangeEmptiesTheKitHistoryBeforeItIsRestarted)
@@ -351,10 +353,10 @@ TEST_F (EngineContract, KitChangeEmptiesTheKitHistoryBeforeItIsRestarted)
     auto model = test::startOnlyModel (drumsVoice, drumsVoice);
     for (std::int64_t s = 0; s < 5; ++s)
         step (s, {}, model.get());
-    ASSERT_EQ (processor.engine.histories.kitHistory().size(), 5u);
+    ASSERT_EQ (engine.histories.kitHistory().size(), 5u);
     set ("drumkit", 2.0f);
     step (5, {}, model.get());
-    EXPECT_EQ (processor.engine.histories.kitHistory(), (std::vector<std::uint32_t> { start }));
+    EXPECT_EQ (engine.histories.kitHistory(), (std::vector<std::uint32_t> { start }));
 }
 
 TEST_F (EngineContract, ScaleDetectionAtTheBarLineSeesTheWeightsBeforeTheyDecay)
@@ -362,12 +364,12 @@ TEST_F (EngineContract, ScaleDetectionAtTheBarLineSeesTheWeightsBeforeTheyDecay)
     // C, E and G weigh 9 in all: enough for a finding; after the decay (6.75) it would be too little.
     auto model = test::startOnlyModel (melodyVoice, bassVoice);
     set ("scalemode", (float) ScaleMode::autoDetect);
-    processor.engine.input.addPitchClassEvidence (0, 4);
-    processor.engine.input.addPitchClassEvidence (4, 3);
-    processor.engine.input.addPitchClassEvidence (7, 2);
+    engine.input.addPitchClassEvidence (0, 4);
+    engine.input.addPitchClassEvidence (4, 3);
+    engine.input.addPitchClassEvidence (7, 2);
     step (0, {}, model.get());
     EXPECT_NE (processor.currentScaleMask.load(), 4095);
-    EXPECT_DOUBLE_EQ (processor.engine.input.getPitchClassWeights()[0], 3.0);
+    EXPECT_DOUBLE_EQ (engine.input.getPitchClassWeights()[0], 3.0);
 }
 
 //==============================================================================
@@ -378,17 +380,17 @@ TEST_F (EngineContract, KeptBarIsReplayedEvenWhileANoteIsHeld)
     useModel (everyStepModel ({ { 1.0f, 0x40C } }, drumsVoice, melodyVoice));
     set ("keepbars", 1.0f);
     // A whole bar kept whose step 0 holds a two-step note.
-    auto& kept = processor.engine.keepBars.barStep (0);
+    auto& kept = engine.keepBars.barStep (0);
     kept.hasContent = true;
     kept.content.holdLength = 2;
     kept.content.noteCount = 1;
     kept.content.notes[0] = { 67, 2, 90, 0 };
     for (int s = 0; s < 16; ++s)
-        processor.engine.keepBars.markStepRecorded (s);
-    processor.engine.keepBars.storeFinishedBar (true, processor.engine.barSignature);
-    ASSERT_EQ (processor.engine.keepBars.slot (0).id, 1u);
+        engine.keepBars.markStepRecorded (s);
+    engine.keepBars.storeFinishedBar (true, engine.barSignature);
+    ASSERT_EQ (engine.keepBars.slot (0).id, 1u);
 
-    processor.engine.melodicVoice.holdUntil (3); // a note chosen earlier still sounds
+    engine.melodicVoice.holdUntil (3); // a note chosen earlier still sounds
     generate (0);
 
     bool replayed = false;
@@ -402,11 +404,11 @@ TEST_F (EngineContract, StepWithoutCandidatesDrawsNothingFromTheSamplerStream)
     useModel (test::startOnlyModel (drumsVoice, drumsVoice)); // no position fallback: nothing at step 0
     set ("variation", 0.5f);
     seedGroove (42);
-    const auto before = processor.engine.groove.sampler().getSeed();
+    const auto before = engine.groove.sampler().getSeed();
     generate (0);
-    EXPECT_EQ (processor.engine.groove.sampler().getSeed(), before);
-    EXPECT_TRUE (processor.engine.keepBars.barStep (0).hasContent);
-    EXPECT_FALSE (processor.engine.keepBars.barStep (0).hasToken);
+    EXPECT_EQ (engine.groove.sampler().getSeed(), before);
+    EXPECT_TRUE (engine.keepBars.barStep (0).hasContent);
+    EXPECT_FALSE (engine.keepBars.barStep (0).hasToken);
 }
 
 //==============================================================================
@@ -418,10 +420,10 @@ TEST_F (EngineContract, PrepareToPlayForgetsThePlayingStateAndTheQueue)
     driver.setPlaying (true);
     driver.process (512);
     ASSERT_TRUE (processor.wasPlayingLastBlock());
-    processor.engine.queueEvent (juce::MidiMessage::noteOff (1, 60), 9000.0);
+    engine.queueEvent (juce::MidiMessage::noteOff (1, 60), 9000.0);
     processor.prepareToPlay (48000.0, 512);
     EXPECT_FALSE (processor.wasPlayingLastBlock());
-    EXPECT_EQ (processor.engine.getNumQueuedEvents(), 0);
+    EXPECT_EQ (engine.getNumQueuedEvents(), 0);
 }
 
 TEST_F (EngineContract, LeadNoteOnTheSeventhOfTheChordChoosesANewRoot)
@@ -430,7 +432,7 @@ TEST_F (EngineContract, LeadNoteOnTheSeventhOfTheChordChoosesANewRoot)
     processor.setScale (0, cMajor);
     set ("maxpoly", 3.0f);
     set ("chordhold", 0.0f);
-    processor.engine.countBarLine(); // bar 0
+    engine.countBarLine(); // bar 0
     const StepTiming timing { 0, 0, 0 };
 
     const auto chordRootFor = [&] (int leadNote)
@@ -439,8 +441,8 @@ TEST_F (EngineContract, LeadNoteOnTheSeventhOfTheChordChoosesANewRoot)
         content.holdLength = 1;
         content.noteCount = 1;
         content.notes[0] = { leadNote, 1, 100, 0 };
-        processor.engine.buildChord (content, *model, midi, timing);
-        return processor.engine.melodicVoice.getChordRootDegree();
+        engine.buildChord (content, *model, midi, timing);
+        return engine.melodicVoice.getChordRootDegree();
     };
 
     // C alone (row upper 0, lower absent): root 0 scores 0.5193.

@@ -12,6 +12,7 @@
 
 #include "support/BlockDriver.h"
 #include "support/ModelFixtures.h"
+#include "support/EngineInspector.h"
 
 #include <gtest/gtest.h>
 
@@ -171,6 +172,7 @@ std::ostream& operator<< (std::ostream& os, const GoldenCase& c)
 std::string render (const GoldenCase& c)
 {
     OlvantoAudioProcessor processor (std::vector<ModelInfo> {});
+    EngineInspector engine { processor.engine };
     for (auto& kit : processor.drumKits)
         kit = DrumKit();
 
@@ -224,7 +226,7 @@ std::string render (const GoldenCase& c)
         if (step != lastStep && step >= 0)
         {
             lastStep = step;
-            const auto& record = processor.engine.keepBars.barStep (step % 16);
+            const auto& record = engine.keepBars.barStep (step % 16);
             if (record.hasToken)
                 text << "step " << step << " token 0x" << std::hex << record.token << std::dec << "\n";
             else if (record.hasContent)

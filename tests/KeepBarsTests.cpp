@@ -4,6 +4,7 @@
 #include "support/BlockDriver.h"
 #include "support/ModelFixtures.h"
 #include "support/ModelTestTries.h"
+#include "support/EngineInspector.h"
 
 #include <gtest/gtest.h>
 
@@ -72,14 +73,15 @@ class KeepBarsTest : public ::testing::Test
 {
 protected:
     OlvantoAudioProcessor processor;
-    KeepBarsMemory& memory = processor.engine.keepBars;
-    BarSignature& signature = processor.engine.barSignature;
+    EngineInspector engine { processor.engine };
+    KeepBarsMemory& memory = engine.keepBars;
+    BarSignature& signature = engine.barSignature;
     bool keepBarsOn = true;
     juce::MidiBuffer midiOut;
 
     void SetUp() override
     {
-        processor.engine.resetForPlaybackStart();
+        engine.resetForPlaybackStart();
         memory = KeepBarsMemory {}; // without the playback-start separator the histories read plainly
         set (ParameterIds::keepbars, 1.0f);
     }
@@ -236,7 +238,7 @@ TEST_F (KeepBarsTest, TheBarLineFilesTheBarByTheKeepBarsParameter)
     const auto runStep = [&] (juce::int64 step)
     {
         const StepTiming timing { 0, step, (int) (step % 16) };
-        processor.engine.processStep (model.get(), {}, midiOut, timing, 48000.0);
+        engine.processStep (model.get(), {}, midiOut, timing, 48000.0);
     };
     runStep (0); // takes the model and the kit over
     for (const bool on : { false, true })
@@ -427,7 +429,7 @@ TEST_F (KeepBarsTest, AReplayedBarLeavesItsSlotAsItWasAndMovesItsUse)
         const auto* step = memory.findStoredStep (s, signature);
         ASSERT_NE (step, nullptr);
         const StepTiming timing { 0, 16 + s, s };
-        processor.engine.replayStoredStep (*step, *model, false, 0, {}, midiOut, timing, 48000.0);
+        engine.replayStoredStep (*step, *model, false, 0, {}, midiOut, timing, 48000.0);
         EXPECT_EQ (memory.barStep (s).token, 100u + (std::uint32_t) s);
         EXPECT_EQ (memory.barStep (s).tokenNote, step->tokenNote);
         closeStepAs (signature, s, a[(std::size_t) s]);
@@ -450,32 +452,32 @@ TEST_F (KeepBarsTest, AReplayCarriesOnTheGeneratorState)
     auto melodic = test::startOnlyModel (drumsVoice, melodyVoice);
     auto drums = test::startOnlyModel (drumsVoice, drumsVoice);
     for (int bar = 0; bar <= 7; ++bar)
-        processor.engine.countBarLine();
+        engine.countBarLine();
 
     auto chordStep = stepWithToken (0x40E);
     chordStep.content.hasChord = true;
     chordStep.content.chordRootDegree = 4;
     const StepTiming timing { 0, 37, 5 };
-    processor.engine.replayStoredStep (chordStep, *melodic, false, 0, {}, midiOut, timing, 48000.0);
-    EXPECT_EQ (processor.engine.melodicVoice.getChordRootDegree(), 4);
-    EXPECT_EQ (processor.engine.melodicVoice.getChordRootBar(), 7);
-    const auto& recent = processor.engine.recentSteps.slot (37 % 32);
+    engine.replayStoredStep (chordStep, *melodic, false, 0, {}, midiOut, timing, 48000.0);
+    EXPECT_EQ (engine.melodicVoice.getChordRootDegree(), 4);
+    EXPECT_EQ (engine.melodicVoice.getChordRootBar(), 7);
+    const auto& recent = engine.recentSteps.slot (37 % 32);
     EXPECT_EQ (recent.step, 37);
     EXPECT_EQ (recent.token, 0x40Eu);
     EXPECT_EQ (recent.note, chordStep.tokenNote);
-    EXPECT_EQ (processor.engine.histories.pendingKitToken(), 0u);
+    EXPECT_EQ (engine.histories.pendingKitToken(), 0u);
 
     // Drum output: the kit history goes on with a replayed kit token, never with a model's own.
     const auto kitStep = stepWithToken (0x9);
-    processor.engine.replayStoredStep (kitStep, *drums, false, 1, {}, midiOut, { 0, 38, 6 }, 48000.0);
-    EXPECT_EQ (processor.engine.histories.pendingKitToken(), 0u);
-    EXPECT_EQ (processor.engine.recentSteps.slot (38 % 32).step, -1) << "no pitched ring entry for drums";
-    processor.engine.replayStoredStep (kitStep, *drums, true, 1, {}, midiOut, { 0, 38, 6 }, 48000.0);
-    EXPECT_EQ (processor.engine.histories.pendingKitToken(), 0x9u);
+    engine.replayStoredStep (kitStep, *drums, false, 1, {}, midiOut, { 0, 38, 6 }, 48000.0);
+    EXPECT_EQ (engine.histories.pendingKitToken(), 0u);
+    EXPECT_EQ (engine.recentSteps.slot (38 % 32).step, -1) << "no pitched ring entry for drums";
+    engine.replayStoredStep (kitStep, *drums, true, 1, {}, midiOut, { 0, 38, 6 }, 48000.0);
+    EXPECT_EQ (engine.histories.pendingKitToken(), 0x9u);
 
     // A stored step the generator never reached replaces what the record held.
     memory.barStep (6) = stepWithToken (1);
-    processor.engine.replayStoredStep (GeneratedStep {}, *drums, true, 0, {}, midiOut, { 0, 38, 6 }, 48000.0);
+    engine.replayStoredStep (GeneratedStep {}, *drums, true, 0, {}, midiOut, { 0, 38, 6 }, 48000.0);
     EXPECT_FALSE (memory.barStep (6).hasContent);
     EXPECT_FALSE (memory.barStep (6).hasToken);
 }
@@ -520,7 +522,7 @@ TEST_F (KeepBarsTest, ModelSwapsKitChangesAndNewGroovesEmptyTheMemoryButPlayback
     const auto runStep = [&] (juce::int64 step)
     {
         const StepTiming timing { 0, step, (int) (step % 16) };
-        processor.engine.processStep (model.get(), {}, midiOut, timing, 48000.0);
+        engine.processStep (model.get(), {}, midiOut, timing, 48000.0);
     };
     runStep (0);
     runStep (1);
@@ -533,13 +535,12 @@ TEST_F (KeepBarsTest, ModelSwapsKitChangesAndNewGroovesEmptyTheMemoryButPlayback
         bool empties;
     } cases[] = {
         { "nothing", [] {}, false },
-        { "playback start", [&] { processor.engine.resetForPlaybackStart(); }, false },
+        { "playback start", [&] { engine.resetForPlaybackStart(); }, false },
         { "model swap", [&] { ++processor.modelGeneration; }, true },
-        { "kit change",
-          [&] { set (ParameterIds::drumkit, (float) ((processor.engine.histories.selectedKitIndex() + 1) % 2)); },
+        { "kit change", [&] { set (ParameterIds::drumkit, (float) ((engine.histories.selectedKitIndex() + 1) % 2)); },
           true },
-        { "new groove", [&] { processor.engine.startNewGroove(); }, true },
-        { "new groove at the bar", [&] { processor.engine.histories.requestNewGrooveAtNextBar(); }, true },
+        { "new groove", [&] { engine.startNewGroove(); }, true },
+        { "new groove at the bar", [&] { engine.histories.requestNewGrooveAtNextBar(); }, true },
     };
     juce::int64 step = 2;
     int code = 1;
@@ -653,6 +654,7 @@ class KeepBarsPlaying : public ::testing::Test
 {
 protected:
     OlvantoAudioProcessor processor;
+    EngineInspector engine { processor.engine };
     test::BlockDriver driver { processor, 48000.0, 512 };
     int barsPlayed = 0;
     std::vector<GeneratedStep> records;               ///< by absolute step
@@ -697,7 +699,7 @@ protected:
             if (step != stepBefore)
             {
                 records.resize (std::max (records.size(), (std::size_t) step + 1));
-                records[(std::size_t) step] = processor.engine.keepBars.barStep (step % 16);
+                records[(std::size_t) step] = engine.keepBars.barStep (step % 16);
             }
         }
 
@@ -714,7 +716,7 @@ protected:
     {
         int count = 0;
         for (int i = 0; i < KeepBarsMemory::numSlots; ++i)
-            count += processor.engine.keepBars.slot (i).id != 0 ? 1 : 0;
+            count += engine.keepBars.slot (i).id != 0 ? 1 : 0;
         return count;
     }
 

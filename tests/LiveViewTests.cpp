@@ -3,6 +3,7 @@
 #include "editor/LiveView.h"
 #include "processor/parameters/ParameterText.h"
 #include "tests/support/EditorPage.h"
+#include "tests/support/EngineInspector.h"
 
 #include <gtest/gtest.h>
 
@@ -191,7 +192,8 @@ TEST (LiveView, ScaleChangesAreSentUnlessThePageMadeThem)
     page.runTimerFor (100);
     const auto before = scaleEvents().size();
     const auto channel = juce::roundToInt (processor.parameters.getRawParameterValue ("learnchannel")->load());
-    ASSERT_TRUE (processor.engine.learnScaleFromNote (juce::MidiMessage::noteOn (channel, 67, (juce::uint8) 100)));
+    EngineInspector engine { processor.engine };
+    ASSERT_TRUE (engine.learnScaleFromNote (juce::MidiMessage::noteOn (channel, 67, (juce::uint8) 100)));
     page.runTimerFor (200);
 
     const auto events = scaleEvents();

@@ -6,6 +6,7 @@
 #include "support/AllocationCounter.h"
 #include "support/BlockDriver.h"
 #include "support/MidiEvents.h"
+#include "support/EngineInspector.h"
 
 #include <gtest/gtest.h>
 
@@ -73,10 +74,10 @@ std::vector<int> noteOffsOf (const juce::MidiBuffer& buffer)
 }
 
 /** The channel-1 note-offs still queued, in queue order. */
-std::vector<int> queuedNoteOffs (const OlvantoAudioProcessor& processor)
+std::vector<int> queuedNoteOffs (const EngineInspector& engine)
 {
     std::vector<int> notes;
-    for (const auto* holder : processor.engine.getQueuedEvents())
+    for (const auto* holder : engine.getQueuedEvents())
         if (holder->message.isNoteOff (true) && holder->message.getChannel() == 1)
             notes.push_back (holder->message.getNoteNumber());
     return notes;
@@ -128,13 +129,14 @@ class MelodicEmissionTest : public ::testing::Test
 {
 protected:
     OlvantoAudioProcessor processor;
+    EngineInspector engine { processor.engine };
     Model model;
     juce::MidiBuffer midiOut;
 
     void SetUp() override
     {
-        processor.engine.resetForPlaybackStart();
-        processor.engine.countBarLine(); // bar 0
+        engine.resetForPlaybackStart();
+        engine.countBarLine(); // bar 0
         model.info.inputVoice = melodyVoice;
         model.info.outputVoice = melodyVoice;
         setScale (0, cMajor);
@@ -158,23 +160,22 @@ protected:
     /** The bar of the step, as block processing counts bars from step 0. */
     void enterStep (std::int64_t step)
     {
-        while (processor.engine.getBarCounter() < (int) (step / 16))
-            processor.engine.countBarLine();
-        EXPECT_EQ (processor.engine.getBarCounter(), (int) (step / 16)) << "steps are entered in time order";
-        processor.engine.retireEndedHeldVoices (step, false);
+        while (engine.getBarCounter() < (int) (step / 16))
+            engine.countBarLine();
+        EXPECT_EQ (engine.getBarCounter(), (int) (step / 16)) << "steps are entered in time order";
+        engine.retireEndedHeldVoices (step, false);
     }
 
     StepContent chordFor (int note, int duration, std::int64_t step = 0)
     {
         auto content = leadNote (note, duration);
-        processor.engine.buildChord (content, model, midiOut, timingAt (step));
+        engine.buildChord (content, model, midiOut, timingAt (step));
         return content;
     }
 
     void emit (const StepContent& content, std::int64_t step, int outputVoice = melodyVoice)
     {
-        processor.engine.emitStepContent (content, outputVoice, 0, playingAtStep (step), midiOut, timingAt (step),
-                                          sampleRate);
+        engine.emitStepContent (content, outputVoice, 0, playingAtStep (step), midiOut, timingAt (step), sampleRate);
     }
 
     /** One generated melodic step: bar bookkeeping, the chord stage, emission. Answers the content. */
@@ -196,8 +197,8 @@ protected:
     std::vector<int> heldNotes() const
     {
         std::vector<int> notes;
-        for (int i = 0; i < processor.engine.melodicVoice.getHeldVoiceCount(); ++i)
-            notes.push_back (processor.engine.melodicVoice.getHeldVoice (i).note);
+        for (int i = 0; i < engine.melodicVoice.getHeldVoiceCount(); ++i)
+            notes.push_back (engine.melodicVoice.getHeldVoice (i).note);
         return notes;
     }
 
@@ -206,11 +207,11 @@ protected:
     void changeHeldVoice (int index, Change&& change)
     {
         std::vector<HeldVoice> voices;
-        processor.engine.melodicVoice.removeHeldVoices ([] (const HeldVoice&) { return true; },
-                                                        [&] (const HeldVoice& voice) { voices.push_back (voice); });
+        engine.melodicVoice.removeHeldVoices ([] (const HeldVoice&) { return true; },
+                                              [&] (const HeldVoice& voice) { voices.push_back (voice); });
         change (voices[(size_t) index]);
         for (const auto& voice : voices)
-            processor.engine.melodicVoice.addHeldVoice (voice);
+            engine.melodicVoice.addHeldVoice (voice);
     }
 };
 } // namespace
@@ -261,8 +262,7 @@ TEST_F (MelodicEmissionTest, NotesFoldIntoTheRangeByOctaves)
     for (const auto& c : cases)
     {
         setRange (c.minNote, c.maxNote);
-        EXPECT_EQ (processor.engine.foldIntoNoteRange (c.note), c.expected)
-            << c.note << " in " << c.minNote << ".." << c.maxNote;
+        EXPECT_EQ (engine.foldIntoNoteRange (c.note), c.expected) << c.note << " in " << c.minNote << ".." << c.maxNote;
     }
 }
 
@@ -290,7 +290,7 @@ TEST_F (MelodicEmissionTest, QuantisingSnapsToTheScaleAndStaysInTheRange)
     {
         setScale (c.root, c.mask);
         setRange (c.minNote, c.maxNote);
-        EXPECT_EQ (processor.engine.quantiseToScaleInRange (c.note), c.expected)
+        EXPECT_EQ (engine.quantiseToScaleInRange (c.note), c.expected)
             << c.note << " in " << c.minNote << ".." << c.maxNote << " mask " << c.mask;
     }
 }
@@ -323,17 +323,17 @@ TEST_F (MelodicEmissionTest, ChordRootsFollowTheTableForTheLeadAndTheLowestInput
         model.info.inputVoice = c.inputVoice;
         model.info.outputVoice = c.outputVoice;
         // The held notes are those heard in the step before; the step's own input comes on top.
-        processor.engine.input.reset();
+        engine.input.reset();
         for (const int n : c.heldInput)
-            processor.engine.input.addToNextStep ({ true, n, 100 });
-        processor.engine.input.beginStep();
-        processor.engine.input.encodeMelodicStep (0);
+            engine.input.addToNextStep ({ true, n, 100 });
+        engine.input.beginStep();
+        engine.input.encodeMelodicStep (0);
         for (const auto& e : c.stepInput)
-            processor.engine.input.addToNextStep (e);
-        processor.engine.input.beginStep();
+            engine.input.addToNextStep (e);
+        engine.input.beginStep();
 
         const int degree = ((noteToDegree (c.lead, 0, cMajor) % 7) + 7) % 7;
-        EXPECT_EQ (processor.engine.chooseChordRootDegree (degree, c.lead, model, 0, cMajor), c.expected) << c.what;
+        EXPECT_EQ (engine.chooseChordRootDegree (degree, c.lead, model, 0, cMajor), c.expected) << c.what;
     }
 }
 
@@ -351,15 +351,15 @@ TEST_F (MelodicEmissionTest, AnEOverCMajorInTwoRanges)
     };
     for (const auto& c : cases)
     {
-        processor.engine.resetForPlaybackStart();
-        processor.engine.countBarLine(); // bar 0
+        engine.resetForPlaybackStart();
+        engine.countBarLine(); // bar 0
         setRange (c.minNote, c.maxNote);
         const auto content = chordFor (64, 2);
         EXPECT_EQ (notesOf (content), c.notes) << c.minNote << ".." << c.maxNote;
         EXPECT_TRUE (content.hasChord);
         EXPECT_EQ (content.chordRootDegree, 0);
-        EXPECT_EQ (processor.engine.melodicVoice.getChordRootDegree(), 0);
-        EXPECT_EQ (processor.engine.melodicVoice.getChordRootBar(), 0);
+        EXPECT_EQ (engine.melodicVoice.getChordRootDegree(), 0);
+        EXPECT_EQ (engine.melodicVoice.getChordRootBar(), 0);
         EXPECT_EQ (content.chordBaseNote, 64);
         EXPECT_EQ (content.voices, 3);
         EXPECT_EQ (content.inversion, 0); // the requested inversion, not the one chosen
@@ -392,8 +392,8 @@ TEST_F (MelodicEmissionTest, InversionsRaiseTheLowestTonesOrLowerTheChordAroundT
     };
     for (const auto& c : cases)
     {
-        processor.engine.resetForPlaybackStart();
-        processor.engine.countBarLine(); // bar 0
+        engine.resetForPlaybackStart();
+        engine.countBarLine(); // bar 0
         set (ParameterIds::maxpoly, (float) c.voices);
         set (ParameterIds::inversion, (float) c.inversion);
         const auto content = chordFor (c.lead, 1);
@@ -432,13 +432,13 @@ TEST_F (MelodicEmissionTest, ChromaticAndOtherSizedScalesBuildChordsInTheirOwnSt
     };
     for (const auto& c : cases)
     {
-        processor.engine.resetForPlaybackStart();
-        processor.engine.countBarLine(); // bar 0
+        engine.resetForPlaybackStart();
+        engine.countBarLine(); // bar 0
         setScale (c.root, c.mask);
         const auto content = chordFor (c.lead, 1);
         EXPECT_EQ (notesOf (content), c.notes) << c.what;
         EXPECT_EQ (content.chordRootDegree, c.rootDegree) << c.what;
-        EXPECT_EQ (processor.engine.melodicVoice.getChordRootDegree(), c.rootDegree) << c.what;
+        EXPECT_EQ (engine.melodicVoice.getChordRootDegree(), c.rootDegree) << c.what;
         EXPECT_EQ (content.chordBaseNote, c.lead) << c.what;
     }
 }
@@ -447,16 +447,16 @@ TEST_F (MelodicEmissionTest, TheChordRootStaysThroughTheBarWhileTheLeadIsRootThi
 {
     model.info.outputVoice = bassVoice; // without input a bass lead is its own root
     play (0, 64, 1);                    // E: root E
-    EXPECT_EQ (processor.engine.melodicVoice.getChordRootDegree(), 2);
+    EXPECT_EQ (engine.melodicVoice.getChordRootDegree(), 2);
     play (1, 71, 1); // B: the fifth of E, kept
-    EXPECT_EQ (processor.engine.melodicVoice.getChordRootDegree(), 2);
+    EXPECT_EQ (engine.melodicVoice.getChordRootDegree(), 2);
     play (2, 67, 1); // G: the third, kept
-    EXPECT_EQ (processor.engine.melodicVoice.getChordRootDegree(), 2);
+    EXPECT_EQ (engine.melodicVoice.getChordRootDegree(), 2);
     play (3, 65, 1); // F: not in the chord, chosen anew
-    EXPECT_EQ (processor.engine.melodicVoice.getChordRootDegree(), 3);
+    EXPECT_EQ (engine.melodicVoice.getChordRootDegree(), 3);
     play (16, 69, 1); // next bar: chosen anew, although A is the third of F
-    EXPECT_EQ (processor.engine.melodicVoice.getChordRootDegree(), 5);
-    EXPECT_EQ (processor.engine.melodicVoice.getChordRootBar(), 1);
+    EXPECT_EQ (engine.melodicVoice.getChordRootDegree(), 5);
+    EXPECT_EQ (engine.melodicVoice.getChordRootBar(), 1);
 }
 
 TEST_F (MelodicEmissionTest, VoiceLeadingBreaksTiesBetweenInversions)
@@ -466,13 +466,13 @@ TEST_F (MelodicEmissionTest, VoiceLeadingBreaksTiesBetweenInversions)
     EXPECT_EQ (heldNotes(), (std::vector<int> { 60, 64, 67 }));
     enterStep (8);
     const auto content = chordFor (65, 1, 8);
-    EXPECT_EQ (processor.engine.melodicVoice.getChordRootDegree(), 3);
+    EXPECT_EQ (engine.melodicVoice.getChordRootDegree(), 3);
     EXPECT_EQ (notesOf (content), (std::vector<int> { 65, 69, 60 }));
     EXPECT_EQ (content.inversion, 0);
 
     // Without a held chord the requested inversion wins the tie.
-    processor.engine.resetForPlaybackStart();
-    processor.engine.countBarLine(); // bar 0
+    engine.resetForPlaybackStart();
+    engine.countBarLine(); // bar 0
     EXPECT_EQ (notesOf (chordFor (65, 1)), (std::vector<int> { 65, 69, 72 }));
 }
 
@@ -493,8 +493,8 @@ TEST_F (MelodicEmissionTest, TheInversionSearchTriesAboveBeforeBelowAndKeepsTheF
     };
     for (const auto& c : cases)
     {
-        processor.engine.resetForPlaybackStart();
-        processor.engine.countBarLine(); // bar 0
+        engine.resetForPlaybackStart();
+        engine.countBarLine(); // bar 0
         set (ParameterIds::maxpoly, (float) c.voices);
         set (ParameterIds::inversion, (float) c.inversion);
         setRange (c.minNote, c.maxNote);
@@ -525,21 +525,21 @@ TEST_F (MelodicEmissionTest, VoiceLeadingOnlyCountsAgainstAChordHeldWithTheSameR
     set (ParameterIds::inversion, 1);
     enterStep (8);
     const auto content = chordFor (65, 1, 8);
-    EXPECT_EQ (processor.engine.melodicVoice.getChordRootDegree(), 3);
+    EXPECT_EQ (engine.melodicVoice.getChordRootDegree(), 3);
     EXPECT_EQ (notesOf (content), (std::vector<int> { 65, 57, 60 }));
 }
 
 TEST_F (MelodicEmissionTest, AChordRootForgottenInAScaleWithoutRootsIsChosenAgainInTheSameBar)
 {
     chordFor (64, 1, 0); // E in C major: root C
-    ASSERT_EQ (processor.engine.melodicVoice.getChordRootDegree(), 0);
+    ASSERT_EQ (engine.melodicVoice.getChordRootDegree(), 0);
     setScale (0, 1365); // whole tone: no chord roots
     chordFor (64, 1, 1);
-    ASSERT_EQ (processor.engine.melodicVoice.getChordRootDegree(), -1);
+    ASSERT_EQ (engine.melodicVoice.getChordRootDegree(), -1);
     setScale (0, cMajor);
     chordFor (62, 1, 2); // D, no input, melody: G from the row upper 1, lower none
-    EXPECT_EQ (processor.engine.melodicVoice.getChordRootDegree(), 4);
-    EXPECT_EQ (processor.engine.melodicVoice.getChordRootBar(), 0);
+    EXPECT_EQ (engine.melodicVoice.getChordRootDegree(), 4);
+    EXPECT_EQ (engine.melodicVoice.getChordRootBar(), 0);
 }
 
 TEST_F (MelodicEmissionTest, ALeadOnAHeldToneIsSkippedWhenTheToneRingsAtLeastAsLong)
@@ -556,7 +556,7 @@ TEST_F (MelodicEmissionTest, ALeadOnAHeldToneIsSkippedWhenTheToneRingsAtLeastAsL
     EXPECT_EQ (noteOffsOf (midiOut), (std::vector<int> { 67 }));
     EXPECT_EQ (noteOnsOf (midiOut), (std::vector<int> { 67 }));
     ASSERT_EQ (heldNotes(), (std::vector<int> { 60, 64, 67 }));
-    EXPECT_EQ (processor.engine.melodicVoice.getHeldVoice (2).endStep, 17);
+    EXPECT_EQ (engine.melodicVoice.getHeldVoice (2).endStep, 17);
 }
 
 TEST_F (MelodicEmissionTest, WithHoldSwitchedOffALeadNoteIsNotPlayedAsAHeldVoice)
@@ -569,7 +569,7 @@ TEST_F (MelodicEmissionTest, WithHoldSwitchedOffALeadNoteIsNotPlayedAsAHeldVoice
     EXPECT_EQ (noteOnsOf (midiOut), (std::vector<int> { 72 }));
     EXPECT_TRUE (noteOffsOf (midiOut).empty()) << "no held lead is ended for it";
     EXPECT_EQ (heldNotes(), (std::vector<int> { 64, 60, 67 }));
-    EXPECT_EQ (processor.engine.melodicVoice.getSoundingNoteCount(), 1);
+    EXPECT_EQ (engine.melodicVoice.getSoundingNoteCount(), 1);
     EXPECT_EQ (history().back().length, 2.0);
 }
 
@@ -577,7 +577,7 @@ TEST_F (MelodicEmissionTest, WithHoldSwitchedOffALeadNoteIsNotPlayedAsAHeldVoice
 TEST_F (MelodicEmissionTest, WithOneVoiceEveryLeadReleasesTheHeldChordAndStaysSingle)
 {
     play (4, 64, 2);
-    ASSERT_EQ (processor.engine.melodicVoice.getHeldVoiceCount(), 3);
+    ASSERT_EQ (engine.melodicVoice.getHeldVoiceCount(), 3);
     midiOut.clear();
 
     set (ParameterIds::maxpoly, 1);
@@ -585,15 +585,15 @@ TEST_F (MelodicEmissionTest, WithOneVoiceEveryLeadReleasesTheHeldChordAndStaysSi
     const auto content = chordFor (67, 2, 6);
     EXPECT_EQ (notesOf (content), (std::vector<int> { 67 }));
     EXPECT_FALSE (content.hasChord);
-    EXPECT_EQ (processor.engine.melodicVoice.getHeldVoiceCount(), 0);
-    EXPECT_EQ (processor.engine.melodicVoice.getHeldChordBar(), -1);
+    EXPECT_EQ (engine.melodicVoice.getHeldVoiceCount(), 0);
+    EXPECT_EQ (engine.melodicVoice.getHeldChordBar(), -1);
     EXPECT_EQ (noteOffsOf (midiOut), (std::vector<int> { 64, 60, 67 }));
-    EXPECT_TRUE (queuedNoteOffs (processor).empty());
+    EXPECT_TRUE (queuedNoteOffs (engine).empty());
 
     emit (content, 6);
     EXPECT_EQ (noteOnsOf (midiOut), (std::vector<int> { 67 }));
-    EXPECT_EQ (processor.engine.melodicVoice.getHeldVoiceCount(), 0);
-    EXPECT_EQ (processor.engine.melodicVoice.getSoundingNoteCount(), 1);
+    EXPECT_EQ (engine.melodicVoice.getHeldVoiceCount(), 0);
+    EXPECT_EQ (engine.melodicVoice.getSoundingNoteCount(), 1);
     for (const auto& n : history())
         EXPECT_EQ (n.length, 2.0); // the chord from step 4 to 6, the new note its own length
 }
@@ -603,13 +603,13 @@ TEST_F (MelodicEmissionTest, HoldKeepsTheChordToTheBarEndUnderNewLeadNotes)
     play (4, 64, 2);
     EXPECT_EQ (noteOnsOf (midiOut), (std::vector<int> { 64, 60, 67 }));
     EXPECT_EQ (heldNotes(), (std::vector<int> { 64, 60, 67 }));
-    EXPECT_EQ (processor.engine.melodicVoice.getHoldUntilStep(), 6);
-    EXPECT_EQ (processor.engine.melodicVoice.getHeldChordUntilStep(), 16);
-    EXPECT_EQ (processor.engine.melodicVoice.getReferenceNote(), 64);
+    EXPECT_EQ (engine.melodicVoice.getHoldUntilStep(), 6);
+    EXPECT_EQ (engine.melodicVoice.getHeldChordUntilStep(), 16);
+    EXPECT_EQ (engine.melodicVoice.getReferenceNote(), 64);
     for (const auto& n : history())
         EXPECT_EQ (n.length, -1.0);
     // Note-offs queued five samples before the bar end.
-    for (const auto* holder : processor.engine.getQueuedEvents())
+    for (const auto* holder : engine.getQueuedEvents())
         EXPECT_EQ (holder->message.getTimeStamp(), 16.0 * samplesPerStep - 5.0);
 
     // A lead on a chord tone that rings long enough is not sent again.
@@ -630,10 +630,10 @@ TEST_F (MelodicEmissionTest, HoldKeepsTheChordToTheBarEndUnderNewLeadNotes)
     EXPECT_TRUE (events[1].message.isNoteOn());
     EXPECT_EQ (events[1].message.getNoteNumber(), 72);
     EXPECT_EQ (heldNotes(), (std::vector<int> { 60, 67, 72 }));
-    EXPECT_EQ (processor.engine.melodicVoice.getHeldVoice (2).endStep, 16);
-    EXPECT_TRUE (processor.engine.melodicVoice.getHeldVoice (2).lead);
-    EXPECT_EQ (queuedNoteOffs (processor), (std::vector<int> { 60, 67, 72 }));
-    EXPECT_EQ (processor.engine.melodicVoice.getHoldUntilStep(), 10); // the generator waits for the decoded length only
+    EXPECT_EQ (engine.melodicVoice.getHeldVoice (2).endStep, 16);
+    EXPECT_TRUE (engine.melodicVoice.getHeldVoice (2).lead);
+    EXPECT_EQ (queuedNoteOffs (engine), (std::vector<int> { 60, 67, 72 }));
+    EXPECT_EQ (engine.melodicVoice.getHoldUntilStep(), 10); // the generator waits for the decoded length only
 
     const auto lead = history();
     ASSERT_EQ (lead.size(), 4u);
@@ -642,7 +642,7 @@ TEST_F (MelodicEmissionTest, HoldKeepsTheChordToTheBarEndUnderNewLeadNotes)
 
     // The next bar: the step driver retires them all; nothing is held.
     enterStep (16);
-    EXPECT_EQ (processor.engine.melodicVoice.getHeldVoiceCount(), 0);
+    EXPECT_EQ (engine.melodicVoice.getHeldVoiceCount(), 0);
     const auto closed = history();
     EXPECT_EQ (closed[1].length, 12.0);
     EXPECT_EQ (closed[2].length, 12.0);
@@ -664,8 +664,8 @@ TEST_F (MelodicEmissionTest, ANewChordInTheBarReleasesTheHeldOne)
     EXPECT_EQ (noteOffsOf (midiOut), (std::vector<int> { 64, 60, 67 }));
     EXPECT_EQ (noteOnsOf (midiOut), notesOf (content));
     EXPECT_EQ (heldNotes(), notesOf (content));
-    EXPECT_EQ (processor.engine.melodicVoice.getHeldChordNoteCount(), 3);
-    EXPECT_EQ (queuedNoteOffs (processor), notesOf (content));
+    EXPECT_EQ (engine.melodicVoice.getHeldChordNoteCount(), 3);
+    EXPECT_EQ (queuedNoteOffs (engine), notesOf (content));
 }
 
 TEST_F (MelodicEmissionTest, WithoutHoldChordsAreOrdinaryNotes)
@@ -675,8 +675,8 @@ TEST_F (MelodicEmissionTest, WithoutHoldChordsAreOrdinaryNotes)
     EXPECT_EQ (notesOf (content), (std::vector<int> { 64, 60, 67 }));
     for (int i = 0; i < content.noteCount; ++i)
         EXPECT_EQ (content.notes[i].duration, 2);
-    EXPECT_EQ (processor.engine.melodicVoice.getHeldVoiceCount(), 0);
-    EXPECT_EQ (processor.engine.melodicVoice.getSoundingNoteCount(), 3);
+    EXPECT_EQ (engine.melodicVoice.getHeldVoiceCount(), 0);
+    EXPECT_EQ (engine.melodicVoice.getSoundingNoteCount(), 3);
     for (const auto& n : history())
         EXPECT_EQ (n.length, 2.0);
 
@@ -692,18 +692,18 @@ TEST_F (MelodicEmissionTest, TenVoicesAtMost)
     const auto content = play (0, 60, 1);
     EXPECT_EQ (content.noteCount, 10);
     EXPECT_EQ (notesOf (content), (std::vector<int> { 60, 64, 67, 71, 74, 77, 81, 84, 88, 91 }));
-    EXPECT_EQ (processor.engine.melodicVoice.getHeldVoiceCount(), 10);
-    EXPECT_EQ (processor.engine.melodicVoice.getHeldChordNoteCount(), 10);
+    EXPECT_EQ (engine.melodicVoice.getHeldVoiceCount(), 10);
+    EXPECT_EQ (engine.melodicVoice.getHeldChordNoteCount(), 10);
 
     // A content holding more entries than the voices asked for sends only the first ones, lead first.
     set (ParameterIds::maxpoly, 4);
     midiOut.clear();
     enterStep (4);
-    processor.engine.releaseHeldVoices (midiOut, timingAt (4), -1, false);
+    engine.releaseHeldVoices (midiOut, timingAt (4), -1, false);
     midiOut.clear();
     emit (content, 4);
     EXPECT_EQ (noteOnsOf (midiOut), (std::vector<int> { 60, 64, 67, 71 }));
-    EXPECT_EQ (processor.engine.melodicVoice.getHeldVoiceCount(), 4);
+    EXPECT_EQ (engine.melodicVoice.getHeldVoiceCount(), 4);
 }
 
 TEST_F (MelodicEmissionTest, EntriesThatLandOnOnePitchAreSentOnce)
@@ -738,8 +738,8 @@ TEST_F (MelodicEmissionTest, DensityDropsAStepButItStillHoldsAndMovesTheReferenc
     };
     for (const auto& c : cases)
     {
-        processor.engine.resetForPlaybackStart();
-        processor.engine.countBarLine(); // bar 0
+        engine.resetForPlaybackStart();
+        engine.countBarLine(); // bar 0
         midiOut.clear();
         set (ParameterIds::density, c.density);
         set (ParameterIds::maxpoly, 1);
@@ -747,8 +747,8 @@ TEST_F (MelodicEmissionTest, DensityDropsAStepButItStillHoldsAndMovesTheReferenc
         emit (content, c.stepInBar, c.voice);
         EXPECT_EQ (! midiOut.isEmpty(), c.sounds) << "voice " << c.voice << " step " << c.stepInBar;
         EXPECT_EQ (history().size(), c.sounds ? 1u : 0u);
-        EXPECT_EQ (processor.engine.melodicVoice.getHoldUntilStep(), c.stepInBar + 3);
-        EXPECT_EQ (processor.engine.melodicVoice.getReferenceNote(), 64);
+        EXPECT_EQ (engine.melodicVoice.getHoldUntilStep(), c.stepInBar + 3);
+        EXPECT_EQ (engine.melodicVoice.getReferenceNote(), 64);
     }
 }
 
@@ -761,9 +761,9 @@ TEST_F (MelodicEmissionTest, ADroppedChordStillReleasesTheHeldOne)
     EXPECT_TRUE (content.hasChord);
     EXPECT_EQ (noteOffsOf (midiOut), (std::vector<int> { 64, 60, 67 }));
     EXPECT_TRUE (noteOnsOf (midiOut).empty());
-    EXPECT_EQ (processor.engine.melodicVoice.getHeldVoiceCount(), 0);
-    EXPECT_EQ (processor.engine.melodicVoice.getHeldChordBar(), -1);
-    EXPECT_EQ (processor.engine.melodicVoice.getReferenceNote(), 65);
+    EXPECT_EQ (engine.melodicVoice.getHeldVoiceCount(), 0);
+    EXPECT_EQ (engine.melodicVoice.getHeldChordBar(), -1);
+    EXPECT_EQ (engine.melodicVoice.getReferenceNote(), 65);
 }
 
 TEST_F (MelodicEmissionTest, EmptyAndRestStepsDoNothing)
@@ -773,8 +773,8 @@ TEST_F (MelodicEmissionTest, EmptyAndRestStepsDoNothing)
     auto zeroLength = leadNote (64, 0);
     emit (zeroLength, 0);
     EXPECT_TRUE (midiOut.isEmpty());
-    EXPECT_EQ (processor.engine.melodicVoice.getReferenceNote(), -1);
-    EXPECT_EQ (processor.engine.melodicVoice.getHoldUntilStep(), std::numeric_limits<std::int64_t>::min());
+    EXPECT_EQ (engine.melodicVoice.getReferenceNote(), -1);
+    EXPECT_EQ (engine.melodicVoice.getHoldUntilStep(), std::numeric_limits<std::int64_t>::min());
 }
 
 TEST_F (MelodicEmissionTest, DrumStepsHoldTheGeneratorOneStepOnlyWhenTheyHit)
@@ -783,15 +783,14 @@ TEST_F (MelodicEmissionTest, DrumStepsHoldTheGeneratorOneStepOnlyWhenTheyHit)
     hits.holdLength = 1;
     hits.noteCount = 1;
     hits.notes[0] = { 0, 1, 100, 0x3 };
-    processor.engine.emitStepContent (hits, drumsVoice, 0, playingAtStep (5), midiOut, timingAt (5), sampleRate);
-    EXPECT_EQ (processor.engine.melodicVoice.getHoldUntilStep(), 6);
-    EXPECT_EQ (processor.engine.melodicVoice.getReferenceNote(), -1); // drums leave the melodic state alone
+    engine.emitStepContent (hits, drumsVoice, 0, playingAtStep (5), midiOut, timingAt (5), sampleRate);
+    EXPECT_EQ (engine.melodicVoice.getHoldUntilStep(), 6);
+    EXPECT_EQ (engine.melodicVoice.getReferenceNote(), -1); // drums leave the melodic state alone
 
     StepContent forcedOnly;
-    processor.engine.emitStepContent (forcedOnly, drumsVoice, 0x1, playingAtStep (8), midiOut, timingAt (8),
-                                      sampleRate);
-    EXPECT_EQ (processor.engine.melodicVoice.getHoldUntilStep(), 6);
-    EXPECT_TRUE (queuedNoteOffs (processor).empty()); // nothing on the melodic channel
+    engine.emitStepContent (forcedOnly, drumsVoice, 0x1, playingAtStep (8), midiOut, timingAt (8), sampleRate);
+    EXPECT_EQ (engine.melodicVoice.getHoldUntilStep(), 6);
+    EXPECT_TRUE (queuedNoteOffs (engine).empty()); // nothing on the melodic channel
 }
 
 //==============================================================================
@@ -801,7 +800,7 @@ TEST_F (MelodicEmissionTest, ReleasingFindsTheQueuedNoteOffOrOnlyClosesTheRecord
     changeHeldVoice (2, [] (HeldVoice& v) { v.lead = true; }); // so that leadOnly selects two voices: 64 and 67
 
     midiOut.clear();
-    processor.engine.releaseHeldVoices (midiOut, timingAt (3, 250), -1, true);
+    engine.releaseHeldVoices (midiOut, timingAt (3, 250), -1, true);
     const auto events = eventsOf (midiOut);
     ASSERT_EQ (events.size(), 2u) << events;
     for (const auto& e : events)
@@ -812,28 +811,28 @@ TEST_F (MelodicEmissionTest, ReleasingFindsTheQueuedNoteOffOrOnlyClosesTheRecord
     }
     EXPECT_EQ (noteOffsOf (midiOut), (std::vector<int> { 64, 67 }));
     EXPECT_EQ (heldNotes(), (std::vector<int> { 60 }));
-    EXPECT_EQ (processor.engine.melodicVoice.getHeldChordBar(), 0); // a partial release keeps the chord
-    EXPECT_EQ (queuedNoteOffs (processor), (std::vector<int> { 60 }));
+    EXPECT_EQ (engine.melodicVoice.getHeldChordBar(), 0); // a partial release keeps the chord
+    EXPECT_EQ (queuedNoteOffs (engine), (std::vector<int> { 60 }));
 
     // Nothing queued any more: the record still closes, nothing is sent.
-    processor.engine.clearQueue();
+    engine.clearQueue();
     midiOut.clear();
-    processor.engine.releaseHeldVoices (midiOut, timingAt (5), 60, false);
+    engine.releaseHeldVoices (midiOut, timingAt (5), 60, false);
     EXPECT_TRUE (midiOut.isEmpty());
-    EXPECT_EQ (processor.engine.melodicVoice.getHeldVoiceCount(), 0);
-    EXPECT_EQ (processor.engine.melodicVoice.getHeldChordBar(), 0);
+    EXPECT_EQ (engine.melodicVoice.getHeldVoiceCount(), 0);
+    EXPECT_EQ (engine.melodicVoice.getHeldChordBar(), 0);
     for (const auto& n : history())
         EXPECT_EQ (n.length, n.note == 60 ? 5.0 : 3.0);
 
-    processor.engine.releaseHeldVoices (midiOut, timingAt (5), -1, false);
-    EXPECT_EQ (processor.engine.melodicVoice.getHeldChordBar(), -1);
+    engine.releaseHeldVoices (midiOut, timingAt (5), -1, false);
+    EXPECT_EQ (engine.melodicVoice.getHeldChordBar(), -1);
 }
 
 TEST_F (MelodicEmissionTest, AVoiceReleasedAfterItsEndStepIsRecordedAsEndingThere)
 {
     play (4, 64, 2); // held to step 16
     midiOut.clear();
-    processor.engine.releaseHeldVoices (midiOut, timingAt (20), -1, false);
+    engine.releaseHeldVoices (midiOut, timingAt (20), -1, false);
     for (const auto& n : history())
         EXPECT_EQ (n.length, 12.0) << n.note;
 }
@@ -842,19 +841,19 @@ TEST_F (MelodicEmissionTest, AReleaseTakesOnlyAChannelOneNoteOffOfItsNote)
 {
     play (0, 64, 2);
     juce::MidiBuffer other;
-    processor.engine.scheduleNote (10, 60, 100, playingAtStep (0), other, 0, 32, 1, sampleRate, 0.0); // drums
-    processor.engine.queueEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 0), 100.0);
+    engine.scheduleNote (10, 60, 100, playingAtStep (0), other, 0, 32, 1, sampleRate, 0.0); // drums
+    engine.queueEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 0), 100.0);
 
     midiOut.clear();
-    processor.engine.releaseHeldVoices (midiOut, timingAt (1), 60, false);
+    engine.releaseHeldVoices (midiOut, timingAt (1), 60, false);
     EXPECT_EQ (noteOffsOf (midiOut), (std::vector<int> { 60 }));
     // The velocity-0 note-on came first in the queue and was taken; the chord's own note-off and the
     // drum note-off stay.
     int drumNoteOffs = 0;
-    for (const auto* holder : processor.engine.getQueuedEvents())
+    for (const auto* holder : engine.getQueuedEvents())
         drumNoteOffs += holder->message.getChannel() == 10 ? 1 : 0;
     EXPECT_EQ (drumNoteOffs, 1);
-    EXPECT_EQ (queuedNoteOffs (processor), (std::vector<int> { 64, 60, 67 }));
+    EXPECT_EQ (queuedNoteOffs (engine), (std::vector<int> { 64, 60, 67 }));
 }
 
 TEST_F (MelodicEmissionTest, CuttingLeadNotesEndsThemNowAndKeepsTheChordTones)
@@ -864,11 +863,11 @@ TEST_F (MelodicEmissionTest, CuttingLeadNotesEndsThemNowAndKeepsTheChordTones)
     ASSERT_EQ (heldNotes(), (std::vector<int> { 60, 67, 72 }));
 
     midiOut.clear();
-    processor.engine.cutLeadNotes (midiOut, timingAt (10, 40));
+    engine.cutLeadNotes (midiOut, timingAt (10, 40));
     EXPECT_EQ (noteOffsOf (midiOut), (std::vector<int> { 72 }));
     EXPECT_EQ (heldNotes(), (std::vector<int> { 60, 67 }));
-    EXPECT_EQ (queuedNoteOffs (processor), (std::vector<int> { 60, 67 }));
-    EXPECT_EQ (processor.engine.melodicVoice.getHoldUntilStep(), 10);
+    EXPECT_EQ (queuedNoteOffs (engine), (std::vector<int> { 60, 67 }));
+    EXPECT_EQ (engine.melodicVoice.getHoldUntilStep(), 10);
     EXPECT_EQ (history().back().length, 2.0);
 }
 
@@ -877,15 +876,15 @@ TEST_F (MelodicEmissionTest, CuttingLeadNotesEndsSoundingNotes)
     set (ParameterIds::maxpoly, 1);
     play (0, 64, 4);
     play (4, 67, 6);
-    ASSERT_EQ (processor.engine.melodicVoice.getSoundingNoteCount(), 1);
+    ASSERT_EQ (engine.melodicVoice.getSoundingNoteCount(), 1);
 
     midiOut.clear();
-    processor.engine.cutLeadNotes (midiOut, timingAt (6, 10));
+    engine.cutLeadNotes (midiOut, timingAt (6, 10));
     // Sent in reverse queue order: the note-off of 64 is still queued here, since no block emitted it.
     EXPECT_EQ (noteOffsOf (midiOut), (std::vector<int> { 67, 64 }));
-    EXPECT_TRUE (queuedNoteOffs (processor).empty());
-    EXPECT_EQ (processor.engine.melodicVoice.getSoundingNoteCount(), 0);
-    EXPECT_EQ (processor.engine.melodicVoice.getHoldUntilStep(), 6);
+    EXPECT_TRUE (queuedNoteOffs (engine).empty());
+    EXPECT_EQ (engine.melodicVoice.getSoundingNoteCount(), 0);
+    EXPECT_EQ (engine.melodicVoice.getHoldUntilStep(), 6);
     const auto notes = history();
     EXPECT_EQ (notes[0].length, 4.0); // ended before step 6: unchanged
     EXPECT_EQ (notes[1].length, 2.0);
@@ -897,16 +896,16 @@ TEST_F (MelodicEmissionTest, RetiringDropsEndedVoicesInOrderAndClosesTheirRecord
     changeHeldVoice (0, [] (HeldVoice& v) { v.endStep = 7; });
     changeHeldVoice (2, [] (HeldVoice& v) { v.endStep = 9; });
 
-    processor.engine.retireEndedHeldVoices (8, false);
+    engine.retireEndedHeldVoices (8, false);
     EXPECT_EQ (heldNotes(), (std::vector<int> { 60, 67 }));
-    EXPECT_FALSE (queuedNoteOffs (processor).empty()); // no MIDI, the queue is untouched
+    EXPECT_FALSE (queuedNoteOffs (engine).empty()); // no MIDI, the queue is untouched
     EXPECT_EQ (history()[0].length, 3.0);
 
-    processor.engine.retireEndedHeldVoices (9, false);
+    engine.retireEndedHeldVoices (9, false);
     EXPECT_EQ (heldNotes(), (std::vector<int> { 60 }));
 
-    processor.engine.retireEndedHeldVoices (11, true); // all, at its end step or now, whichever is first
-    EXPECT_EQ (processor.engine.melodicVoice.getHeldVoiceCount(), 0);
+    engine.retireEndedHeldVoices (11, true); // all, at its end step or now, whichever is first
+    EXPECT_EQ (engine.melodicVoice.getHeldVoiceCount(), 0);
     const auto notes = history();
     EXPECT_EQ (notes[1].length, 7.0);
     EXPECT_EQ (notes[2].length, 5.0);
@@ -922,10 +921,10 @@ TEST_F (MelodicEmissionTest, TheChordStageAndTheReleasesAllocateNothing)
 
     olvanto::test::ScopedAllocationCount allocations;
     auto content = chordFor (65, 1, 4); // a new root: searched with voice leading
-    processor.engine.releaseHeldVoices (midiOut, timingAt (4), 64, false);
-    processor.engine.cutLeadNotes (midiOut, timingAt (4));
-    processor.engine.releaseHeldVoices (midiOut, timingAt (4), -1, false);
-    processor.engine.retireEndedHeldVoices (5, true);
+    engine.releaseHeldVoices (midiOut, timingAt (4), 64, false);
+    engine.cutLeadNotes (midiOut, timingAt (4));
+    engine.releaseHeldVoices (midiOut, timingAt (4), -1, false);
+    engine.retireEndedHeldVoices (5, true);
     EXPECT_EQ (allocations.count(), 0);
     EXPECT_EQ (content.noteCount, 10);
 }
@@ -957,13 +956,13 @@ TEST_P (MelodicRunTest, NoNoteIsLeftSounding)
         if (action == 0 && stored.noteCount > 0)
         {
             // A replayed step, as the keep-bars memory plays it.
-            if (step < processor.engine.melodicVoice.getHoldUntilStep())
-                processor.engine.cutLeadNotes (midiOut, timing);
+            if (step < engine.melodicVoice.getHoldUntilStep())
+                engine.cutLeadNotes (midiOut, timing);
             if (voices < 2 || ! hold)
-                processor.engine.releaseHeldVoices (midiOut, timing, -1, false);
+                engine.releaseHeldVoices (midiOut, timing, -1, false);
             emit (stored, step);
         }
-        else if (step >= processor.engine.melodicVoice.getHoldUntilStep() && action < 8)
+        else if (step >= engine.melodicVoice.getHoldUntilStep() && action < 8)
         {
             if (random.nextInt (6) == 0)
                 setScale (random.nextInt (12), random.nextBool() ? chromaticMask : rotateMask (1453, 3));
@@ -971,21 +970,21 @@ TEST_P (MelodicRunTest, NoNoteIsLeftSounding)
             emit (content, step);
             stored = content;
         }
-        processor.engine.emitDueEvents (samplesPerStep, playingAtStep (step), midiOut);
+        engine.emitDueEvents (samplesPerStep, playingAtStep (step), midiOut);
         ledger.add (midiOut);
-        EXPECT_LE (processor.engine.melodicVoice.getHeldVoiceCount(), 10);
+        EXPECT_LE (engine.melodicVoice.getHeldVoiceCount(), 10);
         EXPECT_EQ (ledger.strayNoteOffs, 0) << "step " << step;
     }
 
     midiOut.clear();
-    processor.engine.flushNoteOffs (midiOut);
-    processor.engine.retireEndedHeldVoices (96, true);
+    engine.flushNoteOffs (midiOut);
+    engine.retireEndedHeldVoices (96, true);
     ledger.add (midiOut);
 
     EXPECT_GT (ledger.noteOns, 20);
     EXPECT_EQ (ledger.stuck(), 0);
     EXPECT_EQ (ledger.strayNoteOffs, 0);
-    EXPECT_EQ (processor.engine.melodicVoice.getHeldVoiceCount(), 0);
+    EXPECT_EQ (engine.melodicVoice.getHeldVoiceCount(), 0);
     for (const auto& n : history())
     {
         EXPECT_GE (n.length, 0.0) << "note " << n.note << " at " << n.start;
@@ -1000,6 +999,7 @@ INSTANTIATE_TEST_SUITE_P (VoicesHoldAndInversion, MelodicRunTest,
 TEST (MelodicEmissionTransport, StoppingEndsHeldVoicesAtTheStepAfterTheCurrentOne)
 {
     OlvantoAudioProcessor processor;
+    EngineInspector engine { processor.engine };
     BlockDriver driver { processor, sampleRate, 512 };
     processor.setParameterPlainValue (ParameterIds::maxpoly, 3);
     processor.publishedScale.publish (0, cMajor);
@@ -1010,10 +1010,10 @@ TEST (MelodicEmissionTransport, StoppingEndsHeldVoicesAtTheStepAfterTheCurrentOn
     NoteLedger ledger;
     for (const auto& e : driver.process (512))
         ledger.add (e.message);
-    ASSERT_EQ (processor.engine.getStepIndex(), 36);
-    ASSERT_EQ (processor.engine.getBarCounter(), -1) << "no bar line yet";
+    ASSERT_EQ (engine.getStepIndex(), 36);
+    ASSERT_EQ (engine.getBarCounter(), -1) << "no bar line yet";
     for (int bar = 0; bar <= 2; ++bar)
-        processor.engine.countBarLine(); // as if played from bar 0: step 36 lies in bar 2
+        engine.countBarLine(); // as if played from bar 0: step 36 lies in bar 2
 
     // The step's chord, emitted into the block's output as the generator would do inside the block.
     Model model;
@@ -1023,15 +1023,15 @@ TEST (MelodicEmissionTransport, StoppingEndsHeldVoicesAtTheStepAfterTheCurrentOn
     auto blockPosition = playingAtStep (36);
     blockPosition.setTimeInSamples (36 * samplesPerStep - 100);
     auto content = leadNote (64, 2);
-    processor.engine.buildChord (content, model, stepOut, timing);
-    processor.engine.emitStepContent (content, melodyVoice, 0, blockPosition, stepOut, timing, sampleRate);
+    engine.buildChord (content, model, stepOut, timing);
+    engine.emitStepContent (content, melodyVoice, 0, blockPosition, stepOut, timing, sampleRate);
     ledger.add (stepOut);
     ASSERT_EQ (ledger.noteOns, 3);
-    ASSERT_EQ (processor.engine.melodicVoice.getHeldVoiceCount(), 3);
-    EXPECT_EQ (processor.engine.melodicVoice.getHeldVoice (0).endStep, 48);
+    ASSERT_EQ (engine.melodicVoice.getHeldVoiceCount(), 3);
+    EXPECT_EQ (engine.melodicVoice.getHeldVoice (0).endStep, 48);
 
     // Play on into step 37, then stop.
-    while (processor.engine.getStepIndex() < 37)
+    while (engine.getStepIndex() < 37)
         for (const auto& e : driver.process (512))
             ledger.add (e.message);
     EXPECT_EQ (ledger.stuck(), 3);
@@ -1041,7 +1041,7 @@ TEST (MelodicEmissionTransport, StoppingEndsHeldVoicesAtTheStepAfterTheCurrentOn
 
     EXPECT_EQ (ledger.stuck(), 0);
     EXPECT_EQ (ledger.strayNoteOffs, 0);
-    EXPECT_EQ (processor.engine.melodicVoice.getHeldVoiceCount(), 0);
+    EXPECT_EQ (engine.melodicVoice.getHeldVoiceCount(), 0);
     const auto notes = processor.generatedNotes.getNotesInRange (-1.0e9, 1.0e9);
     ASSERT_EQ (notes.size(), 3u);
     for (const auto& n : notes)

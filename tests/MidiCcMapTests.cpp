@@ -1,6 +1,7 @@
 #include "processor/shell/OlvantoAudioProcessor.h"
 #include "processor/parameters/ParameterIds.h"
 #include "support/AllocationCounter.h"
+#include "support/EngineInspector.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,7 @@ class MidiCcMapTest : public ::testing::Test
 {
 protected:
     OlvantoAudioProcessor processor;
+    EngineInspector engine { processor.engine };
 
     /** Runs one block's control-change pass over the given control changes, in order. */
     void send (std::initializer_list<Cc> ccs)
@@ -225,7 +227,7 @@ TEST_F (MidiCcMapTest, ControlChange17WithTheValue1AsksForANewGrooveAtTheBarWher
 {
     // Not part of the block-start pass: the map leaves it to the input recording, which sees it among the steps.
     send ({ { 17, 1 } });
-    EXPECT_FALSE (processor.engine.histories.isNewGrooveAtNextBarPending());
+    EXPECT_FALSE (engine.histories.isNewGrooveAtNextBarPending());
 
     const struct
     {
@@ -242,9 +244,9 @@ TEST_F (MidiCcMapTest, ControlChange17WithTheValue1AsksForANewGrooveAtTheBarWher
     };
     for (const auto& c : cases)
     {
-        processor.engine.histories.takeNewGrooveAtNextBar();
+        engine.histories.takeNewGrooveAtNextBar();
         EXPECT_EQ (processor.applyTimedControlChange (c.message), c.asks) << c.message.getDescription();
-        EXPECT_EQ (processor.engine.histories.isNewGrooveAtNextBarPending(), c.asks) << c.message.getDescription();
+        EXPECT_EQ (engine.histories.isNewGrooveAtNextBarPending(), c.asks) << c.message.getDescription();
     }
     EXPECT_FALSE (processor.newGrooveRequested.load()) << "the request for the next block is control change 89's";
 }

@@ -10,6 +10,7 @@
 
 #include "support/BlockDriver.h"
 #include "support/ModelFixtures.h"
+#include "support/EngineInspector.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +90,7 @@ public:
     }
 
     OlvantoAudioProcessor processor;
+    EngineInspector engine { processor.engine };
 
 private:
     const VoiceTrack& input;
@@ -110,7 +112,7 @@ std::vector<std::vector<std::uint32_t>> processorHistories (const VoiceTrack& in
     for (int s = 0; s < steps; ++s)
     {
         player.playStep (s);
-        histories.push_back (player.processor.engine.histories.modelHistory());
+        histories.push_back (player.engine.histories.modelHistory());
     }
     return histories;
 }
@@ -462,7 +464,8 @@ TEST (ModelBuilder, KitsLoadAndContinueTheirDrumPartAfterEachBarStart)
         EXPECT_EQ (kit.foldsVelocity, folds);
 
         OlvantoAudioProcessor processor;
-        processor.engine.histories.selectKit (0, &kit);
+        EngineInspector engine { processor.engine };
+        engine.histories.selectKit (0, &kit);
         const auto* root = reinterpret_cast<const TrieNode*> (kit.payload);
         std::vector<std::uint32_t> history { vorn::tokens::startToken };
         for (int s = 0; s < 16; ++s)
@@ -474,7 +477,7 @@ TEST (ModelBuilder, KitsLoadAndContinueTheirDrumPartAfterEachBarStart)
             ASSERT_NE (node, nullptr) << "step " << s;
             expectDistribution ({ node->getEntries(), node->getEntryCount() }, { { *answers[(size_t) s], 1 } },
                                 "step " + std::to_string (s));
-            history.push_back (processor.engine.histories.makeKitHistoryToken ((int) *answers[(size_t) s], s));
+            history.push_back (engine.histories.makeKitHistoryToken ((int) *answers[(size_t) s], s));
 
             const auto* position = root->findChild (vorn::tokens::positionToken (s));
             ASSERT_NE (position, nullptr);
@@ -485,7 +488,7 @@ TEST (ModelBuilder, KitsLoadAndContinueTheirDrumPartAfterEachBarStart)
         // Without bar boundaries the history runs on over the bar line.
         std::vector<std::uint32_t> running;
         for (int s = 0; s < 16; ++s)
-            running.push_back (processor.engine.histories.makeKitHistoryToken ((int) *answers[(size_t) s], s));
+            running.push_back (engine.histories.makeKitHistoryToken ((int) *answers[(size_t) s], s));
         const TrieNode* node = root;
         for (auto token : newestFirst (running, 16))
             node = node == nullptr ? nullptr : node->findChild (token);
@@ -643,14 +646,14 @@ TEST (ShippedModels, TheEngineFindsWhatTheCorpusAnsweredAtEveryStep)
             ASSERT_NE (loaded, nullptr);
             const Model& model = *loaded;
             SongPlayer player (std::move (loaded), song.voice (entry.inputVoice));
-            auto& processor = player.processor;
+            auto& engine = player.engine;
             const int steps = song.drums.lengthInSteps;
             const auto answers = outputTokens (song.voice (entry.outputVoice), entry.outputVoice, steps);
             std::vector<ContextMatch> matches;
             for (int s = 0; s < steps; ++s)
             {
                 player.playStep (s);
-                const auto& history = processor.engine.histories.modelHistory();
+                const auto& history = engine.histories.modelHistory();
                 const int depth = std::min (16, (int) history.size());
                 CandidateLookup::collectContextMatches (model.getRootNode(), history.data(), (int) history.size(),
                                                         depth, matches);
@@ -658,7 +661,7 @@ TEST (ShippedModels, TheEngineFindsWhatTheCorpusAnsweredAtEveryStep)
                     continue; // a held note: the generator looks nothing up, and the corpus taught nothing
                 ASSERT_FALSE (matches.empty()) << song.name << " step " << s;
                 EXPECT_EQ (matches.back().depth, depth) << entry.file << " " << song.name << " step " << s;
-                const auto candidates = processor.engine.getModelCandidates (model, s % 16, -1, -1);
+                const auto candidates = engine.getModelCandidates (model, s % 16, -1, -1);
                 EXPECT_TRUE (std::any_of (candidates.entries, candidates.entries + candidates.count,
                                           [&] (const TrieEntry& e) { return e.token == *answers[(size_t) s]; }))
                     << entry.file << " " << song.name << " step " << s;
@@ -681,6 +684,7 @@ TEST (ShippedModels, TheKitsFindWhatTheCorpusDrumsPlayedAtEveryStep)
             SongPlayer player (loadModel (*readModelInfo (shippedModels.getChildFile ("melody_drums.bin"))),
                                song.melody);
             auto& processor = player.processor;
+            auto& engine = player.engine;
             ASSERT_TRUE (loadDrumKit (shippedModels.getChildFile (drumKitTable[k].fileName), processor.drumKits[k]));
             processor.setParameterPlainValue (ParameterIds::drumkit, (float) k);
 
@@ -688,12 +692,12 @@ TEST (ShippedModels, TheKitsFindWhatTheCorpusDrumsPlayedAtEveryStep)
             for (int s = 0; s < song.drums.lengthInSteps; ++s)
             {
                 player.playStep (s);
-                ASSERT_NE (processor.engine.histories.kitTrie(), nullptr);
-                const auto candidates = processor.engine.getKitCandidates (s % 16);
+                ASSERT_NE (engine.histories.kitTrie(), nullptr);
+                const auto candidates = engine.getKitCandidates (s % 16);
                 EXPECT_TRUE (std::any_of (candidates.entries, candidates.entries + candidates.count,
                                           [&] (const TrieEntry& e) { return e.token == played[(size_t) s]; }))
                     << drumKitTable[k].fileName << " " << song.name << " step " << s;
-                processor.engine.histories.setPendingKitToken (played[(size_t) s]);
+                engine.histories.setPendingKitToken (played[(size_t) s]);
             }
         }
     }

@@ -4,6 +4,7 @@
 #include "processor/parameters/ParameterIds.h"
 #include "tests/support/ModelFixtures.h"
 #include "tests/support/ModelTestTries.h"
+#include "tests/support/EngineInspector.h"
 
 #include <gtest/gtest.h>
 
@@ -71,13 +72,14 @@ TEST (RootChildIndex, AKitAnswersWhatTheScanOfItsRootChildrenAnswers)
 
     // The kit's candidate walk goes through the index, and gives the list a scan of the trie gives.
     OlvantoAudioProcessor processor (std::vector<ModelInfo> {});
+    EngineInspector engine { processor.engine };
     processor.setParameterPlainValue (ParameterIds::continuity, 0.0f);
     const std::vector<std::uint32_t> history { 0x2000005 };
     std::vector<ContextMatch> scanned;
     CandidateLookup::collectContextMatches (root, history.data(), (int) history.size(), 16, scanned);
     ASSERT_EQ (scanned.size(), 1u);
 
-    const auto span = processor.engine.candidates.getKitCandidates (kit, history, 5);
+    const auto span = engine.candidates.getKitCandidates (kit, history, 5);
     const auto* node = scanned[0].node;
     std::vector<std::pair<float, std::uint32_t>> lists[2];
     for (int i = 0; i < span.count; ++i)

@@ -6,6 +6,7 @@
 #include "support/BlockDriver.h"
 #include "support/MessagePump.h"
 #include "support/ModelFixtures.h"
+#include "support/EngineInspector.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,7 @@ class ScaleTrackingTest : public ::testing::Test
 {
 protected:
     OlvantoAudioProcessor processor;
+    EngineInspector engine { processor.engine };
 
     void set (const char* id, float plain) { processor.setParameterPlainValue (id, plain); }
 
@@ -77,7 +79,7 @@ protected:
     void learn (std::initializer_list<juce::MidiMessage> messages)
     {
         for (const auto& m : messages)
-            processor.engine.learnScaleFromNote (m);
+            engine.learnScaleFromNote (m);
     }
 };
 
@@ -161,13 +163,13 @@ TEST_F (ScaleTrackingTest, AScaleChoiceThatNamesTheMaskInForceIsNoChange)
 
 TEST_F (ScaleTrackingTest, ChangesBeforeTheNextStepMapFromTheFirstScaleToTheLast)
 {
-    processor.engine.queueScaleChange (0, cMajor, 0, cMinor);
-    processor.engine.queueScaleChange (0, cMinor, 0, cHarmonicMinor);
+    engine.queueScaleChange (0, cMajor, 0, cMinor);
+    engine.queueScaleChange (0, cMinor, 0, cHarmonicMinor);
     EXPECT_EQ (processor.pendingScaleChange.load(), packedChange (0, cMajor, 0, cHarmonicMinor));
 
     processor.pendingScaleChange.exchange (-1);
-    processor.engine.queueScaleChange (0, cMajor, 0, cPentatonic);
-    processor.engine.queueScaleChange (0, cMajor, 9, aMinor);
+    engine.queueScaleChange (0, cMajor, 0, cPentatonic);
+    engine.queueScaleChange (0, cMajor, 9, aMinor);
     EXPECT_EQ (processor.pendingScaleChange.load(), -1) << "other tone counts, or the same pitch classes";
     EXPECT_EQ (processor.pendingTranspose.load(), 0);
 }
@@ -225,8 +227,7 @@ TEST_F (ScaleTrackingTest, DetectionNeedsThreeClassesAndEnoughWeightAndKeepsANea
     for (const auto& c : cases)
     {
         int r = -1, m = -1;
-        EXPECT_EQ (processor.engine.detectScale (c.weights.data(), c.currentRoot, c.currentMask, r, m), c.found)
-            << c.what;
+        EXPECT_EQ (engine.detectScale (c.weights.data(), c.currentRoot, c.currentMask, r, m), c.found) << c.what;
         if (c.found && c.root >= 0)
         {
             EXPECT_EQ (r, c.root) << c.what;
@@ -242,11 +243,11 @@ TEST_F (ScaleTrackingTest, ScoresRewardNotesInTheScaleAndTheRootAndPunishTheRest
     w[1] = 1;
     w[4] = 2;
     // in 6, out 1, empty 5 of C major's tones, total 7; the root adds 0.3 x 4.
-    EXPECT_NEAR (processor.engine.scoreScale (w.data(), 0, cMajor), 6 - 2 - 0.05 * 7 * 5 + 1.2, 1e-9);
+    EXPECT_NEAR (engine.scoreScale (w.data(), 0, cMajor), 6 - 2 - 0.05 * 7 * 5 + 1.2, 1e-9);
 
     // A tone of the scale with a weight of 0.01 still counts as empty.
     w[2] = 0.01;
-    EXPECT_NEAR (processor.engine.scoreScale (w.data(), 0, cMajor), 6.01 - 2 - 0.05 * 7.01 * 5 + 1.2, 1e-9);
+    EXPECT_NEAR (engine.scoreScale (w.data(), 0, cMajor), 6.01 - 2 - 0.05 * 7.01 * 5 + 1.2, 1e-9);
 }
 
 //==============================================================================
@@ -305,7 +306,7 @@ TEST_F (ScaleModeBlocksTest, EachScaleModeOverABarOfCMajor)
         set (ParameterIds::scaleroot, 0.0f);
         set (ParameterIds::scale, 0.0f);
         set (ParameterIds::scalemode, (float) c.scaleMode);
-        processor.engine.learnAnchorNote = -1;
+        engine.learnAnchorNote = -1;
         driver.setPlaying (false);
         driver.process (512);
 
@@ -389,7 +390,7 @@ TEST_F (ScaleTrackingTest, LearnModeAutoLearnsFromTheFirstNoteUntilItIsReleased)
                            { 5, noteOn (62, 15) } });
     EXPECT_EQ (root(), 0);
     EXPECT_EQ (mask(), 1 | 1 << 7) << "64 flips on and off; other channels are not learnt";
-    EXPECT_EQ (processor.engine.learnAnchorNote, 60);
+    EXPECT_EQ (engine.learnAnchorNote, 60);
 
     driver.process (512, { { 0, noteOn (72) }, { 1, noteOff (64) } });
     EXPECT_EQ (mask(), 1 | 1 << 7) << "the anchor's pitch class stays; releasing another note ends nothing";
@@ -400,7 +401,7 @@ TEST_F (ScaleTrackingTest, LearnModeAutoLearnsFromTheFirstNoteUntilItIsReleased)
 
     driver.process (512, { { 0, noteOn (60, learnChannel, 0) } }); // a note-on with velocity 0 releases
     EXPECT_TRUE (processor.learnFinished.load());
-    EXPECT_EQ (processor.engine.learnAnchorNote, -1);
+    EXPECT_EQ (engine.learnAnchorNote, -1);
     EXPECT_EQ (choice (ParameterIds::scalemode), ScaleMode::learn) << "the audio thread writes no parameter";
 
     pumpMessages();
@@ -414,7 +415,7 @@ TEST_F (ScaleTrackingTest, LearnModeAutoEndsOnlyWithTheAnchorNoteItselfNotItsOct
     set (ParameterIds::scalemode, (float) ScaleMode::learn);
     learn ({ noteOn (60), noteOn (72), noteOff (72), noteOn (48), noteOff (48) });
     EXPECT_FALSE (processor.learnFinished.load());
-    EXPECT_EQ (processor.engine.learnAnchorNote, 60);
+    EXPECT_EQ (engine.learnAnchorNote, 60);
     EXPECT_EQ (mask(), 1) << "other octaves of the anchor change nothing";
     learn ({ noteOff (60) });
     EXPECT_TRUE (processor.learnFinished.load());
@@ -430,28 +431,28 @@ TEST_F (ScaleTrackingTest, LearnModeEditFlipsTonesAndTheRootNoteArmsTheChoiceOfA
     EXPECT_EQ (mask(), cMajor ^ 2 ^ 16) << "C# on, E off; releases do nothing";
 
     learn ({ noteOn (60) });
-    EXPECT_EQ (processor.engine.learnAnchorNote, 60) << "the root arms";
+    EXPECT_EQ (engine.learnAnchorNote, 60) << "the root arms";
     EXPECT_EQ (mask(), cMajor ^ 2 ^ 16);
 
     const int before = counter();
     learn ({ noteOn (62) });
     EXPECT_EQ (root(), 2);
     EXPECT_EQ (mask(), 4);
-    EXPECT_EQ (processor.engine.learnAnchorNote, -1);
+    EXPECT_EQ (engine.learnAnchorNote, -1);
     EXPECT_EQ (counter(), before + 1);
 
     learn ({ noteOn (74) });
-    EXPECT_EQ (processor.engine.learnAnchorNote, 74) << "the new root arms again";
+    EXPECT_EQ (engine.learnAnchorNote, 74) << "the new root arms again";
     learn ({ noteOff (74), noteOn (69) });
     EXPECT_EQ (root(), 9);
     EXPECT_EQ (mask(), 1 << 9);
     EXPECT_FALSE (processor.learnFinished.load()) << "edit learning never ends by itself";
 
-    EXPECT_FALSE (processor.engine.learnScaleFromNote (noteOn (64, 3))) << "another channel";
-    EXPECT_TRUE (processor.engine.learnScaleFromNote (noteOff (64)));
-    EXPECT_FALSE (processor.engine.learnScaleFromNote (juce::MidiMessage::controllerEvent (learnChannel, 1, 1)));
+    EXPECT_FALSE (engine.learnScaleFromNote (noteOn (64, 3))) << "another channel";
+    EXPECT_TRUE (engine.learnScaleFromNote (noteOff (64)));
+    EXPECT_FALSE (engine.learnScaleFromNote (juce::MidiMessage::controllerEvent (learnChannel, 1, 1)));
     set (ParameterIds::scalemode, (float) ScaleMode::select);
-    EXPECT_FALSE (processor.engine.learnScaleFromNote (noteOn (64))) << "not in Learn mode";
+    EXPECT_FALSE (engine.learnScaleFromNote (noteOn (64))) << "not in Learn mode";
     EXPECT_EQ (mask(), 1 << 9);
     EXPECT_EQ (processor.pendingScaleChange.load(), -1) << "learnt scales are never carried over";
     EXPECT_EQ (processor.pendingTranspose.load(), 0);
@@ -557,7 +558,7 @@ TEST_F (ScaleTrackingTest, AScaleMovedOnDuringTheWriteBackIsNotTakenBack)
     const int dMajor = rotateMask (cMajor, 2);
     const int dMixolydian = rotateMask (scaleTable[6].mask, 2);
     processor.publishedScale.publish (2, dMajor);
-    processor.engine.notifyScaleChanged();
+    engine.notifyScaleChanged();
 
     ThreadRecorder rootChanges;
     bool moved = false;
@@ -566,7 +567,7 @@ TEST_F (ScaleTrackingTest, AScaleMovedOnDuringTheWriteBackIsNotTakenBack)
         if (! std::exchange (moved, true))
         {
             processor.publishedScale.publish (2, dMixolydian);
-            processor.engine.notifyScaleChanged();
+            engine.notifyScaleChanged();
         }
     };
     processor.parameters.getParameter (ParameterIds::scaleroot)->addListener (&rootChanges);
@@ -589,39 +590,39 @@ class ScaleChangeTest : public ScaleTrackingTest
 protected:
     void SetUp() override
     {
-        processor.engine.resetForPlaybackStart();
+        engine.resetForPlaybackStart();
         runStep (5); // the first step takes the kit over, which empties the keep-bars memory
         startFrom (0, cMajor);
-        processor.engine.melodicVoice.setReferenceNote (64);
-        processor.engine.recentSteps.record (3, 0x100, 71);
-        processor.engine.recentSteps.record (4, 0x100, 64);
+        engine.melodicVoice.setReferenceNote (64);
+        engine.recentSteps.record (3, 0x100, 71);
+        engine.recentSteps.record (4, 0x100, 64);
 
         // Two bars kept and forgotten: slot 1 is left empty with a note in it, which stays as it is.
-        processor.engine.keepBars.barStep (0).content.noteCount = 1;
-        processor.engine.keepBars.barStep (0).content.notes[0].note = 64;
+        engine.keepBars.barStep (0).content.noteCount = 1;
+        engine.keepBars.barStep (0).content.notes[0].note = 64;
         storeBar (1);
         storeBar (2);
-        processor.engine.keepBars.clear();
-        processor.engine.keepBars.barStep (0) = {};
+        engine.keepBars.clear();
+        engine.keepBars.barStep (0) = {};
 
         // The bar kept in slot 0.
-        auto& kept = processor.engine.keepBars.barStep (2);
+        auto& kept = engine.keepBars.barStep (2);
         kept.hasContent = kept.hasToken = true;
         kept.tokenNote = 71;
         kept.content.noteCount = 2;
         kept.content.notes[0] = { 64, 1, 100, 0 };
         kept.content.notes[1] = { 71, 1, 100, 0 };
-        processor.engine.keepBars.barStep (3).content.noteCount = 1;
-        processor.engine.keepBars.barStep (3).content.notes[0] = { 36, 1, 100, 1 }; // a drum hit is no pitch
+        engine.keepBars.barStep (3).content.noteCount = 1;
+        engine.keepBars.barStep (3).content.notes[0] = { 36, 1, 100, 1 }; // a drum hit is no pitch
         storeBar (3);
-        ASSERT_NE (processor.engine.keepBars.slot (0).id, 0u);
-        ASSERT_EQ (processor.engine.keepBars.slot (1).id, 0u);
-        processor.engine.keepBars.barStep (2) = {};
-        processor.engine.keepBars.barStep (3) = {};
+        ASSERT_NE (engine.keepBars.slot (0).id, 0u);
+        ASSERT_EQ (engine.keepBars.slot (1).id, 0u);
+        engine.keepBars.barStep (2) = {};
+        engine.keepBars.barStep (3) = {};
 
-        processor.engine.keepBars.barStep (5).content.noteCount = 1;
-        processor.engine.keepBars.barStep (5).content.notes[0].note = 76;
-        processor.engine.keepBars.barStep (5).tokenNote = 76;
+        engine.keepBars.barStep (5).content.noteCount = 1;
+        engine.keepBars.barStep (5).content.notes[0].note = 76;
+        engine.keepBars.barStep (5).tokenNote = 76;
     }
 
     /** Files the bar being played into the keep-bars memory, heard as a drum hit of class code at step 0. */
@@ -631,37 +632,37 @@ protected:
         heard.closeStep (0, true, code, -1);
         heard.turnBarOver (true);
         for (int s = 0; s < 16; ++s)
-            processor.engine.keepBars.markStepRecorded (s);
-        processor.engine.keepBars.storeFinishedBar (true, heard);
+            engine.keepBars.markStepRecorded (s);
+        engine.keepBars.storeFinishedBar (true, heard);
     }
 
     /** The step driver's step, which carries out what was queued. */
     void runStep (juce::int64 step)
     {
         juce::MidiBuffer out;
-        processor.engine.processStep (nullptr, {}, out, { 0, step, (int) (step % 16) }, 48000.0);
+        engine.processStep (nullptr, {}, out, { 0, step, (int) (step % 16) }, 48000.0);
     }
 
-    const GeneratedStep& kept() const { return processor.engine.keepBars.slot (0).steps[2]; }
+    const GeneratedStep& kept() const { return engine.keepBars.slot (0).steps[2]; }
 };
 
 TEST_F (ScaleChangeTest, MajorToMinorMovesEveryNoteByDegree)
 {
     set (ParameterIds::scale, (float) aeolianIndex);
-    EXPECT_EQ (processor.engine.melodicVoice.getReferenceNote(), 64) << "nothing moves before the next step";
+    EXPECT_EQ (engine.melodicVoice.getReferenceNote(), 64) << "nothing moves before the next step";
 
     runStep (6);
-    EXPECT_EQ (processor.engine.melodicVoice.getReferenceNote(), 63) << "E becomes E flat";
-    EXPECT_EQ (processor.engine.melodicVoice.getReferenceDegreeShift(), 0) << "the same degree";
-    EXPECT_EQ (processor.engine.recentSteps.slot (3).note, 70) << "B becomes B flat";
-    EXPECT_EQ (processor.engine.recentSteps.slot (4).note, 63);
+    EXPECT_EQ (engine.melodicVoice.getReferenceNote(), 63) << "E becomes E flat";
+    EXPECT_EQ (engine.melodicVoice.getReferenceDegreeShift(), 0) << "the same degree";
+    EXPECT_EQ (engine.recentSteps.slot (3).note, 70) << "B becomes B flat";
+    EXPECT_EQ (engine.recentSteps.slot (4).note, 63);
     EXPECT_EQ (kept().content.notes[0].note, 63);
     EXPECT_EQ (kept().content.notes[1].note, 70);
     EXPECT_EQ (kept().tokenNote, 70);
-    EXPECT_EQ (processor.engine.keepBars.slot (0).steps[3].content.notes[0].note, 36);
-    EXPECT_EQ (processor.engine.keepBars.slot (1).steps[0].content.notes[0].note, 64);
-    EXPECT_EQ (processor.engine.keepBars.barStep (5).content.notes[0].note, 75);
-    EXPECT_EQ (processor.engine.keepBars.barStep (5).tokenNote, 75);
+    EXPECT_EQ (engine.keepBars.slot (0).steps[3].content.notes[0].note, 36);
+    EXPECT_EQ (engine.keepBars.slot (1).steps[0].content.notes[0].note, 64);
+    EXPECT_EQ (engine.keepBars.barStep (5).content.notes[0].note, 75);
+    EXPECT_EQ (engine.keepBars.barStep (5).tokenNote, 75);
     EXPECT_EQ (processor.pendingScaleChange.load(), -1);
 }
 
@@ -669,15 +670,15 @@ TEST_F (ScaleChangeTest, ARootChangeTransposesTheLine)
 {
     set (ParameterIds::scaleroot, 7.0f); // G major: down a fourth
     runStep (6);
-    EXPECT_EQ (processor.engine.melodicVoice.getReferenceNote(), 59);
-    EXPECT_EQ (processor.engine.melodicVoice.getReferenceDegreeShift(), 0) << "B is in G major: no snapping";
-    EXPECT_EQ (processor.engine.recentSteps.slot (3).note, 66);
-    EXPECT_EQ (processor.engine.recentSteps.slot (4).note, 59);
+    EXPECT_EQ (engine.melodicVoice.getReferenceNote(), 59);
+    EXPECT_EQ (engine.melodicVoice.getReferenceDegreeShift(), 0) << "B is in G major: no snapping";
+    EXPECT_EQ (engine.recentSteps.slot (3).note, 66);
+    EXPECT_EQ (engine.recentSteps.slot (4).note, 59);
     EXPECT_EQ (kept().content.notes[0].note, 59);
     EXPECT_EQ (kept().content.notes[1].note, 66);
     EXPECT_EQ (kept().tokenNote, 66);
-    EXPECT_EQ (processor.engine.keepBars.slot (0).steps[3].content.notes[0].note, 36);
-    EXPECT_EQ (processor.engine.keepBars.barStep (5).content.notes[0].note, 71);
+    EXPECT_EQ (engine.keepBars.slot (0).steps[3].content.notes[0].note, 36);
+    EXPECT_EQ (engine.keepBars.barStep (5).content.notes[0].note, 71);
     EXPECT_EQ (processor.pendingTranspose.load(), 0);
 }
 
@@ -685,59 +686,59 @@ TEST_F (ScaleChangeTest, ALineOnTheLowestNoteIsCarriedToo)
 {
     set (ParameterIds::minnote, 0.0f);
     set (ParameterIds::maxnote, 127.0f);
-    processor.engine.melodicVoice.setReferenceNote (0);
+    engine.melodicVoice.setReferenceNote (0);
     set (ParameterIds::scaleroot, 2.0f); // D major: up a tone
     runStep (6);
-    EXPECT_EQ (processor.engine.melodicVoice.getReferenceNote(), 2);
+    EXPECT_EQ (engine.melodicVoice.getReferenceNote(), 2);
 }
 
 TEST_F (ScaleChangeTest, NothingIsCarriedToAnotherToneCountOrBeforeTheFirstNote)
 {
     processor.setScale (0, cPentatonic);
     runStep (6);
-    EXPECT_EQ (processor.engine.melodicVoice.getReferenceNote(), 64);
-    EXPECT_EQ (processor.engine.recentSteps.slot (3).note, 71);
+    EXPECT_EQ (engine.melodicVoice.getReferenceNote(), 64);
+    EXPECT_EQ (engine.recentSteps.slot (3).note, 71);
     EXPECT_EQ (kept().content.notes[1].note, 71);
 
     startFrom (0, cMajor);
-    processor.engine.melodicVoice.setReferenceNote (-1);
+    engine.melodicVoice.setReferenceNote (-1);
     set (ParameterIds::scale, (float) aeolianIndex);
     set (ParameterIds::scaleroot, 2.0f);
     runStep (7);
     EXPECT_EQ (processor.pendingScaleChange.load(), -1) << "dropped";
     EXPECT_EQ (processor.pendingTranspose.load(), 0) << "dropped";
-    EXPECT_EQ (processor.engine.melodicVoice.getReferenceNote(), -1);
+    EXPECT_EQ (engine.melodicVoice.getReferenceNote(), -1);
     EXPECT_EQ (kept().content.notes[1].note, 71);
 }
 
 TEST_F (ScaleChangeTest, TheOutputsOwnCentreMovesTheReferenceTowardTheRoot)
 {
     // Four notes on G, the first on a downbeat: G is heard as the centre, three scale steps below C.
-    processor.engine.recentSteps.reset();
+    engine.recentSteps.reset();
     for (int s : { 16, 20, 24, 28 })
-        processor.engine.recentSteps.record (s, 0x100, 67);
-    processor.engine.recentSteps.record (7, 0x100, 60); // outside the last two bars
-    processor.engine.melodicVoice.setReferenceNote (67);
+        engine.recentSteps.record (s, 0x100, 67);
+    engine.recentSteps.record (7, 0x100, 60); // outside the last two bars
+    engine.melodicVoice.setReferenceNote (67);
 
-    processor.engine.redetectRootFromOutput (40);
-    EXPECT_EQ (processor.engine.melodicVoice.getReferenceNote(), 72);
-    EXPECT_EQ (processor.engine.melodicVoice.getReferenceDegreeShift(), 3);
-    EXPECT_EQ (processor.engine.recentSteps.slot (16).note, 72);
-    EXPECT_EQ (processor.engine.recentSteps.slot (7).note, 65) << "every remembered note moves by the same steps";
+    engine.redetectRootFromOutput (40);
+    EXPECT_EQ (engine.melodicVoice.getReferenceNote(), 72);
+    EXPECT_EQ (engine.melodicVoice.getReferenceDegreeShift(), 3);
+    EXPECT_EQ (engine.recentSteps.slot (16).note, 72);
+    EXPECT_EQ (engine.recentSteps.slot (7).note, 65) << "every remembered note moves by the same steps";
 
     // With the root as strong as the rest, or fewer than four notes, nothing moves.
-    processor.engine.melodicVoice.setReferenceNote (67);
-    processor.engine.recentSteps.record (16, 0x100, 60);
-    processor.engine.recentSteps.record (20, 0x100, 60);
-    processor.engine.recentSteps.record (24, 0x100, 67);
-    processor.engine.recentSteps.record (28, 0x100, 67);
-    processor.engine.redetectRootFromOutput (40);
-    EXPECT_EQ (processor.engine.melodicVoice.getReferenceNote(), 67);
+    engine.melodicVoice.setReferenceNote (67);
+    engine.recentSteps.record (16, 0x100, 60);
+    engine.recentSteps.record (20, 0x100, 60);
+    engine.recentSteps.record (24, 0x100, 67);
+    engine.recentSteps.record (28, 0x100, 67);
+    engine.redetectRootFromOutput (40);
+    EXPECT_EQ (engine.melodicVoice.getReferenceNote(), 67);
 
-    processor.engine.recentSteps.record (16, 0x100, -1); // a note no longer remembered
-    processor.engine.recentSteps.record (20, 0x100, 67);
-    processor.engine.redetectRootFromOutput (40);
-    EXPECT_EQ (processor.engine.melodicVoice.getReferenceNote(), 67) << "three notes";
+    engine.recentSteps.record (16, 0x100, -1); // a note no longer remembered
+    engine.recentSteps.record (20, 0x100, 67);
+    engine.redetectRootFromOutput (40);
+    EXPECT_EQ (engine.melodicVoice.getReferenceNote(), 67) << "three notes";
 }
 
 TEST_F (ScaleChangeTest, TheOutputsCentreWeighsEachNoteByItsLengthAndItsPlaceInTheBar)
@@ -789,12 +790,12 @@ TEST_F (ScaleChangeTest, TheOutputsCentreWeighsEachNoteByItsLengthAndItsPlaceInT
     };
     for (const auto& c : cases)
     {
-        processor.engine.recentSteps.reset();
+        engine.recentSteps.reset();
         for (const auto& n : c.notes)
-            processor.engine.recentSteps.record (n.step, n.durationCode << 8, n.note);
-        processor.engine.melodicVoice.setReferenceNote (67);
-        processor.engine.redetectRootFromOutput (64);
-        EXPECT_EQ (processor.engine.melodicVoice.getReferenceNote(), c.reference) << c.what;
+            engine.recentSteps.record (n.step, n.durationCode << 8, n.note);
+        engine.melodicVoice.setReferenceNote (67);
+        engine.redetectRootFromOutput (64);
+        EXPECT_EQ (engine.melodicVoice.getReferenceNote(), c.reference) << c.what;
     }
 }
 
@@ -802,9 +803,9 @@ TEST_F (ScaleChangeTest, TheOutputsCentreNeedsAScaleOnItsRootAndALine)
 {
     auto leanOnG = [this]
     {
-        processor.engine.recentSteps.reset();
+        engine.recentSteps.reset();
         for (int s : { 48, 52, 56, 60 })
-            processor.engine.recentSteps.record (s, 0x100, 67);
+            engine.recentSteps.record (s, 0x100, 67);
     };
     const struct
     {
@@ -820,9 +821,9 @@ TEST_F (ScaleChangeTest, TheOutputsCentreNeedsAScaleOnItsRootAndALine)
     {
         processor.publishedScale.publish (c.root, c.mask);
         leanOnG();
-        processor.engine.melodicVoice.setReferenceNote (c.reference);
-        processor.engine.redetectRootFromOutput (64);
-        EXPECT_EQ (processor.engine.melodicVoice.getReferenceNote(), c.expected) << c.what;
+        engine.melodicVoice.setReferenceNote (c.reference);
+        engine.redetectRootFromOutput (64);
+        EXPECT_EQ (engine.melodicVoice.getReferenceNote(), c.expected) << c.what;
     }
 }
 } // namespace

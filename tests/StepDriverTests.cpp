@@ -6,6 +6,7 @@
 #include "support/AllocationCounter.h"
 #include "support/BlockDriver.h"
 #include "support/ModelFixtures.h"
+#include "support/EngineInspector.h"
 
 #include <gtest/gtest.h>
 
@@ -23,10 +24,11 @@ class StepDriverTest : public ::testing::Test
 {
 protected:
     OlvantoAudioProcessor processor;
+    EngineInspector engine { processor.engine };
     std::unique_ptr<Model> model = test::startOnlyModel (drumsVoice, drumsVoice);
     juce::MidiBuffer midiOut;
 
-    void SetUp() override { processor.engine.resetForPlaybackStart(); }
+    void SetUp() override { engine.resetForPlaybackStart(); }
 
     void set (const juce::String& id, float plain) { processor.setParameterPlainValue (id, plain); }
 
@@ -34,11 +36,11 @@ protected:
     void runStep (juce::int64 step, std::initializer_list<StepInput::Event> input = {}, const Model* m = nullptr)
     {
         for (const auto& event : input)
-            processor.engine.input.addToNextStep (event);
+            engine.input.addToNextStep (event);
         if (step % 16 == 0)
-            processor.engine.countBarLine();
+            engine.countBarLine();
         const StepTiming timing { 0, step, (int) (((step % 16) + 16) % 16) };
-        processor.engine.processStep (m, {}, midiOut, timing, 48000.0);
+        engine.processStep (m, {}, midiOut, timing, 48000.0);
     }
 
     void runModelStep (juce::int64 step, std::initializer_list<StepInput::Event> input = {})
@@ -50,9 +52,9 @@ protected:
     int encode (std::initializer_list<StepInput::Event> events, int stepInBar = 1)
     {
         for (const auto& event : events)
-            processor.engine.input.addToNextStep (event);
-        processor.engine.input.beginStep();
-        return processor.engine.encodeStepInput (stepInBar, false);
+            engine.input.addToNextStep (event);
+        engine.input.beginStep();
+        return engine.encodeStepInput (stepInBar, false);
     }
 };
 
@@ -83,13 +85,13 @@ TEST_F (StepDriverTest, MelodicIntervalsAreFoldedIntoAnOctaveEitherWay)
     };
     for (const auto& c : cases)
     {
-        processor.engine.input.reset();
+        engine.input.reset();
         if (c.last >= 0)
             encode ({ on (c.last), off (c.last) }); // heard and let go: the last note, nothing held
         EXPECT_EQ (encode ({ on (c.note) }), c.interval + 13) << c.last << " to " << c.note;
-        EXPECT_EQ (processor.engine.input.getLastInputInterval(), c.interval);
-        EXPECT_EQ (processor.engine.input.getLastInputNote(), c.note);
-        EXPECT_EQ (processor.engine.input.getStepFirstNote(), c.note);
+        EXPECT_EQ (engine.input.getLastInputInterval(), c.interval);
+        EXPECT_EQ (engine.input.getLastInputNote(), c.note);
+        EXPECT_EQ (engine.input.getStepFirstNote(), c.note);
     }
 }
 
@@ -98,35 +100,34 @@ TEST_F (StepDriverTest, HeldNotesRepeatTheIntervalAndReleasingEveryNoteIsSilence
     encode ({ on (47), off (47) });
     EXPECT_EQ (encode ({ on (60) }), 14);
     EXPECT_EQ (encode ({}), 14) << "only the held note";
-    EXPECT_EQ (processor.engine.input.getStepFirstNote(), -1);
+    EXPECT_EQ (engine.input.getStepFirstNote(), -1);
 
     EXPECT_EQ (encode ({ on (64), off (64) }), 17) << "a note-on counts even when released in the same step";
     EXPECT_EQ (encode ({ off (64) }), 17) << "60 is still held";
     EXPECT_EQ (encode ({ off (60) }), 0) << "every sounding note released";
     EXPECT_EQ (encode ({}), 0) << "nothing sounds";
-    EXPECT_EQ (processor.engine.input.getLastInputNote(), 64);
-    EXPECT_TRUE (processor.engine.input.getHeldInputNotes().none());
+    EXPECT_EQ (engine.input.getLastInputNote(), 64);
+    EXPECT_TRUE (engine.input.getHeldInputNotes().none());
 }
 
 TEST_F (StepDriverTest, PitchClassEvidenceComesFromNoteOnsByMetreAndFromHeldNotes)
 {
     encode ({ on (62), on (74) }, 0);
-    EXPECT_DOUBLE_EQ (processor.engine.input.getPitchClassWeights()[2], 8.0);
+    EXPECT_DOUBLE_EQ (engine.input.getPitchClassWeights()[2], 8.0);
     encode ({}, 5);
-    EXPECT_DOUBLE_EQ (processor.engine.input.getPitchClassWeights()[2], 9.0)
-        << "two held notes of the class, half each";
+    EXPECT_DOUBLE_EQ (engine.input.getPitchClassWeights()[2], 9.0) << "two held notes of the class, half each";
     encode ({ off (62), on (67) }, 8);
-    EXPECT_DOUBLE_EQ (processor.engine.input.getPitchClassWeights()[2], 9.5);
-    EXPECT_DOUBLE_EQ (processor.engine.input.getPitchClassWeights()[7], 3.0);
+    EXPECT_DOUBLE_EQ (engine.input.getPitchClassWeights()[2], 9.5);
+    EXPECT_DOUBLE_EQ (engine.input.getPitchClassWeights()[7], 3.0);
 }
 
 TEST_F (StepDriverTest, EvidenceCountsNoteOnsAtBothEndsOfTheKeyboard)
 {
     encode ({ on (127), on (0) }, 8);
-    EXPECT_DOUBLE_EQ (processor.engine.input.getPitchClassWeights()[7], 3.0) << "127 is a G";
-    EXPECT_DOUBLE_EQ (processor.engine.input.getPitchClassWeights()[0], 3.0);
+    EXPECT_DOUBLE_EQ (engine.input.getPitchClassWeights()[7], 3.0) << "127 is a G";
+    EXPECT_DOUBLE_EQ (engine.input.getPitchClassWeights()[0], 3.0);
     encode ({}, 9);
-    EXPECT_DOUBLE_EQ (processor.engine.input.getPitchClassWeights()[7], 3.5) << "held through the step";
+    EXPECT_DOUBLE_EQ (engine.input.getPitchClassWeights()[7], 3.5) << "held through the step";
 }
 
 TEST_F (StepDriverTest, DrumClassesAndTheirThresholds)
@@ -139,19 +140,19 @@ TEST_F (StepDriverTest, DrumClassesAndTheirThresholds)
                   { 49, 5 },  { 59, 5 }, { 60, 4 }, { 82, 2 }, { 83, -1 }, { 0, -1 }, { 127, -1 } };
     for (const auto& c : cases)
     {
-        EXPECT_EQ (processor.engine.drumClassForNote (c.note), c.drumClass) << c.note;
-        EXPECT_EQ (processor.engine.drumClassBit (c.note, 1), c.drumClass < 0 ? 0 : 1 << c.drumClass) << c.note;
+        EXPECT_EQ (engine.drumClassForNote (c.note), c.drumClass) << c.note;
+        EXPECT_EQ (engine.drumClassBit (c.note, 1), c.drumClass < 0 ? 0 : 1 << c.drumClass) << c.note;
     }
 
     set (juce::String (ParameterIds::minvelPrefix) + "pc1", 40.0f);
-    EXPECT_EQ (processor.engine.drumClassBit (41, 40), 0) << "the velocity must be above the threshold";
-    EXPECT_EQ (processor.engine.drumClassBit (41, 41), 1 << 4);
-    EXPECT_EQ (processor.engine.drumClassBit (36, 0), 0) << "a threshold of 0 still needs a velocity";
+    EXPECT_EQ (engine.drumClassBit (41, 40), 0) << "the velocity must be above the threshold";
+    EXPECT_EQ (engine.drumClassBit (41, 41), 1 << 4);
+    EXPECT_EQ (engine.drumClassBit (36, 0), 0) << "a threshold of 0 still needs a velocity";
 
     for (const auto& event : { on (34), on (36), off (38), on (41, 30), on (49), on (42) })
-        processor.engine.input.addToNextStep (event);
-    processor.engine.input.beginStep();
-    EXPECT_EQ (processor.engine.encodeStepInput (0, true), (1 << 0) | (1 << 5) | (1 << 2));
+        engine.input.addToNextStep (event);
+    engine.input.beginStep();
+    EXPECT_EQ (engine.encodeStepInput (0, true), (1 << 0) | (1 << 5) | (1 << 2));
 }
 
 TEST_F (StepDriverTest, TokenLayouts)
@@ -159,13 +160,13 @@ TEST_F (StepDriverTest, TokenLayouts)
     EXPECT_EQ (vorn::tokens::positionToken (0), 0x1000001u);
     EXPECT_EQ (vorn::tokens::positionToken (15), 0x1000010u);
 
-    EXPECT_EQ (processor.engine.histories.makeKitHistoryToken (0x1 | (0x3 << 20), 7), 0x1u | (0x3u << 20) | (3u << 22));
+    EXPECT_EQ (engine.histories.makeKitHistoryToken (0x1 | (0x3 << 20), 7), 0x1u | (0x3u << 20) | (3u << 22));
     DrumKit foldingKit;
     foldingKit.foldsVelocity = true;
-    processor.engine.histories.selectKit (0, &foldingKit);
-    EXPECT_EQ (processor.engine.histories.makeKitHistoryToken (0x1 | (0x2 << 2) | (0x3 << 20), 5),
+    engine.histories.selectKit (0, &foldingKit);
+    EXPECT_EQ (engine.histories.makeKitHistoryToken (0x1 | (0x2 << 2) | (0x3 << 20), 5),
                0x2u | (0x2u << 2) | (0x2u << 20) | (1u << 22));
-    EXPECT_EQ (processor.engine.histories.makeKitHistoryToken (0, 4), 0u);
+    EXPECT_EQ (engine.histories.makeKitHistoryToken (0, 4), 0u);
 
     EXPECT_EQ (model->makeContextToken (14, 6), (2u << 6) | 14u);
 }
@@ -193,20 +194,20 @@ TEST_F (StepDriverTest, ClosedStepsFillTheSignatureAndTheBarHash)
 {
     runStep (0, { on (36), on (34) });
     runStep (1);
-    EXPECT_EQ (processor.engine.barSignature.current (0), 0x101);
-    EXPECT_TRUE (processor.engine.barSignature.started());
+    EXPECT_EQ (engine.barSignature.current (0), 0x101);
+    EXPECT_TRUE (engine.barSignature.started());
     std::uint64_t hash = (basis ^ (0x101 + 1)) * prime;
-    EXPECT_EQ (processor.engine.barSignature.hash(), hash);
+    EXPECT_EQ (engine.barSignature.hash(), hash);
 
     runStep (2, { on (34) });
     runStep (3);
-    EXPECT_EQ (processor.engine.barSignature.current (1), 0);
-    EXPECT_EQ (processor.engine.barSignature.current (2), 0) << "a note without a class is silence";
+    EXPECT_EQ (engine.barSignature.current (1), 0);
+    EXPECT_EQ (engine.barSignature.current (2), 0) << "a note without a class is silence";
     hash = (hash ^ 1) * prime;
     hash = (hash ^ 1) * prime;
-    EXPECT_EQ (processor.engine.barSignature.hash(), hash);
+    EXPECT_EQ (engine.barSignature.hash(), hash);
     EXPECT_EQ (processor.currentStep.load(), 3);
-    EXPECT_EQ (processor.engine.getStepIndex(), 3);
+    EXPECT_EQ (engine.getStepIndex(), 3);
     EXPECT_DOUBLE_EQ (processor.inputNotes.lastPosition.load(), 3.0);
 }
 
@@ -217,33 +218,32 @@ TEST_F (StepDriverTest, MelodicSignatureKeepsThePitchAndTheHashOnlyItsClass)
     runModelStep (1);
     runModelStep (2, { off (62) });
     runModelStep (3);
-    EXPECT_EQ (processor.engine.barSignature.current (0), 64);
-    EXPECT_EQ (processor.engine.barSignature.current (1), 1) << "held";
-    EXPECT_EQ (processor.engine.barSignature.current (2), 0) << "released";
+    EXPECT_EQ (engine.barSignature.current (0), 64);
+    EXPECT_EQ (engine.barSignature.current (1), 1) << "held";
+    EXPECT_EQ (engine.barSignature.current (2), 0) << "released";
     std::uint64_t hash = (basis ^ (2 + 2 + 1)) * prime;
     hash = (hash ^ 2) * prime;
     hash = (hash ^ 1) * prime;
-    EXPECT_EQ (processor.engine.barSignature.hash(), hash);
+    EXPECT_EQ (engine.barSignature.hash(), hash);
 }
 
 TEST_F (StepDriverTest, TheBarLineTurnsSignaturesHashAndEvidenceOver)
 {
     for (const bool barBoundary : { true, false })
     {
-        processor.engine.resetForPlaybackStart();
+        engine.resetForPlaybackStart();
         set (ParameterIds::barboundary, barBoundary ? 1.0f : 0.0f);
         for (juce::int64 step = 0; step < 16; ++step)
             runStep (step, step == 15 ? std::initializer_list<StepInput::Event> { on (38) }
                                       : std::initializer_list<StepInput::Event> {});
-        processor.engine.input.addPitchClassEvidence (3, 4.0);
+        engine.input.addPitchClassEvidence (3, 4.0);
         runStep (16);
-        EXPECT_EQ (processor.engine.barSignature.previous (15), 0x102) << barBoundary;
-        EXPECT_TRUE (processor.engine.barSignature.previousValid());
-        EXPECT_EQ (processor.engine.barSignature.current (15), 0);
-        EXPECT_EQ (processor.engine.barSignature.lastBarCode(), 0x102);
-        EXPECT_EQ (processor.engine.barSignature.hash(), barBoundary ? basis : ((0x102 + 1) ^ basis) * prime)
-            << barBoundary;
-        EXPECT_DOUBLE_EQ (processor.engine.input.getPitchClassWeights()[3], 3.0);
+        EXPECT_EQ (engine.barSignature.previous (15), 0x102) << barBoundary;
+        EXPECT_TRUE (engine.barSignature.previousValid());
+        EXPECT_EQ (engine.barSignature.current (15), 0);
+        EXPECT_EQ (engine.barSignature.lastBarCode(), 0x102);
+        EXPECT_EQ (engine.barSignature.hash(), barBoundary ? basis : ((0x102 + 1) ^ basis) * prime) << barBoundary;
+        EXPECT_DOUBLE_EQ (engine.input.getPitchClassWeights()[3], 3.0);
     }
 }
 
@@ -251,18 +251,18 @@ TEST_F (StepDriverTest, TheBarLineTurnsSignaturesHashAndEvidenceOver)
 TEST_F (StepDriverTest, ModelSwapBeforeTheSecondStepBeginsWithTheStartTokenAgain)
 {
     runModelStep (0, { on (36) });
-    EXPECT_EQ (processor.engine.histories.modelHistory(), std::vector<std::uint32_t> { Model::startToken });
+    EXPECT_EQ (engine.histories.modelHistory(), std::vector<std::uint32_t> { Model::startToken });
 
     ++processor.modelGeneration;
     runModelStep (1);
     const auto kick = model->makeContextToken (1, 0);
-    EXPECT_EQ (processor.engine.histories.modelHistory(), (std::vector<std::uint32_t> { Model::startToken, kick }));
+    EXPECT_EQ (engine.histories.modelHistory(), (std::vector<std::uint32_t> { Model::startToken, kick }));
 
     ++processor.modelGeneration;
     runModelStep (2);
-    EXPECT_EQ (processor.engine.histories.modelHistory(), std::vector<std::uint32_t> { model->makeContextToken (0, 1) })
+    EXPECT_EQ (engine.histories.modelHistory(), std::vector<std::uint32_t> { model->makeContextToken (0, 1) })
         << "later the new history starts without it";
-    EXPECT_EQ (processor.engine.keepBars.modelGeneration(), processor.modelGeneration.load());
+    EXPECT_EQ (engine.keepBars.modelGeneration(), processor.modelGeneration.load());
 }
 
 TEST_F (StepDriverTest, WithoutAModelStepsCloseButNoTokenIsPushed)
@@ -270,20 +270,19 @@ TEST_F (StepDriverTest, WithoutAModelStepsCloseButNoTokenIsPushed)
     runModelStep (0);
     runStep (1, { on (36) });
     runStep (2);
-    EXPECT_EQ (processor.engine.histories.modelHistory().size(), 1u);
-    EXPECT_EQ (processor.engine.histories.kitHistory(), std::vector<std::uint32_t> { Model::startToken });
-    EXPECT_EQ (processor.engine.barSignature.current (1), 0x101);
-    EXPECT_TRUE (processor.engine.histories.isStartTokenPending());
+    EXPECT_EQ (engine.histories.modelHistory().size(), 1u);
+    EXPECT_EQ (engine.histories.kitHistory(), std::vector<std::uint32_t> { Model::startToken });
+    EXPECT_EQ (engine.barSignature.current (1), 0x101);
+    EXPECT_TRUE (engine.histories.isStartTokenPending());
 }
 
 TEST_F (StepDriverTest, KitTokensArePushedWhenTheirStepCloses)
 {
     runModelStep (0);
-    processor.engine.histories.setPendingKitToken (0x3 | (0x1 << 4));
+    engine.histories.setPendingKitToken (0x3 | (0x1 << 4));
     runModelStep (1);
-    EXPECT_EQ (processor.engine.histories.pendingKitToken(), 0u);
-    EXPECT_EQ (processor.engine.histories.kitHistory(),
-               (std::vector<std::uint32_t> { Model::startToken, 0x3u | (0x1u << 4) }));
+    EXPECT_EQ (engine.histories.pendingKitToken(), 0u);
+    EXPECT_EQ (engine.histories.kitHistory(), (std::vector<std::uint32_t> { Model::startToken, 0x3u | (0x1u << 4) }));
 }
 
 TEST_F (StepDriverTest, WithBarBoundaryEveryBarStartsTheKitHistoryAfresh)
@@ -293,10 +292,9 @@ TEST_F (StepDriverTest, WithBarBoundaryEveryBarStartsTheKitHistoryAfresh)
     {
         runModelStep (step, { on (step % 3 == 0 ? 36 : 42) });
         if (step % 16 == 0)
-            EXPECT_EQ (processor.engine.histories.kitHistory(), std::vector<std::uint32_t> { Model::startToken })
-                << step;
+            EXPECT_EQ (engine.histories.kitHistory(), std::vector<std::uint32_t> { Model::startToken }) << step;
         else
-            EXPECT_EQ (processor.engine.histories.kitHistory().size(), (size_t) (step % 16) + 1) << step;
+            EXPECT_EQ (engine.histories.kitHistory().size(), (size_t) (step % 16) + 1) << step;
     }
 }
 
@@ -311,28 +309,28 @@ TEST_F (StepDriverTest, WithoutBarBoundaryTheKitHistoryRestartsWhereTheInputDepa
     };
     for (juce::int64 step = 0; step < 16; ++step)
         runModelStep (step, { on (inputOf (step)) });
-    const auto firstBarSize = processor.engine.histories.kitHistory().size();
+    const auto firstBarSize = engine.histories.kitHistory().size();
     EXPECT_EQ (firstBarSize, 16u);
 
     runModelStep (16, { on (inputOf (16)) });
-    EXPECT_EQ (processor.engine.histories.kitHistory().size(), 17u) << "the bar line alone restarts nothing";
+    EXPECT_EQ (engine.histories.kitHistory().size(), 17u) << "the bar line alone restarts nothing";
     for (juce::int64 step = 17; step <= 19; ++step)
         runModelStep (step, { on (inputOf (step)) });
-    EXPECT_EQ (processor.engine.histories.kitHistory().size(), 20u);
+    EXPECT_EQ (engine.histories.kitHistory().size(), 20u);
 
     runModelStep (20, { on (inputOf (20)) }); // closes step 19, the first that differs
-    ASSERT_EQ (processor.engine.histories.kitHistory().size(), 5u);
-    EXPECT_EQ (processor.engine.histories.kitHistory().front(), Model::startToken);
-    EXPECT_TRUE (processor.engine.barSignature.kitRestartedThisBar());
+    ASSERT_EQ (engine.histories.kitHistory().size(), 5u);
+    EXPECT_EQ (engine.histories.kitHistory().front(), Model::startToken);
+    EXPECT_TRUE (engine.barSignature.kitRestartedThisBar());
 
     for (juce::int64 step = 21; step < 32; ++step)
         runModelStep (step, { on (inputOf (step)) });
-    EXPECT_EQ (processor.engine.histories.kitHistory().size(), 16u) << "at most one restart a bar";
+    EXPECT_EQ (engine.histories.kitHistory().size(), 16u) << "at most one restart a bar";
 
-    processor.engine.histories.requestKitRestart(); // as after a new groove
+    engine.histories.requestKitRestart(); // as after a new groove
     runModelStep (32, { on (inputOf (32)) });
-    EXPECT_EQ (processor.engine.histories.kitHistory(), std::vector<std::uint32_t> { Model::startToken });
-    EXPECT_FALSE (processor.engine.histories.isKitRestartPending());
+    EXPECT_EQ (engine.histories.kitHistory(), std::vector<std::uint32_t> { Model::startToken });
+    EXPECT_FALSE (engine.histories.isKitRestartPending());
 }
 
 TEST_F (StepDriverTest, WithBarBoundaryTheKitPhraseDoesNotRestartWhereTheInputDeparts)
@@ -344,11 +342,11 @@ TEST_F (StepDriverTest, WithBarBoundaryTheKitPhraseDoesNotRestartWhereTheInputDe
         runModelStep (step, { on (36) });
     set (ParameterIds::drumkit, 1.0f);
     runModelStep (20, { on (36) });
-    ASSERT_EQ (processor.engine.histories.kitHistory(), std::vector<std::uint32_t> { Model::startToken });
+    ASSERT_EQ (engine.histories.kitHistory(), std::vector<std::uint32_t> { Model::startToken });
     runModelStep (21, { on (36) });
     runModelStep (22, { on (38) });
     runModelStep (23, { on (36) }); // closes step 22, the first that departs
-    const auto& history = processor.engine.histories.kitHistory();
+    const auto& history = engine.histories.kitHistory();
     ASSERT_EQ (history.size(), 4u);
     EXPECT_EQ (history[0], Model::startToken);
     EXPECT_NE (history[1], Model::startToken);
@@ -359,28 +357,28 @@ TEST_F (StepDriverTest, ANewGrooveWaitsForTheBarLineAndRestartsTheKitPhrase)
     set (ParameterIds::barboundary, 0.0f);
     const auto seed = processor.grooveSeed.load();
     runModelStep (0);
-    processor.engine.histories.requestNewGrooveAtNextBar();
+    engine.histories.requestNewGrooveAtNextBar();
     for (juce::int64 step = 1; step < 16; ++step)
         runModelStep (step);
     EXPECT_EQ (processor.grooveSeed.load(), seed);
-    EXPECT_EQ (processor.engine.histories.kitHistory().size(), 16u);
+    EXPECT_EQ (engine.histories.kitHistory().size(), 16u);
     runModelStep (16);
     EXPECT_NE (processor.grooveSeed.load(), seed);
-    EXPECT_FALSE (processor.engine.histories.isNewGrooveAtNextBarPending());
-    EXPECT_EQ (processor.engine.histories.kitHistory(), std::vector<std::uint32_t> { Model::startToken });
+    EXPECT_FALSE (engine.histories.isNewGrooveAtNextBarPending());
+    EXPECT_EQ (engine.histories.kitHistory(), std::vector<std::uint32_t> { Model::startToken });
 }
 
 TEST_F (StepDriverTest, ChangingTheKitChoiceEmptiesTheKitHistory)
 {
     runModelStep (0);
     runModelStep (1);
-    EXPECT_EQ (processor.engine.histories.selectedKitIndex(), 0);
-    EXPECT_EQ (processor.engine.histories.kitHistory().size(), 2u);
+    EXPECT_EQ (engine.histories.selectedKitIndex(), 0);
+    EXPECT_EQ (engine.histories.kitHistory().size(), 2u);
     set (ParameterIds::drumkit, 2.0f);
     runModelStep (2);
-    EXPECT_EQ (processor.engine.histories.selectedKitIndex(), 2);
-    EXPECT_EQ (processor.engine.histories.kitHistory(), std::vector<std::uint32_t> { Model::startToken });
-    EXPECT_EQ (processor.engine.histories.kitTrie(), reinterpret_cast<const TrieNode*> (processor.drumKits[2].payload));
+    EXPECT_EQ (engine.histories.selectedKitIndex(), 2);
+    EXPECT_EQ (engine.histories.kitHistory(), std::vector<std::uint32_t> { Model::startToken });
+    EXPECT_EQ (engine.histories.kitTrie(), reinterpret_cast<const TrieNode*> (processor.drumKits[2].payload));
 }
 
 TEST_F (StepDriverTest, EachKitChoiceSelectsItsOwnKit)
@@ -391,8 +389,8 @@ TEST_F (StepDriverTest, EachKitChoiceSelectsItsOwnKit)
     {
         set (ParameterIds::drumkit, (float) choice);
         runModelStep (step++);
-        EXPECT_EQ (processor.engine.histories.selectedKitIndex(), choice);
-        EXPECT_EQ (processor.engine.histories.selectedKit(), &processor.drumKits[(size_t) choice]) << choice;
+        EXPECT_EQ (engine.histories.selectedKitIndex(), choice);
+        EXPECT_EQ (engine.histories.selectedKit(), &processor.drumKits[(size_t) choice]) << choice;
     }
 }
 
@@ -418,12 +416,12 @@ TEST_F (StepDriverTest, BarGate)
         set (ParameterIds::playeverybar, (float) c.every);
         set (ParameterIds::shiftbar, (float) c.shift);
         std::vector<int> played;
-        processor.engine.resetForPlaybackStart();
-        EXPECT_FALSE (processor.engine.barGateIsOpen()) << "before the first bar line";
+        engine.resetForPlaybackStart();
+        EXPECT_FALSE (engine.barGateIsOpen()) << "before the first bar line";
         for (int bar = 0; bar <= 16; ++bar)
         {
-            processor.engine.countBarLine(); // bar
-            if (processor.engine.barGateIsOpen())
+            engine.countBarLine(); // bar
+            if (engine.barGateIsOpen())
                 played.push_back (bar);
         }
         EXPECT_EQ (played, c.playedBars) << c.every << " " << c.shift;
@@ -453,64 +451,65 @@ TEST_F (StepDriverTest, TheGrooveSeedFixesTheNoiseSeedsAndTheSamplerStream)
 
     const std::int64_t seed = 0x123456789ABCll;
     processor.grooveSeed = seed;
-    processor.engine.deriveRandomStreams();
+    engine.deriveRandomStreams();
     const auto values = expected (seed);
     for (int k = 0; k < 8; ++k)
-        EXPECT_EQ (processor.engine.groove.stepNoiseSeed (k), values[(size_t) k]) << k;
+        EXPECT_EQ (engine.groove.stepNoiseSeed (k), values[(size_t) k]) << k;
     juce::Random sampler ((juce::int64) values[8]);
     std::vector<int> samplerDraws;
     for (int i = 0; i < 4; ++i)
     {
-        samplerDraws.push_back (processor.engine.groove.sampler().nextInt());
+        samplerDraws.push_back (engine.groove.sampler().nextInt());
         EXPECT_EQ (samplerDraws.back(), sampler.nextInt());
     }
 
     // Only the low 48 bits of the seed matter.
     processor.grooveSeed = seed | (std::int64_t) 0x7FFF000000000000ll;
-    processor.engine.deriveRandomStreams();
-    EXPECT_EQ (processor.engine.groove.stepNoiseSeed (0), values[0]);
+    engine.deriveRandomStreams();
+    EXPECT_EQ (engine.groove.stepNoiseSeed (0), values[0]);
 
     // Every playback start replays the same streams from the same seed.
     processor.grooveSeed = seed;
     for (int start = 0; start < 2; ++start)
     {
         for (int i = 0; i < 10; ++i)
-            processor.engine.groove.sampler().nextInt();
-        processor.engine.resetForPlaybackStart();
+            engine.groove.sampler().nextInt();
+        engine.resetForPlaybackStart();
         for (int k = 0; k < 8; ++k)
-            EXPECT_EQ (processor.engine.groove.stepNoiseSeed (k), values[(size_t) k]);
+            EXPECT_EQ (engine.groove.stepNoiseSeed (k), values[(size_t) k]);
         for (int i = 0; i < 4; ++i)
-            EXPECT_EQ (processor.engine.groove.sampler().nextInt(), samplerDraws[(size_t) i]);
+            EXPECT_EQ (engine.groove.sampler().nextInt(), samplerDraws[(size_t) i]);
     }
 }
 
 TEST_F (StepDriverTest, ANewGrooveDrawsANewSeedAndAsksForAKitRestart)
 {
     const auto seed = processor.grooveSeed.load();
-    const auto firstNoise = processor.engine.groove.stepNoiseSeed (0);
-    processor.engine.startNewGroove();
+    const auto firstNoise = engine.groove.stepNoiseSeed (0);
+    engine.startNewGroove();
     EXPECT_NE (processor.grooveSeed.load(), seed);
-    EXPECT_NE (processor.engine.groove.stepNoiseSeed (0), firstNoise);
-    EXPECT_TRUE (processor.engine.histories.isKitRestartPending());
+    EXPECT_NE (engine.groove.stepNoiseSeed (0), firstNoise);
+    EXPECT_TRUE (engine.histories.isKitRestartPending());
 }
 
 TEST (StepDriverBlocks, PlayingStopAndPlayAgainReplaysTheSameStreams)
 {
     OlvantoAudioProcessor processor;
+    EngineInspector engine { processor.engine };
     test::BlockDriver driver (processor);
     driver.setPlaying (true);
     driver.process (512);
-    const auto first = processor.engine.groove.stepNoiseSeeds();
-    const int firstDraw = juce::Random (processor.engine.groove.sampler()).nextInt();
+    const auto first = engine.groove.stepNoiseSeeds();
+    const int firstDraw = juce::Random (engine.groove.sampler()).nextInt();
     driver.run (48000, 512);
     EXPECT_GE (processor.currentStep.load(), 7);
-    processor.engine.groove.sampler().nextInt();
+    engine.groove.sampler().nextInt();
     driver.setPlaying (false);
     driver.process (512);
     driver.setPlaying (true);
     driver.process (512);
-    EXPECT_EQ (processor.engine.groove.stepNoiseSeeds(), first);
-    EXPECT_EQ (processor.engine.groove.sampler().nextInt(), firstDraw);
+    EXPECT_EQ (engine.groove.stepNoiseSeeds(), first);
+    EXPECT_EQ (engine.groove.sampler().nextInt(), firstDraw);
 }
 
 //==============================================================================
@@ -520,7 +519,7 @@ TEST_F (StepDriverTest, StepsAllocateNothing)
     for (auto* m : { model.get(), test::startOnlyModel (melodyVoice, melodyVoice, 0x000).release() })
     {
         std::unique_ptr<Model> owner (m == model.get() ? nullptr : m);
-        processor.engine.resetForPlaybackStart();
+        engine.resetForPlaybackStart();
         set (ParameterIds::barboundary, 0.0f);
         test::ScopedAllocationCount allocations;
         for (juce::int64 step = 0; step < 300; ++step)
@@ -529,8 +528,8 @@ TEST_F (StepDriverTest, StepsAllocateNothing)
             runStep (step, { on (note), off (note - 1) }, m);
         }
         EXPECT_EQ (allocations.count(), 0);
-        EXPECT_LE (processor.engine.histories.modelHistory().size(), 64u);
-        EXPECT_LE (processor.engine.histories.kitHistory().size(), 64u);
+        EXPECT_LE (engine.histories.modelHistory().size(), 64u);
+        EXPECT_LE (engine.histories.kitHistory().size(), 64u);
     }
 }
 
@@ -549,17 +548,17 @@ protected:
     void runBareStep (juce::int64 step, const Model* m)
     {
         const StepTiming timing { 0, step, (int) (((step % 16) + 16) % 16) };
-        processor.engine.processStep (m, {}, midiOut, timing, 48000.0);
+        engine.processStep (m, {}, midiOut, timing, 48000.0);
     }
 
     /** The output of the last two bars leans on G (four notes between steps 48 and 60), the line is on G. */
     void leanOnG()
     {
         processor.publishedScale.publish (0, cMajor);
-        processor.engine.recentSteps.reset();
+        engine.recentSteps.reset();
         for (const int s : { 48, 52, 56, 60 })
-            processor.engine.recentSteps.record (s, 0x100, 67);
-        processor.engine.melodicVoice.setReferenceNote (67);
+            engine.recentSteps.record (s, 0x100, 67);
+        engine.melodicVoice.setReferenceNote (67);
     }
 
     /** Files one whole bar into the keep-bars memory, so that the next bar line predicts its slot. */
@@ -569,8 +568,8 @@ protected:
         heard.closeStep (0, true, 1, -1);
         heard.turnBarOver (true);
         for (int s = 0; s < 16; ++s)
-            processor.engine.keepBars.markStepRecorded (s);
-        processor.engine.keepBars.storeFinishedBar (true, heard);
+            engine.keepBars.markStepRecorded (s);
+        engine.keepBars.storeFinishedBar (true, heard);
     }
 };
 
@@ -592,7 +591,7 @@ TEST_F (BarStartWorkTest, TheOutputsCentreIsHeardOnlyAtABarStartOfAPitchedOutput
     };
     for (const auto& c : cases)
     {
-        processor.engine.resetForPlaybackStart();
+        engine.resetForPlaybackStart();
         set (ParameterIds::keepbars, c.keptBar ? 1.0f : 0.0f);
         const Model* m = c.pitchedModel ? melodic.get() : c.drumModel ? drumsOut.get() : nullptr;
         runBareStep (c.step - 2, m); // takes the model and the kit over, which empties the memory
@@ -603,9 +602,9 @@ TEST_F (BarStartWorkTest, TheOutputsCentreIsHeardOnlyAtABarStartOfAPitchedOutput
         runBareStep (c.step, m);
         if (c.keptBar)
         {
-            ASSERT_EQ (processor.engine.keepBars.predictedSlot(), 0) << c.what;
+            ASSERT_EQ (engine.keepBars.predictedSlot(), 0) << c.what;
         }
-        EXPECT_EQ (processor.engine.melodicVoice.getReferenceNote(), c.reference) << c.what;
+        EXPECT_EQ (engine.melodicVoice.getReferenceNote(), c.reference) << c.what;
     }
 }
 
@@ -616,12 +615,12 @@ TEST_F (BarStartWorkTest, AScaleDetectedAtTheBarLineCarriesTheLineOverAtTheSameS
     processor.publishedScale.publish (0, 1453);
     for (const auto& [pc, weight] :
          { std::pair { 0, 8.0 }, { 2, 2.0 }, { 4, 3.0 }, { 5, 2.0 }, { 7, 3.0 }, { 9, 2.0 }, { 11, 2.0 } })
-        processor.engine.input.addPitchClassEvidence (pc, weight);
+        engine.input.addPitchClassEvidence (pc, weight);
     runBareStep (15, melodic.get());
-    processor.engine.melodicVoice.setReferenceNote (63);
+    engine.melodicVoice.setReferenceNote (63);
     runBareStep (16, melodic.get());
     EXPECT_EQ (processor.currentScaleMask.load(), cMajor);
-    EXPECT_EQ (processor.engine.melodicVoice.getReferenceNote(), 64) << "E flat becomes E";
+    EXPECT_EQ (engine.melodicVoice.getReferenceNote(), 64) << "E flat becomes E";
 }
 
 TEST_F (BarStartWorkTest, ARootChangeIsCarriedOutBeforeTheOutputsCentreIsHeard)
@@ -635,7 +634,7 @@ TEST_F (BarStartWorkTest, ARootChangeIsCarriedOutBeforeTheOutputsCentreIsHeard)
     leanOnG();
     processor.setScale (2, rotateMask (cMajor, 2));
     runBareStep (64, melodic.get());
-    EXPECT_EQ (processor.engine.melodicVoice.getReferenceNote(), 74);
+    EXPECT_EQ (engine.melodicVoice.getReferenceNote(), 74);
 }
 
 TEST_F (BarStartWorkTest, AutoDetectionAndTheDecayOfTheEvidenceHappenOnlyAtABarStart)
@@ -643,18 +642,18 @@ TEST_F (BarStartWorkTest, AutoDetectionAndTheDecayOfTheEvidenceHappenOnlyAtABarS
     set (ParameterIds::scalemode, (float) ScaleMode::autoDetect);
     auto addTriad = [this]
     {
-        processor.engine.input.addPitchClassEvidence (0, 4.0);
-        processor.engine.input.addPitchClassEvidence (4, 3.0);
-        processor.engine.input.addPitchClassEvidence (7, 3.0);
+        engine.input.addPitchClassEvidence (0, 4.0);
+        engine.input.addPitchClassEvidence (4, 3.0);
+        engine.input.addPitchClassEvidence (7, 3.0);
     };
     addTriad();
     runBareStep (5, melodic.get());
     EXPECT_EQ (processor.currentScaleMask.load(), chromaticMask) << "no detection inside the bar";
-    EXPECT_DOUBLE_EQ (processor.engine.input.getPitchClassWeights()[0], 4.0) << "no decay inside the bar";
+    EXPECT_DOUBLE_EQ (engine.input.getPitchClassWeights()[0], 4.0) << "no decay inside the bar";
 
     runBareStep (16, nullptr);
     EXPECT_EQ (processor.currentScaleMask.load(), chromaticMask) << "no model held: no detection";
-    EXPECT_DOUBLE_EQ (processor.engine.input.getPitchClassWeights()[0], 3.0) << "the decay happens without a model too";
+    EXPECT_DOUBLE_EQ (engine.input.getPitchClassWeights()[0], 3.0) << "the decay happens without a model too";
 
     addTriad();
     runBareStep (32, drumsIn.get());

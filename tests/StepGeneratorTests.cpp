@@ -6,6 +6,7 @@
 #include "support/BlockDriver.h"
 #include "support/ModelFixtures.h"
 #include "support/ModelTestTries.h"
+#include "support/EngineInspector.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,7 @@ class StepGeneratorTest : public ::testing::Test
 {
 protected:
     OlvantoAudioProcessor processor;
+    EngineInspector engine { processor.engine };
     test::BlockDriver driver { processor, 48000.0, blockSize };
 
     void SetUp() override
@@ -97,7 +99,7 @@ protected:
     {
         ASSERT_FALSE (processor.drumKits.empty());
         ASSERT_TRUE (loadDrumKitFromData (test::toBlock (modelwriter::writeKit (root, 0)), processor.drumKits[0]));
-        processor.engine.histories.selectKit (-1, nullptr);
+        engine.histories.selectKit (-1, nullptr);
     }
 
     /** Plays steps 16th steps from time 0 and answers the note-ons. The run stops one sample short of the
@@ -190,17 +192,17 @@ TEST_F (StepGeneratorTest, AKnownDrumTrieYieldsItsLanes)
     // The bar's record: every step looked up candidates; steps with a list chose a token.
     for (int s = 0; s < 16; ++s)
     {
-        const auto& record = processor.engine.keepBars.barStep (s);
+        const auto& record = engine.keepBars.barStep (s);
         EXPECT_TRUE (record.hasContent) << s;
         const bool listed = s % 2 == 0 || s == 13 || s == 15;
         EXPECT_EQ (record.hasToken, listed) << s;
         EXPECT_EQ (record.tokenNote, -1) << s;
     }
-    EXPECT_EQ (processor.engine.keepBars.barStep (8).token, 0x111u);
-    EXPECT_EQ (processor.engine.keepBars.barStep (8).content.notes[0].hitMask, (1 << 0) | (1 << 5));
-    EXPECT_EQ (processor.engine.keepBars.barStep (8).content.holdLength, 1);
-    EXPECT_EQ (processor.engine.keepBars.barStep (13).content.noteCount, 0) << "a rest plays nothing";
-    EXPECT_EQ (processor.engine.keepBars.barStep (14).content.notes[0].hitMask, (1 << 0) | (1 << 1));
+    EXPECT_EQ (engine.keepBars.barStep (8).token, 0x111u);
+    EXPECT_EQ (engine.keepBars.barStep (8).content.notes[0].hitMask, (1 << 0) | (1 << 5));
+    EXPECT_EQ (engine.keepBars.barStep (8).content.holdLength, 1);
+    EXPECT_EQ (engine.keepBars.barStep (13).content.noteCount, 0) << "a rest plays nothing";
+    EXPECT_EQ (engine.keepBars.barStep (14).content.notes[0].hitMask, (1 << 0) | (1 << 1));
 }
 
 TEST_F (StepGeneratorTest, HitsStartAtTheirStepsSampleOffsets)
@@ -270,10 +272,9 @@ TEST_F (StepGeneratorTest, ForceFourOnTheFloorPlaysKickAndSnareWhateverTheModelS
             if (s % 8 == 4)
                 expected.insert (sdNote);
             EXPECT_EQ (notesAtStep (notes, s), expected) << c.what << ", step " << s;
-            EXPECT_TRUE (processor.engine.keepBars.barStep (s).hasContent) << c.what;
-            EXPECT_EQ (processor.engine.keepBars.barStep (s).hasToken, c.hasToken) << c.what;
-            EXPECT_EQ (processor.engine.keepBars.barStep (s).content.noteCount, 0)
-                << "forced hits are not content: " << c.what;
+            EXPECT_TRUE (engine.keepBars.barStep (s).hasContent) << c.what;
+            EXPECT_EQ (engine.keepBars.barStep (s).hasToken, c.hasToken) << c.what;
+            EXPECT_EQ (engine.keepBars.barStep (s).content.noteCount, 0) << "forced hits are not content: " << c.what;
         }
     }
 }
@@ -312,14 +313,14 @@ TEST_F (StepGeneratorTest, KitTokensCarryALevelPerLane)
     };
     EXPECT_EQ (velocities, expected);
 
-    const auto& step0 = processor.engine.keepBars.barStep (0);
+    const auto& step0 = engine.keepBars.barStep (0);
     EXPECT_TRUE (step0.hasToken);
     EXPECT_EQ (step0.token, 0x9u);
     EXPECT_EQ (step0.content.notes[0].hitMask, 0x3);
     EXPECT_EQ (step0.content.laneVelocity[0], 10);
     EXPECT_EQ (step0.content.laneVelocity[1], 20);
     EXPECT_EQ (step0.content.laneVelocity[2], 0);
-    EXPECT_FALSE (processor.engine.keepBars.barStep (1).hasToken) << "the kit offers nothing at step 1";
+    EXPECT_FALSE (engine.keepBars.barStep (1).hasToken) << "the kit offers nothing at step 1";
 }
 
 TEST_F (StepGeneratorTest, DrumModelHitsTakeADrawnLevel)
@@ -346,10 +347,10 @@ TEST_F (StepGeneratorTest, PitchedTokensDecodeAgainstTheReferenceNote)
     // Token 0x40E: interval code 14, duration code 4: two semitones above the reference, four steps.
     useModel (positionTrie ({ { 0, { { 1.0f, 0x40E } } } }), melodyVoice, bassVoice);
     startJustBeforeSecondBar();
-    processor.engine.melodicVoice.setReferenceNote (60);
+    engine.melodicVoice.setReferenceNote (60);
     playThroughStep (16);
 
-    const auto& record = processor.engine.keepBars.barStep (0);
+    const auto& record = engine.keepBars.barStep (0);
     ASSERT_TRUE (record.hasToken);
     EXPECT_EQ (record.token, 0x40Eu);
     EXPECT_EQ (record.tokenNote, 62);
@@ -358,9 +359,9 @@ TEST_F (StepGeneratorTest, PitchedTokensDecodeAgainstTheReferenceNote)
     EXPECT_EQ (record.content.notes[0].note, 62);
     EXPECT_EQ (record.content.notes[0].duration, 4);
     EXPECT_EQ (record.content.notes[0].hitMask, 0);
-    EXPECT_EQ (processor.engine.recentSteps.slot (16).step, 16);
-    EXPECT_EQ (processor.engine.recentSteps.slot (16).token, 0x40Eu);
-    EXPECT_EQ (processor.engine.recentSteps.slot (16).note, 62);
+    EXPECT_EQ (engine.recentSteps.slot (16).step, 16);
+    EXPECT_EQ (engine.recentSteps.slot (16).token, 0x40Eu);
+    EXPECT_EQ (engine.recentSteps.slot (16).note, 62);
 }
 
 TEST_F (StepGeneratorTest, DurationsAreClampedIntoTheRangeEvenWhenItsEndsAreSwapped)
@@ -378,11 +379,11 @@ TEST_F (StepGeneratorTest, DurationsAreClampedIntoTheRangeEvenWhenItsEndsAreSwap
         driver.process (blockSize);
         useModel (positionTrie ({ { 0, { { 1.0f, c.token } } } }), bassVoice, bassVoice);
         startJustBeforeSecondBar();
-        processor.engine.melodicVoice.setReferenceNote (60);
+        engine.melodicVoice.setReferenceNote (60);
         playThroughStep (16);
-        EXPECT_EQ (processor.engine.keepBars.barStep (0).content.notes[0].duration, c.duration) << std::hex << c.token;
-        EXPECT_EQ (processor.engine.keepBars.barStep (0).content.holdLength, c.duration) << std::hex << c.token;
-        EXPECT_EQ (processor.engine.keepBars.barStep (0).content.notes[0].note, 60);
+        EXPECT_EQ (engine.keepBars.barStep (0).content.notes[0].duration, c.duration) << std::hex << c.token;
+        EXPECT_EQ (engine.keepBars.barStep (0).content.holdLength, c.duration) << std::hex << c.token;
+        EXPECT_EQ (engine.keepBars.barStep (0).content.notes[0].note, 60);
     }
 }
 
@@ -390,16 +391,16 @@ TEST_F (StepGeneratorTest, APitchedRestIsRecordedForTheRepeatShaping)
 {
     useModel (positionTrie ({ { 0, { { 1.0f, 0x00E } } } }), melodyVoice, bassVoice);
     startJustBeforeSecondBar();
-    processor.engine.melodicVoice.setReferenceNote (60);
+    engine.melodicVoice.setReferenceNote (60);
     EXPECT_TRUE (playThroughStep (16).empty());
 
-    const auto& record = processor.engine.keepBars.barStep (0);
+    const auto& record = engine.keepBars.barStep (0);
     EXPECT_TRUE (record.hasToken);
     EXPECT_EQ (record.tokenNote, -1);
     EXPECT_EQ (record.content.noteCount, 0);
-    EXPECT_EQ (processor.engine.recentSteps.slot (16).step, 16);
-    EXPECT_EQ (processor.engine.recentSteps.slot (16).token, 0x00Eu);
-    EXPECT_EQ (processor.engine.recentSteps.slot (16).note, -1);
+    EXPECT_EQ (engine.recentSteps.slot (16).step, 16);
+    EXPECT_EQ (engine.recentSteps.slot (16).token, 0x00Eu);
+    EXPECT_EQ (engine.recentSteps.slot (16).note, -1);
 }
 
 TEST_F (StepGeneratorTest, AHeldNoteKeepsTheGeneratorQuietButNotTheForcedBeat)
@@ -411,15 +412,15 @@ TEST_F (StepGeneratorTest, AHeldNoteKeepsTheGeneratorQuietButNotTheForcedBeat)
         useModel (everyStep (voice == drumsVoice ? (hit | 0x04) : 0x10C), voice);
         set (ParameterIds::fourfloor, 1.0f);
         startJustBeforeSecondBar();
-        processor.engine.melodicVoice.holdUntil (20);
+        engine.melodicVoice.holdUntil (20);
         const auto notes = playThroughStep (20);
 
         for (int s = 0; s < 4; ++s)
         {
-            EXPECT_FALSE (processor.engine.keepBars.barStep (s).hasContent) << voice << " step " << s;
-            EXPECT_FALSE (processor.engine.keepBars.barStep (s).hasToken) << voice << " step " << s;
+            EXPECT_FALSE (engine.keepBars.barStep (s).hasContent) << voice << " step " << s;
+            EXPECT_FALSE (engine.keepBars.barStep (s).hasToken) << voice << " step " << s;
         }
-        EXPECT_TRUE (processor.engine.keepBars.barStep (4).hasToken) << voice;
+        EXPECT_TRUE (engine.keepBars.barStep (4).hasToken) << voice;
         if (voice == drumsVoice)
         {
             EXPECT_EQ (notesAtStep (notes, 16), (std::set<int> { bdNote })) << "forced hits still sound";
@@ -494,7 +495,7 @@ TEST_F (StepGeneratorTest, NoiseSeedsRerollWithTheCubeOfVariation)
         play (16);
         int changed = 0;
         for (int k = 0; k < 8; ++k)
-            changed += processor.engine.groove.stepNoiseSeed (k) != derived[k] ? 1 : 0;
+            changed += engine.groove.stepNoiseSeed (k) != derived[k] ? 1 : 0;
         EXPECT_EQ (changed, c.changed < 0 ? 8 : c.changed) << c.variation;
 
         if (c.changed == 0)
@@ -502,7 +503,7 @@ TEST_F (StepGeneratorTest, NoiseSeedsRerollWithTheCubeOfVariation)
             juce::Random expected (samplerSeed);
             for (int i = 0; i < 16; ++i)
                 expected.nextInt();
-            EXPECT_EQ (processor.engine.groove.sampler().nextInt(), expected.nextInt()) << c.variation;
+            EXPECT_EQ (engine.groove.sampler().nextInt(), expected.nextInt()) << c.variation;
         }
     }
 }
@@ -551,7 +552,7 @@ TEST_F (StepGeneratorTest, ALongNoteHoldsTheGeneratorForItsDuration)
         steps.push_back ((int) (n.time / samplesPerStep));
     EXPECT_EQ (steps, (std::vector<int> { 0, 4, 8 }));
     for (int s = 0; s < 9; ++s)
-        EXPECT_EQ (processor.engine.keepBars.barStep (s).hasContent, s % 4 == 0) << s;
+        EXPECT_EQ (engine.keepBars.barStep (s).hasContent, s % 4 == 0) << s;
 }
 
 TEST_F (StepGeneratorTest, WithoutAReferenceNoteTheLineStartsMidRangeOnTheRootBelow)
@@ -574,6 +575,6 @@ TEST_F (StepGeneratorTest, WithoutAReferenceNoteTheLineStartsMidRangeOnTheRootBe
         useModel (positionTrie ({ { 0, { { 1.0f, 0x10C } } } }), melodyVoice, bassVoice);
         processor.publishedScale.publish (c.root, c.mask);
         play (1);
-        EXPECT_EQ (processor.engine.keepBars.barStep (0).content.notes[0].note, c.expected) << c.what;
+        EXPECT_EQ (engine.keepBars.barStep (0).content.notes[0].note, c.expected) << c.what;
     }
 }

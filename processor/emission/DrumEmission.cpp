@@ -16,7 +16,7 @@ constexpr double drumHitHistoryLength = 0.5;
 int Engine::drawVelocity (int stepInBar, int lengthCode)
 {
     const auto& row = velocityLaneTable[velocityLaneRow (stepInBar, lengthCode)];
-    const auto& c = cachedParameters;
+    const auto& c = links.cachedParameters;
 
     double u = groove.velocities().nextDouble();
     u -= row[0];
@@ -36,7 +36,7 @@ void Engine::emitDrumHits (int hitMask, int forcedMask, int defaultVelocity, con
                            juce::MidiBuffer& midiOut, const StepTiming& timing, double sampleRate,
                            const int* laneVelocities)
 {
-    const int threshold = densityThreshold (plainValue (cachedParameters.density));
+    const int threshold = densityThreshold (plainValue (links.cachedParameters.density));
     const int step = ((timing.stepInBar % 16) + 16) % 16;
 
     for (int lane = 0; lane < numDrumLanes; ++lane)
@@ -48,12 +48,13 @@ void Engine::emitDrumHits (int hitMask, int forcedMask, int defaultVelocity, con
                 continue;
         }
 
-        const int note = intValue (cachedParameters.note[(std::size_t) lane]);
+        const int note = intValue (links.cachedParameters.note[(std::size_t) lane]);
         const int velocity = laneVelocities != nullptr && laneVelocities[lane] > 0 ? laneVelocities[lane]
                                                                                    : defaultVelocity;
 
         scheduleNote (drumChannel, note, velocity, position, midiOut, timing.sampleOffset, drumUnitsPerBar,
                       drumHitUnits, sampleRate, 0.0);
-        generatedNotes.addNote ({ (double) timing.step, drumHitHistoryLength, note, velocity, drumChannel, lane });
+        links.generatedNotes.addNote (
+            { (double) timing.step, drumHitHistoryLength, note, velocity, drumChannel, lane });
     }
 }

@@ -100,8 +100,8 @@ struct ChordTones
 //==============================================================================
 int Engine::foldIntoNoteRange (int note) const
 {
-    const int a = intValue (cachedParameters.minnote);
-    const int b = intValue (cachedParameters.maxnote);
+    const int a = intValue (links.cachedParameters.minnote);
+    const int b = intValue (links.cachedParameters.maxnote);
     const std::int64_t lo = juce::jmin (a, b);
     const std::int64_t hi = juce::jmax (a, b);
 
@@ -126,8 +126,8 @@ int Engine::quantiseToScaleInRange (int note) const
     if (mask == chromaticMask)
         return note;
 
-    const int a = intValue (cachedParameters.minnote);
-    const int b = intValue (cachedParameters.maxnote);
+    const int a = intValue (links.cachedParameters.minnote);
+    const int b = intValue (links.cachedParameters.maxnote);
     const int lo = juce::jmin (a, b);
     const int hi = juce::jmax (a, b);
 
@@ -189,21 +189,21 @@ void Engine::buildChord (StepContent& content, const Model& model, juce::MidiBuf
     if (content.noteCount < 1)
         return;
 
-    const int voices = juce::jlimit (1, maxVoices, intValue (cachedParameters.maxpoly));
-    const bool hold = boolValue (cachedParameters.chordhold);
+    const int voices = juce::jlimit (1, maxVoices, intValue (links.cachedParameters.maxpoly));
+    const bool hold = boolValue (links.cachedParameters.chordhold);
 
     if (voices == 1 || ! hold)
         releaseHeldVoices (midiOut, timing, -1, false);
     if (voices == 1)
         return;
 
-    const auto scale = publishedScale.load();
+    const auto scale = links.publishedScale.load();
     const int root = scale.root;
     const int scaleMask = scale.mask;
     const int chordMask = scaleMask == chromaticMask ? rotateMask (majorScaleMask, root) : scaleMask;
 
-    const int a = intValue (cachedParameters.minnote);
-    const int b = intValue (cachedParameters.maxnote);
+    const int a = intValue (links.cachedParameters.minnote);
+    const int b = intValue (links.cachedParameters.maxnote);
 
     ChordTones chord;
     chord.base = quantiseToScaleInRange (content.notes[0].note);
@@ -233,7 +233,7 @@ void Engine::buildChord (StepContent& content, const Model& model, juce::MidiBuf
     std::sort (chord.degrees, chord.degrees + chord.count);
     chord.noteIndex = (int) (std::find (chord.degrees, chord.degrees + chord.count, chord.f) - chord.degrees);
 
-    const int requested = juce::jlimit (0, voices - 1, intValue (cachedParameters.inversion));
+    const int requested = juce::jlimit (0, voices - 1, intValue (links.cachedParameters.inversion));
 
     // The chord held in this bar still stands: the lead note plays over it alone.
     if (hold && melodicVoice.isChordHeld (barCounter, chord.base, voices, requested))
@@ -319,11 +319,11 @@ void Engine::emitStepContent (const StepContent& content, int outputVoice, int f
     const int row = outputVoice == melodyVoice ? melodyDensityRow
                     : outputVoice == fxVoice   ? fxDensityRow
                                                : bassDensityRow;
-    const int threshold = densityThreshold (plainValue (cachedParameters.density));
+    const int threshold = densityThreshold (plainValue (links.cachedParameters.density));
     if (densityRanks[row][juce::jlimit (0, stepsPerBar - 1, timing.stepInBar)] >= threshold)
         return;
 
-    const int voices = juce::jlimit (1, maxVoices, intValue (cachedParameters.maxpoly));
+    const int voices = juce::jlimit (1, maxVoices, intValue (links.cachedParameters.maxpoly));
     const int n = juce::jmin (voices, content.noteCount, StepContent::maxNotes);
     melodicVoice.clearSoundingNotes();
 
@@ -331,7 +331,7 @@ void Engine::emitStepContent (const StepContent& content, int outputVoice, int f
         melodicVoice.holdChord (content.chordRootDegree, content.chordBaseNote, content.voices, content.inversion,
                                 barCounter, step + content.notes[0].duration);
 
-    const bool holding = boolValue (cachedParameters.chordhold) && melodicVoice.isHoldingChord (barCounter, step);
+    const bool holding = boolValue (links.cachedParameters.chordhold) && melodicVoice.isHoldingChord (barCounter, step);
 
     int sent[StepContent::maxNotes] {};
     int sentCount = 0;
@@ -366,7 +366,7 @@ void Engine::emitStepContent (const StepContent& content, int outputVoice, int f
 
         scheduleNote (melodicChannel, p, entry.velocity, position, midiOut, timing.sampleOffset, stepsPerBar, m,
                       sampleRate, 0.0);
-        const auto id = generatedNotes.addNote (
+        const auto id = links.generatedNotes.addNote (
             { (double) step, asHeld ? -1.0 : (double) m, p, entry.velocity, melodicChannel, -1 });
 
         if (content.hasChord)
@@ -389,8 +389,8 @@ void Engine::releaseHeldVoices (juce::MidiBuffer& midiOut, const StepTiming& tim
                                        // Bring the voice's queued note-off forward to now; none queued means it has
                                        // already ended.
                                        endQueuedNote (melodicChannel, voice.note, midiOut, timing.sampleOffset);
-                                       generatedNotes.finishNote (voice.historyId,
-                                                                  (double) juce::jmin (timing.step, voice.endStep));
+                                       links.generatedNotes.finishNote (
+                                           voice.historyId, (double) juce::jmin (timing.step, voice.endStep));
                                    });
 
     if (note < 0 && ! leadOnly)
@@ -408,7 +408,7 @@ void Engine::cutLeadNotes (juce::MidiBuffer& midiOut, const StepTiming& timing)
     {
         const auto& sounding = melodicVoice.getSoundingNote (i);
         if (sounding.endStep > timing.step)
-            generatedNotes.finishNote (sounding.historyId, (double) timing.step);
+            links.generatedNotes.finishNote (sounding.historyId, (double) timing.step);
     }
     melodicVoice.clearSoundingNotes();
 
@@ -421,5 +421,5 @@ void Engine::retireEndedHeldVoices (std::int64_t step, bool all)
     melodicVoice.removeHeldVoices (
         [step, all] (const HeldVoice& voice) { return all || voice.endStep <= step; },
         [this, step] (const HeldVoice& voice)
-        { generatedNotes.finishNote (voice.historyId, (double) juce::jmin (step, voice.endStep)); });
+        { links.generatedNotes.finishNote (voice.historyId, (double) juce::jmin (step, voice.endStep)); });
 }

@@ -7,13 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-Engine::Engine (const EngineLinks& links)
-    : candidates (links.cachedParameters), cachedParameters (links.cachedParameters),
-      publishedScale (links.publishedScale), modelGeneration (links.modelGeneration), currentStep (links.currentStep),
-      grooveSeed (links.grooveSeed), pendingTranspose (links.pendingTranspose),
-      pendingScaleChange (links.pendingScaleChange), scaleChangedFlag (links.scaleChangedFlag),
-      learnFinished (links.learnFinished), generatedNotes (links.generatedNotes), inputNotes (links.inputNotes),
-      drumKits (links.drumKits), messageThreadUpdate (links.messageThreadUpdate)
+Engine::Engine (const EngineLinks& engineLinks) : links (engineLinks), candidates (engineLinks.cachedParameters)
 {
     std::copy (&densityRankTable[0][0], &densityRankTable[0][0] + numDensityRows * 16, &densityRanks[0][0]);
 }
@@ -31,7 +25,7 @@ void Engine::recordInputNote (const Model* model, const juce::MidiMessage& messa
         input.addToNextStep ({ isNoteOn, note, (int) message.getVelocity() });
 
     if (const auto openId = input.takeOpenNoteId (note); openId != 0)
-        inputNotes.finishNote (openId, position);
+        links.inputNotes.finishNote (openId, position);
 
     if (! isNoteOn)
         return;
@@ -44,8 +38,8 @@ void Engine::recordInputNote (const Model* model, const juce::MidiMessage& messa
         if (lane < 0)
             return;
     }
-    input.setOpenNoteId (
-        note, inputNotes.addNote ({ position, -1.0, note, (int) message.getVelocity(), message.getChannel(), lane }));
+    input.setOpenNoteId (note, links.inputNotes.addNote (
+                                   { position, -1.0, note, (int) message.getVelocity(), message.getChannel(), lane }));
 }
 
 void Engine::resetForPlaybackStart()
@@ -64,15 +58,15 @@ void Engine::resetForPlaybackStart()
 
     melodicVoice.reset();
 
-    pendingTranspose.exchange (0);
-    pendingScaleChange.exchange (-1);
+    links.pendingTranspose.exchange (0);
+    links.pendingScaleChange.exchange (-1);
 
     recentSteps.reset();
 
     keepBars.reset();
 
-    generatedNotes.clear();
-    inputNotes.clear();
+    links.generatedNotes.clear();
+    links.inputNotes.clear();
 }
 
 void Engine::finishPerformance (juce::MidiBuffer& midiOut)
@@ -84,7 +78,7 @@ void Engine::finishPerformance (juce::MidiBuffer& midiOut)
     flushNoteOffs (midiOut);
 
     const double endStep = (double) (stepIndex + 1);
-    input.closeOpenNotes ([this, endStep] (std::uint64_t id) { inputNotes.finishNote (id, endStep); });
+    input.closeOpenNotes ([this, endStep] (std::uint64_t id) { links.inputNotes.finishNote (id, endStep); });
 
     retireEndedHeldVoices (stepIndex + 1, true);
 }

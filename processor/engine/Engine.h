@@ -27,35 +27,18 @@
     construction and what says otherwise; the definitions live in one source file per concern below
     processor/.
 */
-class Engine : public vorn::MidiUtils
+class Engine : private vorn::MidiUtils
 {
 public:
-    explicit Engine (const EngineLinks& links);
+    using Position = vorn::MidiUtils::Position;
+
+    explicit Engine (const EngineLinks& engineLinks);
 
     //==============================================================================
-    // Engine operations, audio thread only.
-
-    /** Records one incoming note of a playing block at its position in 16th steps: into the list of the step
-        it belongs to and into inputNotes. model is the block's model or null. */
-    void recordInputNote (const Model* model, const juce::MidiMessage& message, double position);
+    // A performance. Audio thread only.
 
     /** Returns the engine to the start of a performance; run on the first playing block. */
     void resetForPlaybackStart();
-
-    /** Moves the bar counter on to the next bar; block processing calls it at each bar line, before the step
-        that starts there. */
-    void countBarLine() { ++barCounter; }
-
-    /** The bar being played, counted from 0 at the performance's first bar line; -1 before it. */
-    int getBarCounter() const { return barCounter; }
-
-    /** The absolute step being played, and whether one is: none before the first step of a performance. */
-    std::int64_t getStepIndex() const { return stepIndex; }
-    bool isStepActive() const { return stepActive; }
-
-    /** Ends the performance on the first stopped block: a new groove asked for starts now, the queue's
-        note-offs go into midiOut, open input notes and held voices close. */
-    void finishPerformance (juce::MidiBuffer& midiOut);
 
     /** Plays one block of a running transport: at most one step, at the block's first step boundary, run after
         the events before its sample and before those at or after it; every event of blockInput goes, in order, to
@@ -65,15 +48,75 @@ public:
     void playBlock (const Model* model, const juce::MidiBuffer& blockInput, juce::MidiBuffer& midiOut, int numSamples,
                     const Position& position, double sampleRate, RecordEvent&& recordEvent);
 
-    /** Closes the step that ended and plays the step that starts at timing (at most once per block). */
-    void processStep (const Model* model, const Position& position, juce::MidiBuffer& midiOut, const StepTiming& timing,
-                      double sampleRate);
+    /** Records one incoming note of a playing block at its position in 16th steps: into the list of the step
+        it belongs to and into inputNotes. model is the block's model or null. */
+    void recordInputNote (const Model* model, const juce::MidiMessage& message, double position);
+
+    /** Ends the performance on the first stopped block: a new groove asked for starts now, the queue's
+        note-offs go into midiOut, open input notes and held voices close. */
+    void finishPerformance (juce::MidiBuffer& midiOut);
+
+    //==============================================================================
+    // Grooves. Audio thread, apart from the construction of the owner.
 
     /** Draws a fresh groove seed and derives the random streams from it. */
     void startNewGroove();
 
+    /** Asks for a new groove at the next bar line, so the bar in progress is not cut. */
+    void startNewGrooveAtNextBar();
+
     /** Derives the step noise seeds and the sampler stream from grooveSeed. */
     void deriveRandomStreams();
+
+    //==============================================================================
+    // Scales.
+
+    /** Follows "learnmode" and "scalemode" for one block: a change of the learn mode, or leaving the "Learn"
+        scale mode, drops the learn anchor; while learning, every event of blockInput goes to the learner first.
+        Audio thread, every block. */
+    void followLearning (const juce::MidiBuffer& blockInput);
+
+    /** Records how notes already chosen must follow a scale change, for the next step to apply. Any thread. */
+    void queueScaleChange (int oldRoot, int oldMask, int newRoot, int newMask);
+
+    /** Tells the message thread that the scale changed, so it is written back to the parameters. Any thread. */
+    void notifyScaleChanged();
+
+    //==============================================================================
+    // The output queue: what the owner needs at a bypass and a prepare. The host never prepares during a block.
+    using MidiUtils::clearQueue;
+    using MidiUtils::flushNoteOffs;
+    using MidiUtils::forEachQueuedNoteOff;
+
+    //==============================================================================
+    // Read-only snapshots. Audio thread, or while no block runs.
+
+    /** The bar being played, counted from 0 at the performance's first bar line; -1 before it. */
+    int getBarCounter() const { return barCounter; }
+
+    /** The absolute step being played, and whether one is: none before the first step of a performance. */
+    std::int64_t getStepIndex() const { return stepIndex; }
+    bool isStepActive() const { return stepActive; }
+
+    /** The events queued and not yet due. */
+    using MidiUtils::getNumQueuedEvents;
+
+private:
+    /** The tests' view of the components and the step methods (tests/support/EngineInspector.h). */
+    friend class EngineInspector;
+
+    // The owner's, through the links; each one's thread rules are in EngineLinks.h.
+    const EngineLinks links;
+    const PublishedScale::RootView currentScaleRoot { links.publishedScale };
+    const PublishedScale::MaskView currentScaleMask { links.publishedScale };
+
+    /** Moves the bar counter on to the next bar; playBlock calls it at each bar line, before the step that
+        starts there. */
+    void countBarLine() { ++barCounter; }
+
+    /** Closes the step that ended and plays the step that starts at timing (at most once per block). */
+    void processStep (const Model* model, const Position& position, juce::MidiBuffer& midiOut, const StepTiming& timing,
+                      double sampleRate);
 
     /** The input drum class (0..5) of an incoming note number, -1 for notes outside every class. */
     int drumClassForNote (int note) const;
@@ -170,12 +213,6 @@ public:
         clearly better scale than the current one was found. */
     bool detectScale (const double* weights, int currentRoot, int currentMask, int& newRoot, int& newMask) const;
 
-    /** Records how notes already chosen must follow a scale change, for the next step to apply. Any thread. */
-    void queueScaleChange (int oldRoot, int oldMask, int newRoot, int newMask);
-
-    /** Tells the message thread that the scale changed, so it is written back to the parameters. */
-    void notifyScaleChanged();
-
     /** Moves the melodic reference onto the root when the last two bars of output centre elsewhere. */
     void redetectRootFromOutput (std::int64_t step);
 
@@ -204,24 +241,7 @@ public:
 
     /** The note that started learning (Auto) or armed the root choice (Edit); -1 none. Audio thread. */
     int learnAnchorNote = -1;
-
-private:
-    // The owner's, through the links; each one's thread rules are in EngineLinks.h.
-    CachedParameters& cachedParameters;
-    PublishedScale& publishedScale;
-    const PublishedScale::RootView currentScaleRoot { publishedScale };
-    const PublishedScale::MaskView currentScaleMask { publishedScale };
-    std::atomic<int>& modelGeneration;
-    std::atomic<int>& currentStep;
-    std::atomic<std::int64_t>& grooveSeed;
-    std::atomic<int>& pendingTranspose;
-    std::atomic<std::int64_t>& pendingScaleChange;
-    std::atomic<bool>& scaleChangedFlag;
-    std::atomic<bool>& learnFinished;
-    NoteHistory& generatedNotes;
-    NoteHistory& inputNotes;
-    const std::vector<DrumKit>& drumKits;
-    juce::AsyncUpdater& messageThreadUpdate;
+    int lastLearnMode = 0; ///< the "learnmode" choice seen last; a change drops the learn anchor
 
     // The performance's position. Audio thread.
     int barCounter = -1;        ///< the bar being played, -1 before the first bar line

@@ -77,7 +77,7 @@ bool OlvantoAudioProcessor::applyTimedControlChange (const juce::MidiMessage& me
     if (! message.isControllerOfType (controllerNumberNewGrooveAtBar) || message.getControllerValue() != 1)
         return false;
 
-    histories.requestNewGrooveAtNextBar();
+    engine.startNewGrooveAtNextBar();
     return true;
 }
 

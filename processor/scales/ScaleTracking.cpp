@@ -63,8 +63,8 @@ int stepInBarOf (std::int64_t step)
 
 void Engine::notifyScaleChanged()
 {
-    scaleChangedFlag.exchange (true);
-    messageThreadUpdate.triggerAsyncUpdate();
+    links.scaleChangedFlag.exchange (true);
+    links.messageThreadUpdate.triggerAsyncUpdate();
 }
 
 //==============================================================================
@@ -78,7 +78,7 @@ void Engine::queueScaleChange (int oldRoot, int oldMask, int newRoot, int newMas
 
     if (oldRoot != newRoot && newMask == rotateMask (oldMask, newRoot - oldRoot))
     {
-        pendingTranspose.fetch_add (foldRootDifference (newRoot - oldRoot));
+        links.pendingTranspose.fetch_add (foldRootDifference (newRoot - oldRoot));
         return;
     }
 
@@ -87,19 +87,19 @@ void Engine::queueScaleChange (int oldRoot, int oldMask, int newRoot, int newMas
 
     // A chain of changes before the next step maps from the scale in force at the first one to the last.
     const std::int64_t newHalf = packScale (newRoot, newMask) << 16;
-    auto pending = pendingScaleChange.load();
+    auto pending = links.pendingScaleChange.load();
     for (;;)
     {
         const std::int64_t oldHalf = pending < 0 ? packScale (oldRoot, oldMask) : (pending & 0xFFFF);
-        if (pendingScaleChange.compare_exchange_weak (pending, oldHalf | newHalf))
+        if (links.pendingScaleChange.compare_exchange_weak (pending, oldHalf | newHalf))
             break;
     }
 }
 
 void Engine::applyPendingScaleChange()
 {
-    const auto packed = pendingScaleChange.exchange (-1);
-    const int semitones = pendingTranspose.exchange (0);
+    const auto packed = links.pendingScaleChange.exchange (-1);
+    const int semitones = links.pendingTranspose.exchange (0);
 
     // Nothing generated yet: nothing to carry.
     if (melodicVoice.getReferenceNote() < 0)
@@ -128,7 +128,7 @@ void Engine::applyPendingScaleChange()
 
     if (semitones != 0)
     {
-        const auto scale = publishedScale.load();
+        const auto scale = links.publishedScale.load();
         const int mask = scale.mask;
         const int root = mask == chromaticMask ? 0 : scale.root;
         const int before = melodicVoice.getReferenceNote();
@@ -218,10 +218,30 @@ bool Engine::detectScale (const double* weights, int currentRoot, int currentMas
 //==============================================================================
 // Learning from the learn channel.
 
+void Engine::followLearning (const juce::MidiBuffer& blockInput)
+{
+    const int learnMode = intValue (links.cachedParameters.learnmode);
+    if (learnMode != lastLearnMode)
+    {
+        lastLearnMode = learnMode;
+        learnAnchorNote = -1;
+    }
+
+    if (intValue (links.cachedParameters.scalemode) == ScaleMode::learn)
+    {
+        for (const auto metadata : blockInput)
+            learnScaleFromNote (metadata.getMessage());
+    }
+    else
+    {
+        learnAnchorNote = -1;
+    }
+}
+
 bool Engine::learnScaleFromNote (const juce::MidiMessage& message)
 {
-    if (intValue (cachedParameters.scalemode) != ScaleMode::learn || ! message.isNoteOnOrOff()
-        || message.getChannel() != intValue (cachedParameters.learnchannel))
+    if (intValue (links.cachedParameters.scalemode) != ScaleMode::learn || ! message.isNoteOnOrOff()
+        || message.getChannel() != intValue (links.cachedParameters.learnchannel))
         return false;
 
     const int note = message.getNoteNumber();
@@ -231,11 +251,11 @@ bool Engine::learnScaleFromNote (const juce::MidiMessage& message)
     // Learnt scales are stored directly: learnt notes are not carried over by degree. The flip is one atomic
     // step, so a choice made on the message thread meanwhile is not overwritten with an older mask. Each of
     // the two counts as one change.
-    auto flip = [this, pc] { publishedScale.toggleMaskBits (bitOf (pc)); };
-    auto startAt = [this, pc] { publishedScale.publish (pc, bitOf (pc)); };
+    auto flip = [this, pc] { links.publishedScale.toggleMaskBits (bitOf (pc)); };
+    auto startAt = [this, pc] { links.publishedScale.publish (pc, bitOf (pc)); };
     auto announce = [this] { notifyScaleChanged(); };
 
-    if (intValue (cachedParameters.learnmode) == LearnMode::edit)
+    if (intValue (links.cachedParameters.learnmode) == LearnMode::edit)
     {
         if (! noteOn)
             return true;
@@ -277,8 +297,8 @@ bool Engine::learnScaleFromNote (const juce::MidiMessage& message)
     {
         // Releasing the first note ends learning; the message thread returns the mode to Select.
         learnAnchorNote = -1;
-        learnFinished.exchange (true);
-        messageThreadUpdate.triggerAsyncUpdate();
+        links.learnFinished.exchange (true);
+        links.messageThreadUpdate.triggerAsyncUpdate();
     }
     return true;
 }
@@ -288,7 +308,7 @@ bool Engine::learnScaleFromNote (const juce::MidiMessage& message)
 
 void Engine::redetectRootFromOutput (std::int64_t step)
 {
-    const auto scale = publishedScale.load();
+    const auto scale = links.publishedScale.load();
     const int mask = scale.mask;
     const int root = scale.root;
     if (mask == chromaticMask || (mask & bitOf (root)) == 0 || melodicVoice.getReferenceNote() < 0)

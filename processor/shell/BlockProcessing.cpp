@@ -60,7 +60,7 @@ void OlvantoAudioProcessor::processMidi (juce::MidiBuffer& midiMessages, int num
     sendNoteOffsOwed (midiMessages);
 
     applyMidiCcMap (inputBuffer);
-    followLearnMode();
+    engine.followLearning (inputBuffer);
 
     if (position.hasValue() && position->getIsPlaying())
         processPlayingBlock (midiMessages, numSamples, position, sampleRate);
@@ -74,33 +74,13 @@ void OlvantoAudioProcessor::takeRequestsFromOtherThreads()
     {
         // While playing the groove changes at the next bar line, so the bar in progress is not cut.
         if (wasPlaying)
-            engine.histories.requestNewGrooveAtNextBar();
+            engine.startNewGrooveAtNextBar();
         else
             engine.startNewGroove();
     }
 
     if (reseedRequested.exchange (false))
         engine.deriveRandomStreams();
-}
-
-void OlvantoAudioProcessor::followLearnMode()
-{
-    const int learnMode = intValue (cachedParameters.learnmode);
-    if (learnMode != lastLearnMode)
-    {
-        lastLearnMode = learnMode;
-        engine.learnAnchorNote = -1;
-    }
-
-    if (intValue (cachedParameters.scalemode) == ScaleMode::learn)
-    {
-        for (const auto metadata : inputBuffer)
-            engine.learnScaleFromNote (metadata.getMessage());
-    }
-    else
-    {
-        engine.learnAnchorNote = -1;
-    }
 }
 
 void OlvantoAudioProcessor::processPlayingBlock (juce::MidiBuffer& midiOut, int numSamples,

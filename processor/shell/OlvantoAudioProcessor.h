@@ -177,7 +177,6 @@ public:
     const PublishedScale::RootView currentScaleRoot { publishedScale };
     const PublishedScale::MaskView currentScaleMask { publishedScale };
     const PublishedScale::CounterView scaleChangeCounter { publishedScale };
-    int lastLearnMode = 0; ///< audio thread: the "learnmode" choice seen last; a change drops the learn anchor
 
     //==============================================================================
     // What the editor, the saved state and the other subsystems share with the engine.
@@ -228,8 +227,6 @@ private:
     /** The note-offs that were queued when the host prepared again, by (channel - 1) x 128 + note; the next
         block sends them. Written by prepareToPlay, read by the blocks, never at the same time. */
     std::bitset<16 * 128> noteOffsOwed;
-    /** The control-change map asks the engine's token histories for a new groove at the next bar line. */
-    TokenHistories& histories { engine.histories };
 
     void bindCc (int controllerNumber, const char* parameterId, int mode);
     /** Control change 89: asks the next block for a new groove. Audio thread; one atomic exchange. */
@@ -237,7 +234,6 @@ private:
 
     void processMidi (juce::MidiBuffer& midiMessages, int numSamples);
     void takeRequestsFromOtherThreads();
-    void followLearnMode();
     void processPlayingBlock (juce::MidiBuffer& midiOut, int numSamples, const Engine::Position& position,
                               double sampleRate);
     void processStoppedBlock (juce::MidiBuffer& midiOut);

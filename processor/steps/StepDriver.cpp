@@ -17,7 +17,7 @@ void Engine::processStep (const Model* model, const Position& position, juce::Mi
                           const StepTiming& timing, double sampleRate)
 {
     const bool barStart = timing.stepInBar == 0;
-    const bool barBoundary = boolValue (cachedParameters.barboundary);
+    const bool barBoundary = boolValue (links.cachedParameters.barboundary);
 
     followModelSwap (model);
     closeEndedStep (model, barBoundary);
@@ -37,7 +37,7 @@ void Engine::followModelSwap (const Model* model)
 {
     if (model != nullptr)
     {
-        const int generation = modelGeneration.load();
+        const int generation = links.modelGeneration.load();
         histories.followModelGeneration (generation, model->isRaw);
         keepBars.followModelGeneration (generation);
     }
@@ -76,18 +76,18 @@ void Engine::turnBarOver (bool barStart, bool barBoundary)
     if (barStart)
     {
         barSignature.turnBarOver (barBoundary);
-        keepBars.storeFinishedBar (boolValue (cachedParameters.keepbars), barSignature);
+        keepBars.storeFinishedBar (boolValue (links.cachedParameters.keepbars), barSignature);
     }
 }
 
 void Engine::followKitChoice()
 {
-    const int kitChoice = intValue (cachedParameters.drumkit);
+    const int kitChoice = intValue (links.cachedParameters.drumkit);
     if (kitChoice != histories.selectedKitIndex())
     {
         const DrumKit* kit = nullptr;
-        if (! drumKits.empty())
-            kit = &drumKits[(std::size_t) juce::jlimit (0, (int) drumKits.size() - 1, kitChoice)];
+        if (! links.drumKits.empty())
+            kit = &links.drumKits[(std::size_t) juce::jlimit (0, (int) links.drumKits.size() - 1, kitChoice)];
         histories.selectKit (kitChoice, kit);
         keepBars.clear();
     }
@@ -103,9 +103,9 @@ void Engine::openStep (const StepTiming& timing)
     stepIndex = timing.step;
     stepActive = true;
     input.beginStep();
-    currentStep.exchange ((int) timing.step);
-    generatedNotes.lastPosition.exchange ((double) timing.step);
-    inputNotes.lastPosition.exchange ((double) timing.step);
+    links.currentStep.exchange ((int) timing.step);
+    links.generatedNotes.lastPosition.exchange ((double) timing.step);
+    links.inputNotes.lastPosition.exchange ((double) timing.step);
     retireEndedHeldVoices (timing.step, false);
 }
 
@@ -113,10 +113,10 @@ void Engine::detectScaleAtBarLine (const Model* model, bool barStart)
 {
     if (barStart)
     {
-        if (intValue (cachedParameters.scalemode) == ScaleMode::autoDetect && model != nullptr
+        if (intValue (links.cachedParameters.scalemode) == ScaleMode::autoDetect && model != nullptr
             && model->info.inputVoice != drumsVoice)
         {
-            const auto oldScale = publishedScale.load();
+            const auto oldScale = links.publishedScale.load();
             const int oldRoot = oldScale.root;
             const int oldMask = oldScale.mask;
             int newRoot = oldRoot;
@@ -124,7 +124,7 @@ void Engine::detectScaleAtBarLine (const Model* model, bool barStart)
             if (detectScale (input.getPitchClassWeights(), oldRoot, oldMask, newRoot, newMask))
             {
                 queueScaleChange (oldRoot, oldMask, newRoot, newMask);
-                publishedScale.publish (newRoot, newMask);
+                links.publishedScale.publish (newRoot, newMask);
                 notifyScaleChanged();
             }
         }
@@ -143,8 +143,8 @@ bool Engine::barGateIsOpen() const
     if (barCounter < 0)
         return false;
     // The parameter's range starts at 1; the guard only keeps a modulo by zero impossible.
-    const int every = std::max (1, intValue (cachedParameters.playeverybar));
-    const int shift = ((intValue (cachedParameters.shiftbar) % every) + every) % every;
+    const int every = std::max (1, intValue (links.cachedParameters.playeverybar));
+    const int shift = ((intValue (links.cachedParameters.shiftbar) % every) + every) % every;
     return barCounter % every == shift;
 }
 
@@ -171,7 +171,7 @@ int Engine::drumClassBit (int note, int velocity) const
     const int drumClass = drumClassForNote (note);
     if (drumClass < 0)
         return 0;
-    const auto* threshold = cachedParameters.minvel[(std::size_t) drumClass];
+    const auto* threshold = links.cachedParameters.minvel[(std::size_t) drumClass];
     if (threshold != nullptr && velocity <= intValue (threshold))
         return 0;
     return 1 << drumClass;
@@ -181,15 +181,20 @@ void Engine::startNewGroove()
 {
     juce::Random seedSource;
     seedSource.setSeedRandomly();
-    grooveSeed.exchange (seedSource.nextInt64());
+    links.grooveSeed.exchange (seedSource.nextInt64());
     deriveRandomStreams();
     histories.requestKitRestart();
     keepBars.clear();
 }
 
+void Engine::startNewGrooveAtNextBar()
+{
+    histories.requestNewGrooveAtNextBar();
+}
+
 void Engine::deriveRandomStreams()
 {
-    groove.deriveFrom (grooveSeed.load());
+    groove.deriveFrom (links.grooveSeed.load());
 }
 
 int Engine::drumClassForNote (int note) const

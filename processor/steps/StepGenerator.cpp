@@ -87,7 +87,7 @@ void Engine::generateStep (const Model* model, const Position& position, juce::M
 
 int Engine::forcedDrumLanes (bool drumOutput, int s) const
 {
-    const auto& c = cachedParameters;
+    const auto& c = links.cachedParameters;
 
     // Force 4/4: bd on every beat, sd on the backbeats.
     int forced = 0;
@@ -104,7 +104,7 @@ int Engine::forcedDrumLanes (bool drumOutput, int s) const
 bool Engine::replayKeptStep (const Model* model, bool useKit, int forced, const Position& position,
                              juce::MidiBuffer& midiOut, const StepTiming& timing, double sampleRate)
 {
-    const auto& c = cachedParameters;
+    const auto& c = links.cachedParameters;
     const int s = ((timing.stepInBar % 16) + 16) % 16;
 
     if (boolValue (c.keepbars))
@@ -121,7 +121,7 @@ bool Engine::replayKeptStep (const Model* model, bool useKit, int forced, const 
 
 CandidateSpan Engine::lookUpCandidates (const Model* model, int s, bool useKit)
 {
-    const auto& c = cachedParameters;
+    const auto& c = links.cachedParameters;
 
     const int firstStyle = boolValue (c.acidstyle) ? model->acidStyleIndex : -1;
     const int secondStyle = boolValue (c.fourstyle) ? model->fourStyleIndex : -1;
@@ -148,7 +148,7 @@ int Engine::noteOfToken (int ref, std::uint32_t token) const
 bool Engine::chooseToken (const Model* model, CandidateSpan stepCandidates, const StepTiming& timing, int s,
                           bool useKit, int& ref, std::uint32_t& token)
 {
-    const auto& c = cachedParameters;
+    const auto& c = links.cachedParameters;
     const bool drumOutput = model->info.outputVoice == drumsVoice;
 
     const double temperature = juce::jlimit (0.1f, 2.0f, plainValue (c.temperature));
@@ -159,7 +159,7 @@ bool Engine::chooseToken (const Model* model, CandidateSpan stepCandidates, cons
     if (variation < 1.0f)
         groove.rerollStepNoise (s, variation);
 
-    const auto scale = publishedScale.load();
+    const auto scale = links.publishedScale.load();
     const int root = scale.root;
     const int mask = scale.mask;
     const bool chromatic = mask == chromaticMask;
@@ -211,7 +211,7 @@ bool Engine::chooseToken (const Model* model, CandidateSpan stepCandidates, cons
 void Engine::decodeToken (const Model* model, std::uint32_t token, int ref, bool useKit, const StepTiming& timing,
                           int s, juce::MidiBuffer& midiOut, StepContent& content)
 {
-    const auto& c = cachedParameters;
+    const auto& c = links.cachedParameters;
     const bool drumOutput = model->info.outputVoice == drumsVoice;
     auto& record = keepBars.barStep (s);
 

@@ -25,7 +25,7 @@ void Engine::replayStoredStep (const GeneratedStep& stored, const Model& model, 
         if (melodicVoice.isHolding (timing.step))
             cutLeadNotes (midiOut, timing);
         if (content.noteCount > 0
-            && (intValue (cachedParameters.maxpoly) < 2 || ! boolValue (cachedParameters.chordhold)))
+            && (intValue (links.cachedParameters.maxpoly) < 2 || ! boolValue (links.cachedParameters.chordhold)))
             releaseHeldVoices (midiOut, timing, -1, false);
         if (content.hasChord)
             melodicVoice.setChordRoot (content.chordRootDegree, barCounter);
