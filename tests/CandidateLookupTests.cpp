@@ -1,10 +1,10 @@
-#include "processor/shell/OlvantoAudioProcessor.h"
 #include "processor/parameters/ParameterIds.h"
 #include "processor/candidates/Sampling.h"
 
 #include "support/AllocationCounter.h"
 #include "support/ModelFixtures.h"
 #include "support/ModelTestTries.h"
+#include "support/EngineHarness.h"
 #include "support/EngineInspector.h"
 
 #include <gtest/gtest.h>
@@ -56,10 +56,10 @@ modelwriter::Node makeContextTrie()
 class CandidateLookupTest : public ::testing::Test
 {
 protected:
-    OlvantoAudioProcessor processor;
-    EngineInspector engine { processor.engine };
+    olvanto::test::EngineHarness harness;
+    EngineInspector engine { harness.engine };
 
-    void set (const juce::String& id, float plain) { processor.setParameterPlainValue (id, plain); }
+    void set (const juce::String& id, float plain) { harness.setParameterPlainValue (id, plain); }
 
     std::unique_ptr<Model> load (const modelwriter::Bytes& bytes, int inputVoice = bassVoice,
                                  int outputVoice = melodyVoice)
@@ -487,7 +487,7 @@ TEST_F (CandidateLookupTest, AFullLookupWithShapingAndSamplingAllocatesNothing)
 
 //==============================================================================
 // The lookup on its own: parameters of its own, a small model, and the history, kit, bar and recent steps it
-// is handed; no processor.
+// is handed; no harness.
 
 namespace
 {

@@ -1,9 +1,9 @@
 #include "processor/emission/DensityRanks.h"
-#include "processor/shell/OlvantoAudioProcessor.h"
 #include "processor/parameters/ParameterIds.h"
 #include "processor/emission/VelocityLaneTable.h"
 
 #include "support/MidiEvents.h"
+#include "support/EngineHarness.h"
 #include "support/EngineInspector.h"
 
 #include <gtest/gtest.h>
@@ -43,11 +43,11 @@ struct Hit
 class DrumEmissionTest : public ::testing::Test
 {
 protected:
-    OlvantoAudioProcessor processor;
-    EngineInspector engine { processor.engine };
+    olvanto::test::EngineHarness harness;
+    EngineInspector engine { harness.engine };
     juce::MidiBuffer midiOut;
 
-    void set (const juce::String& id, float plain) { processor.setParameterPlainValue (id, plain); }
+    void set (const juce::String& id, float plain) { harness.setParameterPlainValue (id, plain); }
 
     void emit (int hitMask, int forcedMask, int defaultVelocity, juce::int64 step, int sampleOffset = 0,
                const int* laneVelocities = nullptr, const Position& position = at (0))
@@ -69,14 +69,14 @@ protected:
         return result;
     }
 
-    std::vector<NoteHistory::Note> history() const { return processor.generatedNotes.getNotesInRange (-1.0e9, 1.0e9); }
+    std::vector<NoteHistory::Note> history() const { return harness.generatedNotes.getNotesInRange (-1.0e9, 1.0e9); }
 
     /** The lanes that sound at a step with every lane hit and none forced. */
     int survivingLanes (int stepInBar)
     {
         midiOut.clear();
         engine.clearQueue();
-        processor.generatedNotes.clear();
+        harness.generatedNotes.clear();
         emit (allLanes, 0, 100, stepInBar);
         int lanes = 0;
         for (const auto& note : history())
@@ -89,8 +89,8 @@ protected:
 //==============================================================================
 TEST (DensityRanks, EveryRowIsAnOrderOfTheSixteenSteps)
 {
-    OlvantoAudioProcessor processor;
-    EngineInspector engine { processor.engine };
+    olvanto::test::EngineHarness harness;
+    EngineInspector engine { harness.engine };
     for (int row = 0; row < numDensityRows; ++row)
     {
         std::array<int, 16> ranks {};
@@ -234,11 +234,11 @@ TEST_F (DrumEmissionTest, LanesSendTheirNoteParametersAndAreRecordedInLaneOrder)
 
 TEST_F (DrumEmissionTest, NoHitsSendAndRecordNothing)
 {
-    const int versionBefore = processor.generatedNotes.version.load();
+    const int versionBefore = harness.generatedNotes.version.load();
     emit (0, 0, 100, 0);
     EXPECT_TRUE (midiOut.isEmpty());
     EXPECT_EQ (engine.getNumQueuedEvents(), 0);
-    EXPECT_EQ (processor.generatedNotes.version.load(), versionBefore);
+    EXPECT_EQ (harness.generatedNotes.version.load(), versionBefore);
 }
 
 //==============================================================================

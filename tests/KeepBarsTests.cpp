@@ -1,7 +1,7 @@
-#include "processor/shell/OlvantoAudioProcessor.h"
 #include "processor/parameters/ParameterIds.h"
 
 #include "support/BlockDriver.h"
+#include "support/EngineHarness.h"
 #include "support/ModelFixtures.h"
 #include "support/ModelTestTries.h"
 #include "support/EngineInspector.h"
@@ -68,12 +68,12 @@ BarSignature barHeardAs (const Signature& entries)
     return signature;
 }
 
-/** A keep-bars memory (the processor's, for the tests that replay) fed bar by bar by hand. */
+/** A keep-bars memory (the engine's, for the tests that replay) fed bar by bar by hand. */
 class KeepBarsTest : public ::testing::Test
 {
 protected:
-    OlvantoAudioProcessor processor;
-    EngineInspector engine { processor.engine };
+    olvanto::test::EngineHarness harness;
+    EngineInspector engine { harness.engine };
     KeepBarsMemory& memory = engine.keepBars;
     BarSignature& signature = engine.barSignature;
     bool keepBarsOn = true;
@@ -86,7 +86,7 @@ protected:
         set (ParameterIds::keepbars, 1.0f);
     }
 
-    void set (const char* id, float plain) { processor.setParameterPlainValue (id, plain); }
+    void set (const char* id, float plain) { harness.setParameterPlainValue (id, plain); }
 
     /** Ends a bar heard as entries whose steps carry tokens tokenBase + step, generated at the steps in mask. */
     void finishBar (const Signature& entries, std::uint32_t tokenBase, std::uint32_t mask = 0xFFFF)
@@ -526,7 +526,7 @@ TEST_F (KeepBarsTest, ModelSwapsKitChangesAndNewGroovesEmptyTheMemoryButPlayback
     };
     runStep (0);
     runStep (1);
-    ASSERT_EQ (memory.modelGeneration(), processor.modelGeneration.load());
+    ASSERT_EQ (memory.modelGeneration(), harness.modelGeneration.load());
 
     const struct
     {
@@ -536,7 +536,7 @@ TEST_F (KeepBarsTest, ModelSwapsKitChangesAndNewGroovesEmptyTheMemoryButPlayback
     } cases[] = {
         { "nothing", [] {}, false },
         { "playback start", [&] { engine.resetForPlaybackStart(); }, false },
-        { "model swap", [&] { ++processor.modelGeneration; }, true },
+        { "model swap", [&] { ++harness.modelGeneration; }, true },
         { "kit change", [&] { set (ParameterIds::drumkit, (float) ((engine.histories.selectedKitIndex() + 1) % 2)); },
           true },
         { "new groove", [&] { engine.startNewGroove(); }, true },
@@ -649,29 +649,24 @@ struct PlayedBar
     std::vector<std::pair<juce::int64, int>> noteOns; ///< generated note-ons: time in the bar, note
 };
 
-/** A processor holding the answering model, played from the start of the timeline one bar at a time. */
+/** An engine holding the answering model, played from the start of the timeline one bar at a time. */
 class KeepBarsPlaying : public ::testing::Test
 {
 protected:
-    OlvantoAudioProcessor processor;
-    EngineInspector engine { processor.engine };
-    test::BlockDriver driver { processor, 48000.0, 512 };
+    olvanto::test::EngineHarness harness;
+    EngineInspector engine { harness.engine };
+    juce::int64 nextBlockStart = 0; ///< the next block's first sample
     int barsPlayed = 0;
     std::vector<GeneratedStep> records;               ///< by absolute step
     std::vector<std::pair<juce::int64, int>> noteOns; ///< absolute time, note
 
     void SetUp() override
     {
-        {
-            const juce::ScopedLock lock (processor.modelLock);
-            processor.currentModel = answeringModel();
-            ++processor.modelGeneration;
-        }
-        processor.setParameterPlainValue (ParameterIds::variation, 1.0f);
-        processor.setParameterPlainValue (ParameterIds::minduration, 1.0f);
-        processor.setParameterPlainValue (ParameterIds::maxduration, 1.0f);
-        driver.playHead.timeInSamples = juce::int64 { 0 };
-        driver.setPlaying (true);
+        harness.useModel (answeringModel());
+        harness.setParameterPlainValue (ParameterIds::variation, 1.0f);
+        harness.setParameterPlainValue (ParameterIds::minduration, 1.0f);
+        harness.setParameterPlainValue (ParameterIds::maxduration, 1.0f);
+        harness.engine.resetForPlaybackStart();
     }
 
     /** Plays the next bar with the given input (times in the bar) and answers each step's record as the
@@ -682,20 +677,21 @@ protected:
         const auto bar = barsPlayed++;
         const auto barStart = bar * samplesPerBar;
         std::size_t nextInput = 0;
-        while (*driver.playHead.timeInSamples < barStart + samplesPerBar)
+        while (nextBlockStart < barStart + samplesPerBar)
         {
-            const auto blockStart = *driver.playHead.timeInSamples;
-            std::vector<test::MidiEvent> blockInput;
+            const auto blockStart = nextBlockStart;
+            juce::MidiBuffer blockInput;
             for (; nextInput < input.size() && barStart + input[nextInput].time < blockStart + blockSize; ++nextInput)
-                blockInput.push_back (
-                    { (int) (barStart + input[nextInput].time - blockStart), input[nextInput].message });
+                blockInput.addEvent (input[nextInput].message, (int) (barStart + input[nextInput].time - blockStart));
 
-            const int stepBefore = processor.currentStep.load();
-            for (const auto& e : driver.process (blockSize, blockInput))
+            const int stepBefore = harness.currentStep.load();
+            const auto& output = harness.playBlock (blockInput, blockSize, harness.playingAt (blockStart));
+            for (const auto& e : test::eventsOf (output))
                 if (e.message.isNoteOn() && e.message.getChannel() == 1)
                     noteOns.emplace_back (blockStart + e.sample, e.message.getNoteNumber());
+            nextBlockStart += blockSize;
 
-            const int step = processor.currentStep.load();
+            const int step = harness.currentStep.load();
             if (step != stepBefore)
             {
                 records.resize (std::max (records.size(), (std::size_t) step + 1));
@@ -732,7 +728,7 @@ protected:
 
 TEST_F (KeepBarsPlaying, ABarHeardBeforeGetsItsAnswerBackUntilTheInputDeparts)
 {
-    processor.setParameterPlainValue (ParameterIds::keepbars, 1.0f);
+    harness.setParameterPlainValue (ParameterIds::keepbars, 1.0f);
 
     const auto first = playBar (drumBar());
     for (const auto& step : first.steps)

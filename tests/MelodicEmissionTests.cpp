@@ -6,6 +6,7 @@
 #include "support/AllocationCounter.h"
 #include "support/BlockDriver.h"
 #include "support/MidiEvents.h"
+#include "support/EngineHarness.h"
 #include "support/EngineInspector.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <vector>
 
 using olvanto::test::BlockDriver;
+using olvanto::test::EngineHarness;
 using olvanto::test::eventsOf;
 using olvanto::test::MidiEvent;
 
@@ -123,13 +125,13 @@ struct NoteLedger
     }
 };
 
-/** A processor in a performance whose melodic steps are run one call at a time, as the generator runs
+/** An engine in a performance whose melodic steps are run one call at a time, as the generator runs
     them: the chord stage on a decoded lead note, then emission. Step s starts at sample s * 6000. */
 class MelodicEmissionTest : public ::testing::Test
 {
 protected:
-    OlvantoAudioProcessor processor;
-    EngineInspector engine { processor.engine };
+    EngineHarness harness;
+    EngineInspector engine { harness.engine };
     Model model;
     juce::MidiBuffer midiOut;
 
@@ -147,7 +149,7 @@ protected:
         set (ParameterIds::density, 1);
     }
 
-    void set (const juce::String& id, float plain) { processor.setParameterPlainValue (id, plain); }
+    void set (const juce::String& id, float plain) { harness.setParameterPlainValue (id, plain); }
 
     void setRange (int minNote, int maxNote)
     {
@@ -155,7 +157,7 @@ protected:
         set (ParameterIds::maxnote, (float) maxNote);
     }
 
-    void setScale (int root, int mask) { processor.publishedScale.publish (root, mask); }
+    void setScale (int root, int mask) { harness.publishedScale.publish (root, mask); }
 
     /** The bar of the step, as block processing counts bars from step 0. */
     void enterStep (std::int64_t step)
@@ -189,10 +191,10 @@ protected:
 
     NoteHistory::Note historyOf (std::uint64_t id) const
     {
-        return processor.generatedNotes.notes[id % NoteHistory::capacity];
+        return harness.generatedNotes.notes[id % NoteHistory::capacity];
     }
 
-    std::vector<NoteHistory::Note> history() const { return processor.generatedNotes.getNotesInRange (-1.0e9, 1.0e9); }
+    std::vector<NoteHistory::Note> history() const { return harness.generatedNotes.getNotesInRange (-1.0e9, 1.0e9); }
 
     std::vector<int> heldNotes() const
     {

@@ -1,5 +1,6 @@
 #include "processor/shell/OlvantoAudioProcessor.h"
 #include "processor/parameters/ParameterText.h"
+#include "support/EngineHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -232,4 +233,41 @@ TEST_F (ParameterLayoutTest, PercentTextAboveTheRangeIsClampedByTheParameter)
 {
     auto& density = param ("density");
     EXPECT_FLOAT_EQ (density.getValueForText ("150"), 1.0f);
+}
+
+TEST_F (ParameterLayoutTest, ParametersMadeWithoutAProcessorAreTheLayoutsOwnAndCachedAlike)
+{
+    olvanto::test::EngineHarness harness;
+    const auto& params = processor.getParameters();
+    ASSERT_EQ (harness.parameters.size(), (size_t) params.size());
+    for (int i = 0; i < params.size(); ++i)
+    {
+        const auto& made = *harness.parameters[(size_t) i];
+        auto* p = dynamic_cast<juce::RangedAudioParameter*> (params[i]);
+        ASSERT_NE (p, nullptr);
+        const auto id = p->getParameterID();
+        EXPECT_EQ (made.getParameterID(), id) << "index " << i;
+        EXPECT_EQ (made.getName (100), p->getName (100)) << id;
+        EXPECT_EQ (made.getDefaultValue(), p->getDefaultValue()) << id;
+        EXPECT_EQ (made.getNumSteps(), p->getNumSteps()) << id;
+        EXPECT_EQ (made.getNormalisableRange().start, p->getNormalisableRange().start) << id;
+        EXPECT_EQ (made.getNormalisableRange().end, p->getNormalisableRange().end) << id;
+        EXPECT_EQ (made.getNormalisableRange().interval, p->getNormalisableRange().interval) << id;
+        EXPECT_EQ (made.getText (0.5f, 100), p->getText (0.5f, 100)) << id;
+    }
+
+    // Every cached pointer is set and names the parameter of its own ID on both sides.
+    const auto& fromTree = processor.cachedParameters;
+    const auto& fromList = harness.cachedParameters;
+    static_assert (sizeof (CachedParameters) % sizeof (juce::RangedAudioParameter*) == 0);
+    const auto count = sizeof (CachedParameters) / sizeof (juce::RangedAudioParameter*);
+    const auto* treeSlots = reinterpret_cast<juce::RangedAudioParameter* const*> (&fromTree);
+    const auto* listSlots = reinterpret_cast<juce::RangedAudioParameter* const*> (&fromList);
+    for (size_t slot = 0; slot < count; ++slot)
+    {
+        ASSERT_NE (treeSlots[slot], nullptr) << "slot " << slot;
+        ASSERT_NE (listSlots[slot], nullptr) << "slot " << slot;
+        EXPECT_EQ (listSlots[slot]->getParameterID(), treeSlots[slot]->getParameterID()) << "slot " << slot;
+        EXPECT_EQ (listSlots[slot], harness.getParameter (treeSlots[slot]->getParameterID())) << "slot " << slot;
+    }
 }

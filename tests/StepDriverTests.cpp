@@ -5,6 +5,7 @@
 
 #include "support/AllocationCounter.h"
 #include "support/BlockDriver.h"
+#include "support/EngineHarness.h"
 #include "support/ModelFixtures.h"
 #include "support/EngineInspector.h"
 
@@ -19,18 +20,18 @@ namespace
 constexpr std::uint64_t basis = BarSignature::hashBasis;
 constexpr std::uint64_t prime = BarSignature::hashPrime;
 
-/** A processor at the start of a performance whose steps are run one call at a time. */
+/** An engine at the start of a performance whose steps are run one call at a time. */
 class StepDriverTest : public ::testing::Test
 {
 protected:
-    OlvantoAudioProcessor processor;
-    EngineInspector engine { processor.engine };
+    olvanto::test::EngineHarness harness;
+    EngineInspector engine { harness.engine };
     std::unique_ptr<Model> model = test::startOnlyModel (drumsVoice, drumsVoice);
     juce::MidiBuffer midiOut;
 
     void SetUp() override { engine.resetForPlaybackStart(); }
 
-    void set (const juce::String& id, float plain) { processor.setParameterPlainValue (id, plain); }
+    void set (const juce::String& id, float plain) { harness.setParameterPlainValue (id, plain); }
 
     /** Runs the step driver for the absolute step; input is what the step itself hears. */
     void runStep (juce::int64 step, std::initializer_list<StepInput::Event> input = {}, const Model* m = nullptr)
@@ -206,9 +207,9 @@ TEST_F (StepDriverTest, ClosedStepsFillTheSignatureAndTheBarHash)
     hash = (hash ^ 1) * prime;
     hash = (hash ^ 1) * prime;
     EXPECT_EQ (engine.barSignature.hash(), hash);
-    EXPECT_EQ (processor.currentStep.load(), 3);
+    EXPECT_EQ (harness.currentStep.load(), 3);
     EXPECT_EQ (engine.getStepIndex(), 3);
-    EXPECT_DOUBLE_EQ (processor.inputNotes.lastPosition.load(), 3.0);
+    EXPECT_DOUBLE_EQ (harness.inputNotes.lastPosition.load(), 3.0);
 }
 
 TEST_F (StepDriverTest, MelodicSignatureKeepsThePitchAndTheHashOnlyItsClass)
@@ -253,16 +254,16 @@ TEST_F (StepDriverTest, ModelSwapBeforeTheSecondStepBeginsWithTheStartTokenAgain
     runModelStep (0, { on (36) });
     EXPECT_EQ (engine.histories.modelHistory(), std::vector<std::uint32_t> { Model::startToken });
 
-    ++processor.modelGeneration;
+    ++harness.modelGeneration;
     runModelStep (1);
     const auto kick = model->makeContextToken (1, 0);
     EXPECT_EQ (engine.histories.modelHistory(), (std::vector<std::uint32_t> { Model::startToken, kick }));
 
-    ++processor.modelGeneration;
+    ++harness.modelGeneration;
     runModelStep (2);
     EXPECT_EQ (engine.histories.modelHistory(), std::vector<std::uint32_t> { model->makeContextToken (0, 1) })
         << "later the new history starts without it";
-    EXPECT_EQ (engine.keepBars.modelGeneration(), processor.modelGeneration.load());
+    EXPECT_EQ (engine.keepBars.modelGeneration(), harness.modelGeneration.load());
 }
 
 TEST_F (StepDriverTest, WithoutAModelStepsCloseButNoTokenIsPushed)
@@ -355,15 +356,15 @@ TEST_F (StepDriverTest, WithBarBoundaryTheKitPhraseDoesNotRestartWhereTheInputDe
 TEST_F (StepDriverTest, ANewGrooveWaitsForTheBarLineAndRestartsTheKitPhrase)
 {
     set (ParameterIds::barboundary, 0.0f);
-    const auto seed = processor.grooveSeed.load();
+    const auto seed = harness.grooveSeed.load();
     runModelStep (0);
     engine.histories.requestNewGrooveAtNextBar();
     for (juce::int64 step = 1; step < 16; ++step)
         runModelStep (step);
-    EXPECT_EQ (processor.grooveSeed.load(), seed);
+    EXPECT_EQ (harness.grooveSeed.load(), seed);
     EXPECT_EQ (engine.histories.kitHistory().size(), 16u);
     runModelStep (16);
-    EXPECT_NE (processor.grooveSeed.load(), seed);
+    EXPECT_NE (harness.grooveSeed.load(), seed);
     EXPECT_FALSE (engine.histories.isNewGrooveAtNextBarPending());
     EXPECT_EQ (engine.histories.kitHistory(), std::vector<std::uint32_t> { Model::startToken });
 }
@@ -378,19 +379,19 @@ TEST_F (StepDriverTest, ChangingTheKitChoiceEmptiesTheKitHistory)
     runModelStep (2);
     EXPECT_EQ (engine.histories.selectedKitIndex(), 2);
     EXPECT_EQ (engine.histories.kitHistory(), std::vector<std::uint32_t> { Model::startToken });
-    EXPECT_EQ (engine.histories.kitTrie(), reinterpret_cast<const TrieNode*> (processor.drumKits[2].payload));
+    EXPECT_EQ (engine.histories.kitTrie(), reinterpret_cast<const TrieNode*> (harness.drumKits[2].payload));
 }
 
 TEST_F (StepDriverTest, EachKitChoiceSelectsItsOwnKit)
 {
-    ASSERT_EQ (processor.drumKits.size(), 3u);
+    ASSERT_EQ (harness.drumKits.size(), 3u);
     juce::int64 step = 0;
     for (const int choice : { 2, 0, 1, 2 })
     {
         set (ParameterIds::drumkit, (float) choice);
         runModelStep (step++);
         EXPECT_EQ (engine.histories.selectedKitIndex(), choice);
-        EXPECT_EQ (engine.histories.selectedKit(), &processor.drumKits[(size_t) choice]) << choice;
+        EXPECT_EQ (engine.histories.selectedKit(), &harness.drumKits[(size_t) choice]) << choice;
     }
 }
 
@@ -450,7 +451,7 @@ TEST_F (StepDriverTest, TheGrooveSeedFixesTheNoiseSeedsAndTheSamplerStream)
     };
 
     const std::int64_t seed = 0x123456789ABCll;
-    processor.grooveSeed = seed;
+    harness.grooveSeed = seed;
     engine.deriveRandomStreams();
     const auto values = expected (seed);
     for (int k = 0; k < 8; ++k)
@@ -464,12 +465,12 @@ TEST_F (StepDriverTest, TheGrooveSeedFixesTheNoiseSeedsAndTheSamplerStream)
     }
 
     // Only the low 48 bits of the seed matter.
-    processor.grooveSeed = seed | (std::int64_t) 0x7FFF000000000000ll;
+    harness.grooveSeed = seed | (std::int64_t) 0x7FFF000000000000ll;
     engine.deriveRandomStreams();
     EXPECT_EQ (engine.groove.stepNoiseSeed (0), values[0]);
 
     // Every playback start replays the same streams from the same seed.
-    processor.grooveSeed = seed;
+    harness.grooveSeed = seed;
     for (int start = 0; start < 2; ++start)
     {
         for (int i = 0; i < 10; ++i)
@@ -484,10 +485,10 @@ TEST_F (StepDriverTest, TheGrooveSeedFixesTheNoiseSeedsAndTheSamplerStream)
 
 TEST_F (StepDriverTest, ANewGrooveDrawsANewSeedAndAsksForAKitRestart)
 {
-    const auto seed = processor.grooveSeed.load();
+    const auto seed = harness.grooveSeed.load();
     const auto firstNoise = engine.groove.stepNoiseSeed (0);
     engine.startNewGroove();
-    EXPECT_NE (processor.grooveSeed.load(), seed);
+    EXPECT_NE (harness.grooveSeed.load(), seed);
     EXPECT_NE (engine.groove.stepNoiseSeed (0), firstNoise);
     EXPECT_TRUE (engine.histories.isKitRestartPending());
 }
@@ -554,7 +555,7 @@ protected:
     /** The output of the last two bars leans on G (four notes between steps 48 and 60), the line is on G. */
     void leanOnG()
     {
-        processor.publishedScale.publish (0, cMajor);
+        harness.publishedScale.publish (0, cMajor);
         engine.recentSteps.reset();
         for (const int s : { 48, 52, 56, 60 })
             engine.recentSteps.record (s, 0x100, 67);
@@ -612,14 +613,14 @@ TEST_F (BarStartWorkTest, AScaleDetectedAtTheBarLineCarriesTheLineOverAtTheSameS
 {
     // C minor is in force and the line is on E flat; a bar of C major was heard.
     set (ParameterIds::scalemode, (float) ScaleMode::autoDetect);
-    processor.publishedScale.publish (0, 1453);
+    harness.publishedScale.publish (0, 1453);
     for (const auto& [pc, weight] :
          { std::pair { 0, 8.0 }, { 2, 2.0 }, { 4, 3.0 }, { 5, 2.0 }, { 7, 3.0 }, { 9, 2.0 }, { 11, 2.0 } })
         engine.input.addPitchClassEvidence (pc, weight);
     runBareStep (15, melodic.get());
     engine.melodicVoice.setReferenceNote (63);
     runBareStep (16, melodic.get());
-    EXPECT_EQ (processor.currentScaleMask.load(), cMajor);
+    EXPECT_EQ (harness.currentScaleMask.load(), cMajor);
     EXPECT_EQ (engine.melodicVoice.getReferenceNote(), 64) << "E flat becomes E";
 }
 
@@ -629,10 +630,10 @@ TEST_F (BarStartWorkTest, ARootChangeIsCarriedOutBeforeTheOutputsCentreIsHeard)
     // heard and the line moves on up to D. (Heard first, G would move the line down to D below.)
     set (ParameterIds::minnote, 48.0f);
     set (ParameterIds::maxnote, 84.0f);
-    processor.publishedScale.publish (0, cMajor);
+    harness.publishedScale.publish (0, cMajor);
     runBareStep (63, melodic.get());
     leanOnG();
-    processor.setScale (2, rotateMask (cMajor, 2));
+    harness.setScale (2, rotateMask (cMajor, 2));
     runBareStep (64, melodic.get());
     EXPECT_EQ (engine.melodicVoice.getReferenceNote(), 74);
 }
@@ -648,19 +649,19 @@ TEST_F (BarStartWorkTest, AutoDetectionAndTheDecayOfTheEvidenceHappenOnlyAtABarS
     };
     addTriad();
     runBareStep (5, melodic.get());
-    EXPECT_EQ (processor.currentScaleMask.load(), chromaticMask) << "no detection inside the bar";
+    EXPECT_EQ (harness.currentScaleMask.load(), chromaticMask) << "no detection inside the bar";
     EXPECT_DOUBLE_EQ (engine.input.getPitchClassWeights()[0], 4.0) << "no decay inside the bar";
 
     runBareStep (16, nullptr);
-    EXPECT_EQ (processor.currentScaleMask.load(), chromaticMask) << "no model held: no detection";
+    EXPECT_EQ (harness.currentScaleMask.load(), chromaticMask) << "no model held: no detection";
     EXPECT_DOUBLE_EQ (engine.input.getPitchClassWeights()[0], 3.0) << "the decay happens without a model too";
 
     addTriad();
     runBareStep (32, drumsIn.get());
-    EXPECT_EQ (processor.currentScaleMask.load(), chromaticMask)
+    EXPECT_EQ (harness.currentScaleMask.load(), chromaticMask)
         << "a model listening to drums: no detection, whatever evidence is left from before";
 
     addTriad();
     runBareStep (48, melodic.get());
-    EXPECT_NE (processor.currentScaleMask.load(), chromaticMask) << "a C triad against chromatic is always a finding";
+    EXPECT_NE (harness.currentScaleMask.load(), chromaticMask) << "a C triad against chromatic is always a finding";
 }

@@ -2,9 +2,12 @@
 
 #include "processor/parameters/ParameterTable.h"
 
-CachedParameters CachedParameters::lookUp (const juce::AudioProcessorValueTreeState& tree)
+namespace
 {
-    auto lookUp = [&tree] (const ParameterSpec& spec) { return tree.getParameter (spec.id); };
+/** Every pointer, each one lookUp (spec) for its table entry. */
+template <typename LookUp>
+CachedParameters lookUpEach (LookUp&& lookUp)
+{
     CachedParameters c;
 
     c.model = lookUp (ParameterTable::model);
@@ -46,4 +49,22 @@ CachedParameters CachedParameters::lookUp (const juce::AudioProcessorValueTreeSt
     c.scaleroot = lookUp (ParameterTable::scaleroot);
     c.scale = lookUp (ParameterTable::scale);
     return c;
+}
+} // namespace
+
+CachedParameters CachedParameters::lookUp (const juce::AudioProcessorValueTreeState& tree)
+{
+    return lookUpEach ([&tree] (const ParameterSpec& spec) { return tree.getParameter (spec.id); });
+}
+
+CachedParameters CachedParameters::lookUp (const std::vector<std::unique_ptr<juce::RangedAudioParameter>>& parameters)
+{
+    return lookUpEach (
+        [&parameters] (const ParameterSpec& spec) -> juce::RangedAudioParameter*
+        {
+            for (const auto& parameter : parameters)
+                if (parameter->getParameterID() == spec.id)
+                    return parameter.get();
+            return nullptr;
+        });
 }

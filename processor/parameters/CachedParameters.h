@@ -5,6 +5,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <memory>
+#include <vector>
 
 /** One pointer per parameter, looked up once by ID in the processor's constructor, so the audio thread
     reads current values without a lookup or a lock. The tree owns the parameters; the pointers stay
@@ -50,6 +52,9 @@ struct CachedParameters
     /** The tree's parameter for every ID, null where it has none. Message thread (the processor's constructor,
         right after the tree is built). */
     static CachedParameters lookUp (const juce::AudioProcessorValueTreeState& tree);
+
+    /** The same from a list of parameters that no tree holds, e.g. those of makeParameters. Message thread. */
+    static CachedParameters lookUp (const std::vector<std::unique_ptr<juce::RangedAudioParameter>>& parameters);
 };
 
 /** Current plain value of a parameter (any thread). */

@@ -1,3 +1,5 @@
+#include "processor/parameters/ParameterLayout.h"
+
 #include "processor/shell/OlvantoAudioProcessor.h"
 
 #include "processor/models/DrumKit.h"
@@ -49,10 +51,10 @@ std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterSpec& 
 }
 } // namespace
 
-juce::AudioProcessorValueTreeState::ParameterLayout OlvantoAudioProcessor::createParameterLayout() const
+std::vector<std::unique_ptr<juce::RangedAudioParameter>> makeParameters (const std::vector<ModelInfo>& catalog)
 {
     juce::StringArray modelNames;
-    for (const auto& info : modelList)
+    for (const auto& info : catalog)
         modelNames.add (info.getDisplayName());
     if (modelNames.isEmpty())
         modelNames.add ("No models");
@@ -78,8 +80,17 @@ juce::AudioProcessorValueTreeState::ParameterLayout OlvantoAudioProcessor::creat
         return noteNames;
     };
 
-    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    std::vector<std::unique_ptr<juce::RangedAudioParameter>> made;
+    made.reserve (std::size (ParameterTable::all));
     for (const auto* spec : ParameterTable::all)
-        layout.add (makeParameter (*spec, choicesOf (spec->choices)));
+        made.push_back (makeParameter (*spec, choicesOf (spec->choices)));
+    return made;
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout OlvantoAudioProcessor::createParameterLayout() const
+{
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    for (auto& parameter : makeParameters (modelList))
+        layout.add (std::move (parameter));
     return layout;
 }
