@@ -37,6 +37,7 @@ set(OLVANTO_WEBUI_PATHS
     controls/button.js
     controls/core.js
     controls/dispatch.js
+    controls/field.js
     controls/knob.js
     controls/list.js
     controls/noteInput.js

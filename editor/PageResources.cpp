@@ -32,6 +32,7 @@ const PageFile pageFiles[] = {
     { "controls/button.js", BinaryData::button_js, BinaryData::button_jsSize },
     { "controls/core.js", BinaryData::core_js, BinaryData::core_jsSize },
     { "controls/dispatch.js", BinaryData::dispatch_js, BinaryData::dispatch_jsSize },
+    { "controls/field.js", BinaryData::field_js, BinaryData::field_jsSize },
     { "controls/knob.js", BinaryData::knob_js, BinaryData::knob_jsSize },
     { "controls/list.js", BinaryData::list_js, BinaryData::list_jsSize },
     { "controls/noteInput.js", BinaryData::noteInput_js, BinaryData::noteInput_jsSize },

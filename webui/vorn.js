@@ -39,9 +39,11 @@ import { radioGroupKind } from './controls/radioGroup.js';
 import { knobKind } from './controls/knob.js';
 import { rangeKind } from './controls/range.js';
 import { sliderKind } from './controls/slider.js';
+import { fieldKind } from './controls/field.js';
 
 // Kinds that sit inside others, or are special cases of them, come first: shift buttons and toggle
-// chips sit in sliders and list triggers, a list's trigger is also a button, a range is a slider.
+// chips sit in sliders and list triggers, a list's trigger is also a button, a range is a slider, and a
+// form field counts as one only outside every other control (a note input's field is the note input's).
 const kinds = [
     noteInputKind,
     shiftButtonsKind,
@@ -52,6 +54,7 @@ const kinds = [
     knobKind,
     rangeKind,
     sliderKind,
+    fieldKind,
 ];
 const setupSelector = kinds
     .filter((kind) => kind.setup)

@@ -5,7 +5,7 @@
 // that order that implements the hook and whose selector matches the target or one of its ancestors
 // gets it. A hook set to null takes the event and does nothing with it, so the kind around it never
 // sees it (a press on a toggle chip does not move the slider the chip sits in).
-import { cancelDeferredPress, dispatch, dragThreshold, endDrag, wheelDirection } from './core.js';
+import { cancelDeferredPress, dragThreshold, endDrag, wheelDirection } from './core.js';
 
 /** The kind `hook` goes to for an event on `target`, and the element it matched; null when none. */
 export function kindUnder(kinds, target, hook) {
@@ -21,16 +21,6 @@ export function kindUnder(kinds, target, hook) {
 /** The first kind that implements `hook` and whose selector `element` itself matches, or null. */
 export function kindOf(kinds, element, hook) {
     return kinds.find((kind) => kind[hook] && element.matches(kind.selector)) ?? null;
-}
-
-/** Double-click on a plain form field outside every control: back to its `data-default`. */
-function resetField(field) {
-    const fallback = field.getAttribute('data-default');
-    if (fallback === null || fallback === '' || !field.matches('input, textarea, select')) return;
-    field.value = fallback;
-    field.dispatchEvent(new Event('input', { bubbles: true }));
-    field.dispatchEvent(new Event('change', { bubbles: true }));
-    dispatch(field, 'defaultReset', { value: fallback, isDefault: true });
 }
 
 /** Hands the document's input events to the control kinds of `ui`. Main thread only. */
@@ -131,10 +121,8 @@ export class ControlEvents {
     /** Double-click: the control under the pointer goes back to its default. */
     handleDoubleClick(event) {
         cancelDeferredPress(this.ui);
-        if (!(event.target instanceof Element)) return;
         const found = this.under(event.target, 'doubleClick');
-        if (!found) resetField(event.target);
-        else found.kind.doubleClick?.(this.ui, found.element, event);
+        found?.kind.doubleClick?.(this.ui, found.element, event);
     }
 
     /** Wheel over a kind that takes it: one notch at a time; the page does not scroll. */
