@@ -34,8 +34,10 @@ set(OLVANTO_WEBUI_PATHS
     common/native.js
     common/noteNames.js
     common/numbers.js
+    controls/button.js
     controls/core.js
     controls/dispatch.js
+    controls/field.js
     controls/knob.js
     controls/list.js
     controls/noteInput.js
@@ -44,6 +46,7 @@ set(OLVANTO_WEBUI_PATHS
     controls/shiftButtons.js
     controls/slider.js
     controls/toggle.js
+    controls/value.js
     page/about.js
     page/backend.js
     page/bindings.js

@@ -5,145 +5,98 @@
 // changed it) and reports what the user does as custom events on the control, none of which bubbles.
 // A page script binds a control by writing its attributes and listening on it; it never has to call the
 // framework. Importing this module creates the one instance, `UI`, which also offers the modal dialogs
-// (dialogs.js). Each control kind's drawing, input handling and roles are in a module of its own under
-// controls/; this file starts them and watches the attributes.
+// (dialogs.js).
+//
+// Each control kind is a module under controls/ exporting one kind object: its `selector`, the
+// `watches` attributes it draws from, and the hooks it implements, each called with this instance:
+//   start(ui)                          once, before the first set-up
+//   setup(ui, element)                 tab stop, roles, first drawing; for controls added later too
+//   draw(ui, element)                  the whole drawing
+//   redraw(ui, element, attribute)     one of its watched attributes changed
+//   contentAdded(ui, element)          nodes were added inside it
+//   press(ui, element, event, point)   mouse or touch press; `point` is { x, y, touch }
+//   drag(ui, element, x, y)            the pointer moved while the kind's press drags
+//   hover(ui, event)                   any mouse move outside a drag, wherever the pointer is
+//   wheel(ui, element, direction, event), keydown(ui, element, event) (answers whether it handled it),
+//   click(ui, element, event) (answers whether it acted on the control), controlClicked(ui, control)
+//   (another control acted on a click), doubleClick(ui, element, event), focusOut(ui, element, event)
+// controls/dispatch.js hands each document event to one kind; this file starts the kinds, watches the
+// attributes and offers the methods pages, themes and tests call.
 //
 // Everything here runs on the page's main thread: the event handlers, the attribute watcher and the
 // public methods alike.
 import { Dialogs } from './dialogs.js';
-import { coreMethods, defaultNote, freshDragState } from './controls/core.js';
-import { sliderMethods } from './controls/slider.js';
-import { rangeMethods } from './controls/range.js';
-import { shiftButtonsMethods } from './controls/shiftButtons.js';
-import { knobMethods } from './controls/knob.js';
-import { listMethods } from './controls/list.js';
-import { radioGroupMethods } from './controls/radioGroup.js';
-import { toggleMethods } from './controls/toggle.js';
-import { noteInputMethods } from './controls/noteInput.js';
-import { dispatchMethods } from './controls/dispatch.js';
+import { noteFromName, noteName } from './common/noteNames.js';
+import { parseInteger, parseNumber } from './common/numbers.js';
+import { evaluateTemplate, formatValue, freshDragState, snapToStep } from './controls/core.js';
+import { ControlEvents, kindOf, kindUnder } from './controls/dispatch.js';
+import { noteInputKind } from './controls/noteInput.js';
+import { shiftButtonsKind } from './controls/shiftButtons.js';
+import { toggleKind } from './controls/toggle.js';
+import { listKind } from './controls/list.js';
+import { buttonKind } from './controls/button.js';
+import { radioGroupKind } from './controls/radioGroup.js';
+import { knobKind } from './controls/knob.js';
+import { rangeKind } from './controls/range.js';
+import { sliderKind } from './controls/slider.js';
+import { fieldKind } from './controls/field.js';
 
-const watchedAttributes = [
-    'data-toggle',
-    'data-value',
-    'data-value-min',
-    'data-value-max',
-    'data-min',
-    'data-max',
-    'data-step',
-    'data-template',
-    'data-template-min',
-    'data-template-max',
+// Kinds that sit inside others, or are special cases of them, come first: shift buttons and toggle
+// chips sit in sliders and list triggers, a list's trigger is also a button, a range is a slider, and a
+// form field counts as one only outside every other control (a note input's field is the note input's).
+const kinds = [
+    noteInputKind,
+    shiftButtonsKind,
+    toggleKind,
+    listKind,
+    buttonKind,
+    radioGroupKind,
+    knobKind,
+    rangeKind,
+    sliderKind,
+    fieldKind,
 ];
-// A range draws from every watched attribute but the single value and the toggle state.
-const rangeRedrawAttributes = new Set(
-    watchedAttributes.filter((name) => name !== 'data-toggle' && name !== 'data-value'),
-);
-const sliderRedrawAttributes = new Set(['data-value', 'data-min', 'data-max', 'data-step', 'data-template']);
+const setupSelector = kinds
+    .filter((kind) => kind.setup)
+    .map((kind) => kind.selector)
+    .join(', ');
+const watchedAttributes = [...new Set(kinds.flatMap((kind) => kind.watches ?? []))];
 
 /** The control framework: one instance per page, created when the module loads. Main thread only. */
 export class UIFramework {
     /** Creates the framework and starts it (`init`). */
     constructor() {
         this.dragState = freshDragState();
-        this.templateCache = new Map();
-        this.noteInputsSetUp = new WeakSet();
-        this.reportedNotes = new WeakMap();
-        this.typedNotes = new WeakMap();
         this.dialogs = new Dialogs();
-        this.idCounter = 0;
         this.init();
     }
 
-    /** Registers the document listeners, draws every control and starts the attribute watcher. */
+    /** Registers the document listeners, sets up every control and starts the attribute watcher. */
     init() {
-        const on = (type, handler, options) => document.addEventListener(type, handler.bind(this), options);
-        on('click', this.handleClick);
-        on('dblclick', this.handleDoubleClick);
-        on('mousedown', this.handleMouseDown);
-        on('mousemove', this.handleMouseMove);
-        on('mouseup', this.handleMouseUp);
-        // Not passive: a touch on a slider or knob cancels the page's own gestures.
-        on('touchstart', this.handleTouchStart, { passive: false });
-        on('touchmove', this.handleTouchMove, { passive: false });
-        on('touchend', this.handleTouchEnd);
-        // A cancelled touch (the system took the gesture) ends its drag as a lifted one does.
-        on('touchcancel', this.handleTouchEnd);
-        on('keydown', this.handleKeyDown);
-        on('focusout', this.handleFocusOut);
-        on('wheel', this.handleWheel, { passive: false });
+        new ControlEvents(this, kinds).listen();
         this.dialogs.listen();
-        this.dragState = freshDragState();
 
         const start = () => {
-            this.initializeComponents();
+            for (const kind of kinds) kind.start?.(this);
             this.setupDataWatchers();
-            this.initializeExistingElements();
+            this.setupTree(document.body);
         };
         // A module loads after the document is parsed; one imported earlier waits for the whole page.
         if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', start, { once: true });
         else start();
     }
 
-    /** First drawing: list extras measured, sliders and knobs drawn, note inputs set up. */
-    initializeComponents() {
-        this.initializeDropdownExtras();
-        document.querySelectorAll('.slider').forEach((slider) => this.updateSliderVisuals(slider));
-        document.querySelectorAll('.knob').forEach((knob) => this.updateKnobVisuals(knob));
-        document.querySelectorAll('.midi-note-input').forEach((input) => this.initializeMidiNoteInput(input));
-    }
-
-    /** Gives every control present its tab stop and its first drawing. */
-    initializeExistingElements() {
-        this.setupTree(document.body);
-    }
-
-    /** Sets up `root` and every control inside it as at start-up. */
+    /** Sets up `root` and every control inside it as at start-up; the control around it hears of it. */
     setupTree(root) {
-        const list = root.parentElement?.closest('.dropdown');
-        if (list) this.describeList(list);
-        const kinds = '.slider, .knob, .dropdown, .btn, .toggle-btn, .radio-group, .midi-note-input';
-        if (root.matches(kinds)) this.setupElement(root);
-        root.querySelectorAll(kinds).forEach((element) => this.setupElement(element));
+        const host = root.parentElement ? kindUnder(kinds, root.parentElement, 'contentAdded') : null;
+        host?.kind.contentAdded(this, host.element);
+        if (root.matches(setupSelector)) this.setupElement(root);
+        root.querySelectorAll(setupSelector).forEach((element) => this.setupElement(element));
     }
 
-    /** Sets up one control, whichever kinds its classes name. */
+    /** Sets up one control as its kind does. */
     setupElement(element) {
-        const classes = element.classList;
-        if (classes.contains('knob')) {
-            element.tabIndex = 0;
-            this.initializeKnob(element);
-        }
-        if (classes.contains('slider')) {
-            element.tabIndex = 0;
-            this.updateSliderVisuals(element);
-        }
-        // A button's own tabindex stands: a chip inside a list's trigger is left out of the tab order.
-        if ((classes.contains('btn') || classes.contains('toggle-btn')) && !element.hasAttribute('tabindex')) {
-            const insideSlider = classes.contains('toggle-btn') && element.parentElement?.closest('.slider');
-            element.tabIndex = insideSlider ? -1 : 0;
-        }
-        if (classes.contains('toggle-btn')) {
-            // Until its data-toggle is first written, the markup's class tells its state.
-            const state = element.getAttribute('data-toggle');
-            element.setAttribute(
-                'aria-pressed',
-                String(state === null ? classes.contains('enabled') : state === 'true'),
-            );
-        }
-        if (classes.contains('dropdown')) {
-            const trigger = element.querySelector('.dropdown-trigger');
-            if (trigger) trigger.tabIndex = 0;
-            // Clicking an item must keep the focus inside the list, or losing it would close the list first.
-            const menu = element.querySelector('.dropdown-menu');
-            if (menu && !menu.hasAttribute('tabindex')) menu.tabIndex = -1;
-            if (element.hasAttribute('data-value')) this.updateDropdownSelection(element);
-            else this.describeList(element);
-        }
-        if (classes.contains('radio-group')) {
-            element.tabIndex = 0;
-            this.updateRadioSelection(element);
-        }
-        if (classes.contains('midi-note-input')) this.initializeMidiNoteInput(element);
+        kindOf(kinds, element, 'setup')?.setup(this, element);
     }
 
     /** Starts the one mutation observer that redraws a control when its watched attributes change. */
@@ -167,25 +120,68 @@ export class UIFramework {
 
     /** Draws what an attribute change on `element` affects, and nothing else. */
     redrawForAttribute(element, name) {
-        const classes = element.classList;
-        if (name === 'data-toggle' && classes.contains('toggle-btn'))
-            this.setToggleClasses(element, element.getAttribute('data-toggle') === 'true');
-        if (classes.contains('slider')) {
-            const isRange = classes.contains('range');
-            if (isRange ? rangeRedrawAttributes.has(name) : sliderRedrawAttributes.has(name))
-                this.updateSliderVisuals(element);
-        }
-        if (classes.contains('knob') && sliderRedrawAttributes.has(name)) this.updateKnobVisuals(element);
-        if (name !== 'data-value') return;
-        if (classes.contains('dropdown')) this.updateDropdownSelection(element);
-        if (classes.contains('radio-group')) this.updateRadioSelection(element);
-        if (classes.contains('midi-note-input')) {
-            const value = this.safeParseInt(element.getAttribute('data-value'), defaultNote);
-            // A value that typing did not write came from the page (the plug-in): it is what the plug-in
-            // holds now, so leaving the field compares with it and invalid text goes back to it.
-            if (value !== this.typedNotes.get(element)) this.reportedNotes.set(element, value);
-            this.showNoteValue(element, value);
-        }
+        const kind = kindOf(kinds, element, 'redraw');
+        if (kind?.watches.includes(name)) kind.redraw(this, element, name);
+    }
+
+    /** Draws a control as its kind does. */
+    drawControl(element) {
+        kindOf(kinds, element, 'draw')?.draw(this, element);
+    }
+
+    /** Draws a slider's fill and value text (a range as a range). */
+    updateSliderVisuals(slider) {
+        this.drawControl(slider);
+    }
+
+    /** Draws a knob's progress arc and value text. */
+    updateKnobVisuals(knob) {
+        this.drawControl(knob);
+    }
+
+    /** Marks a list's selected item and shows its text. */
+    updateDropdownSelection(dropdown) {
+        this.drawControl(dropdown);
+    }
+
+    /** Marks the radio button whose `data-value` equals the group's. */
+    updateRadioSelection(group) {
+        this.drawControl(group);
+    }
+
+    /** The decimal integer in `text`, or `fallback` for null, undefined, empty or unparsable text. */
+    safeParseInt(text, fallback = 0) {
+        return parseInteger(text, fallback);
+    }
+
+    /** The number in `text`, or `fallback` for null, undefined, empty, unparsable or infinite text. */
+    safeParseFloat(text, fallback = 0) {
+        return parseNumber(text, fallback);
+    }
+
+    /** `value` with as many decimals as the written form of `step` has. */
+    formatValue(value, step) {
+        return formatValue(value, step);
+    }
+
+    /** `value` on the grid of `step` from `min`, within [min, max]. */
+    snapToStep(value, min, max, step) {
+        return snapToStep(value, min, max, step);
+    }
+
+    /** Evaluates `template` as a template literal with `variables` in scope; null when it throws. */
+    evaluateTemplate(template, variables) {
+        return evaluateTemplate(template, variables);
+    }
+
+    /** The sharps name of MIDI note `n` with its octave, middle C (60) being "C3". */
+    midiNoteToName(n) {
+        return noteName(n);
+    }
+
+    /** The MIDI note a name such as "C#3" or "db4" stands for, or null when it names none in 0..127. */
+    midiNameToNote(text) {
+        return noteFromName(text);
     }
 
     /** Opens the dialog with `id`: shown, its first focusable element focused, Escape ends it. */
@@ -218,21 +214,6 @@ export class UIFramework {
         return this.dialogs.showConfirm(options);
     }
 }
-
-// Each control kind brings its own methods (controls/).
-Object.assign(
-    UIFramework.prototype,
-    coreMethods,
-    sliderMethods,
-    rangeMethods,
-    shiftButtonsMethods,
-    knobMethods,
-    listMethods,
-    radioGroupMethods,
-    toggleMethods,
-    noteInputMethods,
-    dispatchMethods,
-);
 
 /** The page's one framework instance. */
 const UI = new UIFramework();
