@@ -12,6 +12,7 @@
 #include "support/BlockDriver.h"
 #include "support/ModelFixtures.h"
 #include "support/ModelTestTries.h"
+#include "support/EngineHarness.h"
 #include "support/EngineInspector.h"
 
 #include <gtest/gtest.h>
@@ -31,29 +32,18 @@ constexpr std::uint64_t barHashBasis = BarSignature::hashBasis;
 constexpr std::uint32_t start = Model::startToken;
 constexpr int cMajor = 2741;
 
-/** A processor without a catalog whose engine the test drives step by step. */
+/** An engine without a processor, driven step by step. */
 class EngineContract : public ::testing::Test
 {
 protected:
-    OlvantoAudioProcessor processor { std::vector<ModelInfo> {} };
-    EngineInspector engine { processor.engine };
+    test::EngineHarness harness;
+    EngineInspector engine { harness.engine };
     juce::MidiBuffer midi;
     const Engine::Position position {};
 
-    void SetUp() override
-    {
-        for (auto& kit : processor.drumKits)
-            kit = DrumKit();
-    }
+    void set (const juce::String& id, float plain) { harness.setParameterPlainValue (id, plain); }
 
-    void set (const juce::String& id, float plain) { processor.setParameterPlainValue (id, plain); }
-
-    void useModel (std::unique_ptr<Model> model)
-    {
-        const juce::ScopedLock lock (processor.modelLock);
-        processor.currentModel = std::move (model);
-        ++processor.modelGeneration;
-    }
+    void useModel (std::unique_ptr<Model> model) { harness.useModel (std::move (model)); }
 
     /** A model whose step-position fallback offers the same entries at every step. */
     static std::unique_ptr<Model> everyStepModel (const std::vector<modelwriter::Entry>& entries, int inputVoice,
@@ -84,12 +74,12 @@ protected:
     void generate (std::int64_t absoluteStep)
     {
         const StepTiming timing { 0, absoluteStep, (int) (((absoluteStep % 16) + 16) % 16) };
-        engine.generateStep (processor.currentModel.get(), position, midi, timing, 48000.0);
+        engine.generateStep (harness.currentModel.get(), position, midi, timing, 48000.0);
     }
 
     void seedGroove (std::int64_t seed)
     {
-        processor.grooveSeed = seed;
+        harness.grooveSeed = seed;
         engine.deriveRandomStreams();
     }
 };
@@ -268,7 +258,7 @@ TEST_F (EngineContract, OutputCentreMovesTheReferenceWhenItOutweighsTheRootByAQu
 {
     // C major; over the last two bars G weighs 4 + 3 (steps 16 and 24) and C 2.5 + 2.5 (steps 20 and 28):
     // 7 is above 1.25 x 5, so the reference moves three scale steps up from G to C.
-    processor.setScale (0, cMajor);
+    harness.setScale (0, cMajor);
     engine.recentSteps.reset();
     engine.recentSteps.record (16, 0x100, 67);
     engine.recentSteps.record (24, 0x100, 67);
@@ -343,7 +333,7 @@ TEST_F (EngineContract, ModelChangeRestartsTheHistoryBeforeTheClosedStepIsPushed
 
     // A swap later restarts the history without the start token, before step 1 (class 1, code 2) goes in.
     step (2, { noteOn (38) }, model.get());
-    ++processor.modelGeneration;
+    ++harness.modelGeneration;
     step (3, {}, model.get());
     EXPECT_EQ (engine.histories.modelHistory(), (std::vector<std::uint32_t> { (2u << 6) | 0x02 }));
 }
@@ -368,7 +358,7 @@ TEST_F (EngineContract, ScaleDetectionAtTheBarLineSeesTheWeightsBeforeTheyDecay)
     engine.input.addPitchClassEvidence (4, 3);
     engine.input.addPitchClassEvidence (7, 2);
     step (0, {}, model.get());
-    EXPECT_NE (processor.currentScaleMask.load(), 4095);
+    EXPECT_NE (harness.currentScaleMask.load(), 4095);
     EXPECT_DOUBLE_EQ (engine.input.getPitchClassWeights()[0], 3.0);
 }
 
@@ -414,22 +404,10 @@ TEST_F (EngineContract, StepWithoutCandidatesDrawsNothingFromTheSamplerStream)
 //==============================================================================
 // Lifecycle, chords, files
 
-TEST_F (EngineContract, PrepareToPlayForgetsThePlayingStateAndTheQueue)
-{
-    test::BlockDriver driver { processor, 48000.0, 512 };
-    driver.setPlaying (true);
-    driver.process (512);
-    ASSERT_TRUE (processor.wasPlayingLastBlock());
-    engine.queueEvent (juce::MidiMessage::noteOff (1, 60), 9000.0);
-    processor.prepareToPlay (48000.0, 512);
-    EXPECT_FALSE (processor.wasPlayingLastBlock());
-    EXPECT_EQ (engine.getNumQueuedEvents(), 0);
-}
-
 TEST_F (EngineContract, LeadNoteOnTheSeventhOfTheChordChoosesANewRoot)
 {
     auto model = test::startOnlyModel (drumsVoice, melodyVoice);
-    processor.setScale (0, cMajor);
+    harness.setScale (0, cMajor);
     set ("maxpoly", 3.0f);
     set ("chordhold", 0.0f);
     engine.countBarLine(); // bar 0
@@ -455,7 +433,30 @@ TEST_F (EngineContract, LeadNoteOnTheSeventhOfTheChordChoosesANewRoot)
     EXPECT_EQ (chordRootFor (69), 3);
 }
 
-TEST_F (EngineContract, ExportedFileIsFormatOneWithOneTrackAt480Ticks)
+//==============================================================================
+// What the host's calls do
+
+/** A processor without a catalog, for what the host's calls do to the engine. */
+class ProcessorContract : public ::testing::Test
+{
+protected:
+    OlvantoAudioProcessor processor { std::vector<ModelInfo> {} };
+    EngineInspector engine { processor.engine };
+};
+
+TEST_F (ProcessorContract, PrepareToPlayForgetsThePlayingStateAndTheQueue)
+{
+    test::BlockDriver driver { processor, 48000.0, 512 };
+    driver.setPlaying (true);
+    driver.process (512);
+    ASSERT_TRUE (processor.wasPlayingLastBlock());
+    engine.queueEvent (juce::MidiMessage::noteOff (1, 60), 9000.0);
+    processor.prepareToPlay (48000.0, 512);
+    EXPECT_FALSE (processor.wasPlayingLastBlock());
+    EXPECT_EQ (engine.getNumQueuedEvents(), 0);
+}
+
+TEST_F (ProcessorContract, ExportedFileIsFormatOneWithOneTrackAt480Ticks)
 {
     NoteHistory::Note note;
     note.start = 3;
