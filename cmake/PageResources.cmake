@@ -25,7 +25,14 @@ set(OLVANTO_WEBUI_PATHS
     OlvantoUI.html
     studio.css
     olvanto.css
+    olvanto-views.css
+    olvanto-panels.css
+    olvanto-live-view.css
+    olvanto-scale.css
     framework.css
+    framework-base.css
+    framework-controls.css
+    framework-dialogs.css
     inter.css
     themes.js
     vorn.js

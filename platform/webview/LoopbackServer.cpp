@@ -112,6 +112,10 @@ LoopbackServer::LoopbackServer (Delegate& d, Limits l)
       server (std::make_unique<httplib::Server>())
 {
     server->new_task_queue = [] { return new httplib::ThreadPool (serverThreads); };
+    // A response goes out as two writes, the headers and then the body. Nagle's algorithm would hold the body
+    // back on a kept-alive connection until the browser acknowledges the headers, which it delays by some
+    // 40 ms: every page file after a connection's first would wait that long.
+    server->set_tcp_nodelay (true);
     server->set_payload_max_length (limits.maxBodyBytes);
     server->set_pre_routing_handler (
         [this] (const httplib::Request& request, httplib::Response& response)

@@ -16,12 +16,12 @@ export const editorHostProgram = path.join(buildDir, 'tests', 'olvanto_editor_re
 const startTimeoutMs = 30000;
 
 /**
- * Starts the host. Answers { root, command(line), close } with root null when the processor has no editor
- * with a web view in this build.
+ * Starts the host, or `program`, another build's host (a benchmark compares builds). Answers
+ * { root, command(line), close } with root null when the processor has no editor with a web view in this build.
  */
-export async function startEditorHost() {
+export async function startEditorHost({ program = editorHostProgram } = {}) {
     const scratch = await mkdtemp(path.join(os.tmpdir(), 'olvanto-editor-'));
-    const child = spawn(editorHostProgram, [], {
+    const child = spawn(program, [], {
         stdio: ['pipe', 'pipe', 'inherit'],
         env: { ...process.env, HOME: scratch, XDG_CONFIG_HOME: path.join(scratch, '.config'), TMPDIR: scratch },
     });
