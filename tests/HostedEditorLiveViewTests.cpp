@@ -283,7 +283,10 @@ TEST_F (HostedEditorLiveView, NothingIsSentWhileNothingChanges)
     session.finish();
 
     // The first tick's view, which may have been sent before the page connected, and nothing after it.
-    EXPECT_LE (views.size(), 1u);
+    juce::String sent;
+    for (const auto& view : views)
+        sent << juce::JSON::toString (view, true) << "\n";
+    EXPECT_LE (views.size(), 1u) << sent;
     for (const auto& view : views)
         EXPECT_EQ (static_cast<int> (view["playing"]), -1);
 }
