@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <type_traits>
 
 namespace
 {
@@ -259,6 +260,8 @@ TEST_F (ParameterLayoutTest, ParametersMadeWithoutAProcessorAreTheLayoutsOwnAndC
     // Every cached pointer is set and names the parameter of its own ID on both sides.
     const auto& fromTree = processor.cachedParameters;
     const auto& fromList = harness.cachedParameters;
+    // The struct is nothing but parameter pointers (single ones and arrays), so it reads as one array of them.
+    static_assert (std::is_standard_layout_v<CachedParameters>);
     static_assert (sizeof (CachedParameters) % sizeof (juce::RangedAudioParameter*) == 0);
     const auto count = sizeof (CachedParameters) / sizeof (juce::RangedAudioParameter*);
     const auto* treeSlots = reinterpret_cast<juce::RangedAudioParameter* const*> (&fromTree);
