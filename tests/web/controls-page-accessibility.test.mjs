@@ -1,25 +1,15 @@
 // The editor's page as assistive technology and a keyboard user meet it: every control has its role and
 // a name taken from what the page shows, the values read as the page shows them, and Tab reaches them.
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { accessibleControl, accessibleNodesOf } from './support/accessibility.mjs';
-import { launchBrowser } from './support/browser.mjs';
 import { openOlvantoPage } from './support/olvantoPage.mjs';
-import { startStaticServer } from './support/staticServer.mjs';
+import { useBrowserAndServer } from './support/sharedBrowser.mjs';
 
-let server;
-let browser;
-before(async () => {
-    server = await startStaticServer();
-    browser = await launchBrowser();
-});
-after(async () => {
-    await browser?.close();
-    await server?.close();
-});
+const stage = useBrowserAndServer();
 
 async function withPage(body) {
-    const { context, page, problems } = await openOlvantoPage(browser, server.url);
+    const { context, page, problems } = await openOlvantoPage(stage.browser, stage.server.url);
     try {
         await body(page);
         assert.deepEqual(problems, []);

@@ -1,28 +1,18 @@
 // The control framework in Chromium: drawing from attributes (by script, without events), and every
 // kind of user input (mouse, touch, wheel, keyboard) with the events it reports.
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser } from './support/browser.mjs';
-import { startStaticServer } from './support/staticServer.mjs';
 import { accessibleControl } from './support/accessibility.mjs';
 import { attributes, boxOf, fixturesDir, openFixture, pointIn, settle, takeEvents, waitForEvents }
     from './support/controlsPage.mjs';
+import { useBrowserAndServer } from './support/sharedBrowser.mjs';
 
-let server;
-let browser;
-before(async () => {
-    server = await startStaticServer([fixturesDir]);
-    browser = await launchBrowser();
-});
-after(async () => {
-    await browser?.close();
-    await server?.close();
-});
+const stage = useBrowserAndServer([fixturesDir]);
 
 /** Runs `body` on a fresh controls page and fails on console errors or any bubbling event. */
 async function withControls(body, options = {}) {
     // options: { hasTouch, clock } (see openFixture)
-    const { context, page, problems } = await openFixture(browser, server, 'controls.html', options);
+    const { context, page, problems } = await openFixture(stage.browser, stage.server, 'controls.html', options);
     try {
         await body(page);
         assert.deepEqual(await page.evaluate(() => window.bubbled), [], 'no framework event bubbles');

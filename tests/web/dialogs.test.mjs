@@ -1,24 +1,14 @@
 // The control framework's modal dialogs in Chromium: alerts, confirmations and dialogs built or found
 // in the page, every way of ending them, the answers they give and where the focus goes.
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser } from './support/browser.mjs';
-import { startStaticServer } from './support/staticServer.mjs';
 import { fixturesDir, openFixture } from './support/controlsPage.mjs';
+import { useBrowserAndServer } from './support/sharedBrowser.mjs';
 
-let server;
-let browser;
-before(async () => {
-    server = await startStaticServer([fixturesDir]);
-    browser = await launchBrowser();
-});
-after(async () => {
-    await browser?.close();
-    await server?.close();
-});
+const stage = useBrowserAndServer([fixturesDir]);
 
 async function withDialogs(body) {
-    const { context, page, problems } = await openFixture(browser, server, 'dialogs.html');
+    const { context, page, problems } = await openFixture(stage.browser, stage.server, 'dialogs.html');
     try {
         await body(page);
         assert.deepEqual(problems, []);

@@ -2,33 +2,21 @@
 // readable and without scrolling, in light and dark, for a drum and a pitched model; the places of the
 // panels and of the compact controls; what each model dims or hides; the drum map's columns, lines and
 // brackets; the scale keyboard's colours and keys; a theme's layout built on this one.
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { launchBrowser } from './support/browser.mjs';
 import { layoutViews } from './support/layoutChecks.mjs';
 import { arrangePage, boxOf, layoutProblems, models, openLayoutPage, windowSizes } from './support/layoutPage.mjs';
 import { repoRoot } from './support/modules.mjs';
-import { startStaticServer } from './support/staticServer.mjs';
+import { useBrowserAndServer } from './support/sharedBrowser.mjs';
 
 const fixtureDir = path.join(repoRoot, 'tests', 'web', 'fixtures', 'layout');
 
-let browser;
-let server;
-
-before(async () => {
-    browser = await launchBrowser();
-    server = await startStaticServer([fixtureDir]);
-});
-
-after(async () => {
-    await browser?.close();
-    await server?.close();
-});
+const stage = useBrowserAndServer([fixtureDir]);
 
 /** Opens the page in `state`, runs `check` on it and fails on any console error or failed request. */
 async function withPage(state, check) {
-    const { context, page, problems } = await openLayoutPage(browser, server, state);
+    const { context, page, problems } = await openLayoutPage(stage.browser, stage.server, state);
     try {
         await check(page);
         assert.deepEqual(problems, []);

@@ -3,28 +3,18 @@
 // routing readout and the container's state classes, the status bar's help and messages, the MIDI
 // export, the two settings, the About box and the order of the start-up calls.
 /* global standIn */
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser } from './support/browser.mjs';
 import { productVersion } from './support/modules.mjs';
 import { openOlvantoPage } from './support/olvantoPage.mjs';
 import { relayTable } from './support/relayTable.mjs';
-import { startStaticServer } from './support/staticServer.mjs';
+import { useBrowserAndServer } from './support/sharedBrowser.mjs';
 
-let server;
-let browser;
-before(async () => {
-    server = await startStaticServer();
-    browser = await launchBrowser();
-});
-after(async () => {
-    await browser?.close();
-    await server?.close();
-});
+const stage = useBrowserAndServer();
 
 /** Opens the page for one test; the console errors it gives must match `expectedProblems`, in order. */
 async function open(t, { expectedProblems = [], ...options } = {}) {
-    const opened = await openOlvantoPage(browser, server.url, options);
+    const opened = await openOlvantoPage(stage.browser, stage.server.url, options);
     t.after(async () => {
         const { problems } = opened;
         assert.equal(problems.length, expectedProblems.length, problems.join('\n'));
@@ -51,7 +41,6 @@ const answerHeld = (page) => page.evaluate(() => new Promise((resolve) => {
     setTimeout(() => setTimeout(resolve, 0), 0);
 }));
 const containerClasses = (page) => page.evaluate(() => [...document.querySelector('.container').classList].filter((name) => name !== 'container').sort());
-
 
 describe('bindings', () => {
     test('the table covers every relay the plug-in registers, each once', async (t) => {

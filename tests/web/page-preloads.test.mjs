@@ -2,22 +2,12 @@
 // modules the page script imports, walked from olvanto.js, and the style preloads exactly the stylesheets
 // that the linked ones import, so that a module or a stylesheet added or removed fails here until the page
 // preloads it (the browser then fetches them all at once, not one import level after another).
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser } from './support/browser.mjs';
 import { openOlvantoPage } from './support/olvantoPage.mjs';
-import { startStaticServer } from './support/staticServer.mjs';
+import { useBrowserAndServer } from './support/sharedBrowser.mjs';
 
-let server;
-let browser;
-before(async () => {
-    server = await startStaticServer();
-    browser = await launchBrowser();
-});
-after(async () => {
-    await browser?.close();
-    await server?.close();
-});
+const stage = useBrowserAndServer();
 
 /** Every module reachable from the page's module script by static imports, as absolute addresses. */
 function walkModules() {
@@ -45,7 +35,7 @@ function preloads({ rel, as }) {
 }
 
 test('the module preloads are exactly the modules the page script imports, each once', async () => {
-    const { context, page, problems } = await openOlvantoPage(browser, server.url, { layout: true });
+    const { context, page, problems } = await openOlvantoPage(stage.browser, stage.server.url, { layout: true });
     const modules = await page.evaluate(walkModules);
     const listed = await page.evaluate(preloads, { rel: 'modulepreload' });
     assert.ok(modules.length > 1, modules.join('\n'));
@@ -56,7 +46,7 @@ test('the module preloads are exactly the modules the page script imports, each 
 });
 
 test('the style preloads are exactly the stylesheets the linked ones import, each once', async () => {
-    const { context, page, problems } = await openOlvantoPage(browser, server.url, { layout: true });
+    const { context, page, problems } = await openOlvantoPage(stage.browser, stage.server.url, { layout: true });
     const imported = await page.evaluate(() => {
         const found = [];
         const visit = (sheet) => {

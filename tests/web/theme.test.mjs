@@ -1,13 +1,13 @@
 // The built-in theme, the framework stylesheet and the font, in Chromium: the colour tokens of each
 // mode and how a mode is chosen, the opening state, the status bar's hint, the list trigger's extras
 // and the font actually drawn.
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import path from 'node:path';
-import { launchBrowser, openCheckedPage } from './support/browser.mjs';
+import { openCheckedPage } from './support/browser.mjs';
 import { repoRoot, webuiDir } from './support/modules.mjs';
-import { startStaticServer } from './support/staticServer.mjs';
+import { useBrowserAndServer } from './support/sharedBrowser.mjs';
 
 const fixtureDir = path.join(repoRoot, 'tests', 'web', 'fixtures', 'theme');
 
@@ -58,19 +58,10 @@ const modes = [
     { name: 'no class on a light system', bodyClass: '', system: 'light', dark: false, scheme: 'light dark' },
 ];
 
-let server;
-let browser;
-before(async () => {
-    server = await startStaticServer([fixtureDir]);
-    browser = await launchBrowser();
-});
-after(async () => {
-    await browser?.close();
-    await server?.close();
-});
+const stage = useBrowserAndServer([fixtureDir]);
 
 async function openControls(t, { bodyClass = '', system = 'light' } = {}) {
-    const opened = await openCheckedPage(browser, `${server.url}controls.html`);
+    const opened = await openCheckedPage(stage.browser, `${stage.server.url}controls.html`);
     t.after(async () => {
         assert.deepEqual(opened.problems, []);
         await opened.context.close();

@@ -1,13 +1,13 @@
 // The theme script in Chromium against a stand-in native side (fixtures/themes/native-stub.js): the
 // About dialog's theme list, switching the two stylesheet links, dark mode, saving both choices, and
 // keeping the page hidden until its start-up is done.
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
-import { launchBrowser, openCheckedPage } from './support/browser.mjs';
+import { openCheckedPage } from './support/browser.mjs';
 import { repoRoot, webuiDir } from './support/modules.mjs';
-import { startStaticServer } from './support/staticServer.mjs';
+import { useBrowserAndServer } from './support/sharedBrowser.mjs';
 
 const fixtureDir = path.join(repoRoot, 'tests', 'web', 'fixtures', 'themes');
 const frameworkMissing = !/^export default /m.test(readFileSync(path.join(webuiDir, 'vorn.js'), 'utf8'))
@@ -18,16 +18,7 @@ const night = { file: 'Night.css', name: 'Night', href: 'themes/Night.css', layo
 const solo = { file: 'Solo.css', name: 'Solo', href: 'themes/Solo.css', layout: '' };
 const themeList = (selected, themes = [studio, night, solo]) => ({ themes, selected });
 
-let server;
-let browser;
-before(async () => {
-    server = await startStaticServer([fixtureDir]);
-    browser = await launchBrowser();
-});
-after(async () => {
-    await browser?.close();
-    await server?.close();
-});
+const stage = useBrowserAndServer([fixtureDir]);
 
 /**
  * Opens a fixture page with the theme script imported as window.themes. `behaviour` sets the stand-in
@@ -37,7 +28,7 @@ async function openPage(t, {
     file = 'about.html', bodyClass = 'light', system = 'light', behaviour = {}, keepLoading = false,
     fakeClock = false, expectedProblems = [],
 } = {}) {
-    const opened = await openCheckedPage(browser, null);
+    const opened = await openCheckedPage(stage.browser, null);
     const { page, problems } = opened;
     const warnings = [];
     page.on('console', (message) => { if (message.type() === 'warning') warnings.push(message.text()); });
@@ -52,7 +43,7 @@ async function openPage(t, {
     const clockStart = Date.parse('2026-01-01T00:00:00Z');
     if (fakeClock) await page.clock.install({ time: clockStart });
     await page.emulateMedia({ colorScheme: system });
-    await page.goto(`${server.url}${file}`);
+    await page.goto(`${stage.server.url}${file}`);
     await page.evaluate(async ({ behaviour, bodyClass, keepLoading }) => {
         Object.assign(window.nativeStub.behaviour, behaviour);
         document.body.className = bodyClass;
