@@ -2,22 +2,12 @@
 // native side (fixtures/olvanto/native-standin.js). The rolls are read back from their canvases: the test
 // gives them a known size and the theme tokens plain colours, so every pixel tells what was drawn there.
 /* global standIn */
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser } from './support/browser.mjs';
 import { openOlvantoPage } from './support/olvantoPage.mjs';
-import { startStaticServer } from './support/staticServer.mjs';
+import { useBrowserAndServer } from './support/sharedBrowser.mjs';
 
-let server;
-let browser;
-before(async () => {
-    server = await startStaticServer();
-    browser = await launchBrowser();
-});
-after(async () => {
-    await browser?.close();
-    await server?.close();
-});
+const stage = useBrowserAndServer();
 
 // Canvas 662 x 120: the 22-pixel gutter, then 32 columns of 20 pixels.
 const rollWidth = 662;
@@ -43,7 +33,7 @@ const pitched = 2;
 const drumOut = 1;
 
 async function open(t, { model = pitched, expectedProblems = [], config = {}, ...options } = {}) {
-    const opened = await openOlvantoPage(browser, server.url, { config: { models, values: { model }, ...config }, ...options });
+    const opened = await openOlvantoPage(stage.browser, stage.server.url, { config: { models, values: { model }, ...config }, ...options });
     t.after(async () => {
         const { problems } = opened;
         assert.equal(problems.length, expectedProblems.length, problems.join('\n'));
@@ -480,6 +470,27 @@ describe('scale keyboard', () => {
         await page.keyboard.press('Tab');
         await page.keyboard.press('Shift+Tab');
         assert.deepEqual(await focused(), ['button', 'C# (root)']);
+    });
+
+    test('an answer the page has moved past since draws nothing over the newer scale', async (t) => {
+        const page = await open(t);
+        await setMode(page, 1);
+        // Both answers wait: the first tells the scale of the first press, the second that of the second.
+        await page.evaluate(() => { standIn.behaviour.setScale = { held: { root: 0, mask: 4095 ^ 2 } }; });
+        await key(page, 1).click();
+        await page.evaluate(() => { standIn.behaviour.setScale = { held: { root: 2, mask: 4095 ^ 2 } }; });
+        await key(page, 2).click({ modifiers: ['Shift'] });
+        assert.deepEqual(await scaleCalls(page), [[0, 4095 ^ 2], [2, 4095 ^ 2]]);
+        assert.equal(await text(page, '#scale-root'), 'D');
+        // The plug-in answers the newer call first.
+        await page.evaluate(async () => {
+            const [older, newer] = standIn.waiting.splice(0);
+            newer();
+            older();
+            await new Promise((resolve) => setTimeout(resolve, 50));
+        });
+        assert.equal(await text(page, '#scale-root'), 'D');
+        assert.equal(await keys(page), 'x . Rx x x x x x x x x x');
     });
 
     test('through the control framework: a mode button and a scale picked from the list', async (t) => {

@@ -87,15 +87,20 @@ function renderScale() {
     }
 }
 
-/** The page's one way to change the scale: drawn at once, then as the plug-in took it. */
+/** Counts the page's scale changes, so that only the answer to the latest one is drawn. */
+let scaleCallCount = 0;
+
+/** The page's one way to change the scale: drawn at once, then as the plug-in took it. An answer to a change
+    the page has made another one since is not drawn: it would put the older scale back over the newer. */
 function setScale(root, mask) {
     const bounded = (mask | (1 << root)) & 0xfff;
     scaleState = { root, mask: bounded };
     renderScale();
+    const call = ++scaleCallCount;
     callNative('setScale', root, bounded).then(
         (answer) => {
             const taken = readScale(answer);
-            if (!taken) return;
+            if (!taken || call !== scaleCallCount) return;
             scaleState = taken;
             renderScale();
         },
