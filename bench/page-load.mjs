@@ -56,6 +56,14 @@ function printWaterfall(label, entries) {
     }
 }
 
+/** A shown page's time and requests; fails on what went wrong while it loaded. */
+async function readLoad(page, problems) {
+    const time = await page.evaluate(() => window.shownAt);
+    const waterfall = await page.evaluate(readWaterfall);
+    if (problems.length > 0) throw new Error(problems.join('\n'));
+    return { time, waterfall };
+}
+
 /** One load from the real editor at `root`; answers { time, waterfall }. */
 async function loadFromEditor(browser, root) {
     const context = await browser.newContext({ viewport: { width: 1240, height: 785 } });
@@ -69,10 +77,7 @@ async function loadFromEditor(browser, root) {
         await page.addInitScript(noteShown);
         await page.goto(root);
         await page.waitForFunction(() => window.shownAt !== undefined, null, { timeout: 10000 });
-        const time = await page.evaluate(() => window.shownAt);
-        const waterfall = await page.evaluate(readWaterfall);
-        if (problems.length > 0) throw new Error(problems.join('\n'));
-        return { time, waterfall };
+        return await readLoad(page, problems);
     } finally {
         await context.close();
     }
@@ -82,10 +87,7 @@ async function loadFromEditor(browser, root) {
 async function loadFromStandIn(browser, url) {
     const { context, page, problems } = await openOlvantoPage(browser, url, { layout: true, beforeLoad: (p) => p.addInitScript(noteShown) });
     try {
-        const time = await page.evaluate(() => window.shownAt);
-        const waterfall = await page.evaluate(readWaterfall);
-        if (problems.length > 0) throw new Error(problems.join('\n'));
-        return { time, waterfall };
+        return await readLoad(page, problems);
     } finally {
         await context.close();
     }
