@@ -3,6 +3,7 @@
 // from the system, what an editor session opens, what the editor says when its display program is missing
 // or dies, and the MIDI button's drag into a drop target of the test's own.
 #include "tests/display/OwnXServer.h"
+#include "tests/display/XTestUser.h"
 #include "tests/display/XdndDropTarget.h"
 #include "tests/support/CopiedDeliverable.h"
 #include "tests/support/KickGroove.h"
@@ -20,7 +21,6 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -210,11 +210,9 @@ private:
 };
 
 /** What the test sees of the screen, and the pointer it moves, on a connection of its own. */
-class TestScreen
+class TestScreen : public olvanto::test::XTestUser
 {
 public:
-    ~TestScreen() { XCloseDisplay (display); }
-
     juce::Colour pixelAt (juce::Point<int> position)
     {
         auto* image = XGetImage (display, DefaultRootWindow (display), position.x, position.y, 1, 1, AllPlanes,
@@ -223,23 +221,8 @@ public:
             return {};
         const auto pixel = XGetPixel (image, 0, 0);
         XDestroyImage (image);
-        return juce::Colour ((juce::uint8) ((pixel >> 16) & 0xff), (juce::uint8) ((pixel >> 8) & 0xff),
-                             (juce::uint8) (pixel & 0xff));
+        return olvanto::test::colourOfScreenPixel (pixel);
     }
-
-    void moveTo (juce::Point<int> position)
-    {
-        XTestFakeMotionEvent (display, -1, position.x, position.y, CurrentTime);
-        XFlush (display);
-    }
-
-    void button (bool down)
-    {
-        XTestFakeButtonEvent (display, 1, down ? True : False, CurrentTime);
-        XFlush (display);
-    }
-
-    Display* const display = XOpenDisplay (nullptr);
 };
 
 /** Where the host's editor window shows (no window manager: at its requested place) and what the editor's

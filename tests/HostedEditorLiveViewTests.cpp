@@ -3,6 +3,7 @@
 // tick, and nothing while nothing changes; "exportMIDI" opens the save dialog, which the test drives as a
 // user would (pointer and keys through XTest), and answers when it closes.
 #include "tests/display/OwnXServer.h"
+#include "tests/display/XTestUser.h"
 #include "tests/support/CopiedDeliverable.h"
 #include "tests/support/Deliverables.h"
 #include "tests/support/DrumModelFile.h"
@@ -75,14 +76,8 @@ struct EditorSession
 };
 
 /** A user at the test's X server, on a connection of the test's own. */
-struct XUser
+struct XUser : olvanto::test::XTestUser
 {
-    XUser() : display (XOpenDisplay (nullptr)) {}
-    ~XUser()
-    {
-        if (display != nullptr)
-            XCloseDisplay (display);
-    }
 
     /** The area of the top-level window with that title, once it shows (empty when it does not in time). */
     juce::Rectangle<int> waitForWindow (const char* title, int limitMs = 10000)
@@ -135,9 +130,7 @@ struct XUser
             for (int x = 0; x < area.getWidth(); ++x)
             {
                 const auto pixel = XGetPixel (shot, x, y);
-                picture.setPixelAt (x, y,
-                                    juce::Colour ((juce::uint8) ((pixel >> 16) & 0xff),
-                                                  (juce::uint8) ((pixel >> 8) & 0xff), (juce::uint8) (pixel & 0xff)));
+                picture.setPixelAt (x, y, olvanto::test::colourOfScreenPixel (pixel));
             }
         XDestroyImage (shot);
         const auto file = juce::File (folder).getChildFile (name);
@@ -147,12 +140,10 @@ struct XUser
         EXPECT_TRUE (stream.openedOk() && png.writeImageToStream (picture, stream)) << file.getFullPathName();
     }
 
+    /** Clicks there and gives the dialog a moment to follow. */
     void click (juce::Point<int> at)
     {
-        XTestFakeMotionEvent (display, -1, at.x, at.y, CurrentTime);
-        XTestFakeButtonEvent (display, 1, True, CurrentTime);
-        XTestFakeButtonEvent (display, 1, False, CurrentTime);
-        XSync (display, False);
+        XTestUser::click (at);
         std::this_thread::sleep_for (std::chrono::milliseconds (200));
     }
 
@@ -169,8 +160,6 @@ struct XUser
         XSync (display, False);
         std::this_thread::sleep_for (std::chrono::milliseconds (200));
     }
-
-    Display* display;
 };
 
 std::string invokeMessage (const std::string& name, int resultId)

@@ -3,6 +3,7 @@
 // test's own receives the file's address over XDND.
 #include "platform/webview/DisplayView.h"
 #include "platform/webview/WebBrowserComponent.h"
+#include "tests/display/XTestUser.h"
 #include "tests/display/XdndDropTarget.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/ScratchFolder.h"
@@ -11,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 
 #include <optional>
 
@@ -30,27 +30,6 @@ document.getElementById('handle').addEventListener('dragstart', (event) => {
     window.__JUCE__.postMessage(JSON.stringify({ eventId: 'dragStarted', payload: {} }));
 });
 </script></body></html>)";
-
-/** The pointer as a user moves it, through the XTest extension on a connection of the test's own. */
-class TestPointer
-{
-public:
-    ~TestPointer() { XCloseDisplay (display); }
-
-    void moveTo (juce::Point<int> screenPosition)
-    {
-        XTestFakeMotionEvent (display, -1, screenPosition.x, screenPosition.y, CurrentTime);
-        XFlush (display);
-    }
-
-    void button (bool down)
-    {
-        XTestFakeButtonEvent (display, 1, down ? True : False, CurrentTime);
-        XFlush (display);
-    }
-
-    Display* const display = XOpenDisplay (nullptr);
-};
 
 /** A web view showing the drag page in a window of its own; a drag the page asks for drags `file`. */
 class DragPageWindow
@@ -97,7 +76,7 @@ TEST (FileDragOnX11, DraggingOnThePageDropsTheFileOnATargetThatTakesUriLists)
     const auto file = scratch.file ("export with space.mid");
     file.replaceWithText ("MThd");
 
-    TestPointer pointer;
+    olvanto::test::XTestUser pointer;
     ASSERT_NE (pointer.display, nullptr);
     DragPageWindow page (file);
     ASSERT_NE (page.view->getBrowser(), nullptr);
